@@ -1,0 +1,80 @@
+#include "log/LogModel.h"
+
+#include <QCoreApplication>
+
+QString logEntryLine(const QDateTime &when, const QString &message)
+{
+    return when.toString(QLatin1String(LogStampFormat)) + message;
+}
+
+QColor logKindBackground(int kind)
+{
+    switch (kind) {
+    case LogKind::Success:
+        return QColor(230, 255, 230);
+    case LogKind::Error:
+        return QColor(255, 230, 230);
+    case LogKind::Info:
+        return QColor(230, 230, 255);
+    default:
+        return QColor(Qt::white);
+    }
+}
+
+LogModel *LogModel::instance()
+{
+    // Deliberately never destroyed: writers may log until the process ends.
+    static LogModel *const model = new LogModel;
+    return model;
+}
+
+LogModel::LogModel(QObject *parent) : QAbstractListModel(parent)
+{
+    // Indexed by kind, so the order must follow LogKind.
+    icons << QIcon(QStringLiteral(":/16_ok")) << QIcon(QStringLiteral(":/16_err"))
+          << QIcon(QStringLiteral(":/16_inf"));
+}
+
+int LogModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(texts.size());
+}
+
+QVariant LogModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= texts.size())
+        return QVariant();
+
+    const int kind = kinds.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return texts.at(index.row());
+    case Qt::DecorationRole:
+        return kind >= 0 && kind < icons.size() ? QVariant(icons.at(kind)) : QVariant();
+    case Qt::BackgroundRole:
+        return logKindBackground(kind);
+    default:
+        return QVariant();
+    }
+}
+
+void LogModel::addItem(int kind, const QString &message)
+{
+    const int row = int(texts.size());
+    beginInsertRows(QModelIndex(), row, row);
+    kinds.append(kind);
+    texts.append(logEntryLine(QDateTime::currentDateTime(), message));
+    endInsertRows();
+    emit itemAdded();
+    QCoreApplication::processEvents();
+}
+
+void LogModel::clear()
+{
+    if (texts.isEmpty())
+        return;
+    beginRemoveRows(QModelIndex(), 0, int(texts.size()) - 1);
+    kinds.clear();
+    texts.clear();
+    endRemoveRows();
+}
