@@ -1,0 +1,166 @@
+#include "log/LogModel.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+class TestLogModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { LogModel::instance()->clear(); }
+
+    void stampFormat_data();
+    void stampFormat();
+    void entriesKeepOrderKindAndLook_data();
+    void entriesKeepOrderKindAndLook();
+    void addedEntryIsStampedNow();
+    void itemAddedOncePerEntry();
+    void clearEmptiesAndAnnouncesRemoval();
+    void clearOnEmptyLogAnnouncesNothing();
+    void pendingEventsRunInsideAddItem();
+    void invalidIndexAndOtherRolesAreEmpty();
+    void iconsAreCompiledIn();
+};
+
+void TestLogModel::stampFormat_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("last second of 2024")
+        << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << "31.12.24|23:59:59 - Port COM3 opened.";
+    QTest::newRow("first second of 2025")
+        << QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)) << "01.01.25|00:00:00 - Port COM3 opened.";
+    QTest::newRow("morning, single digits padded")
+        << QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)) << "14.03.24|09:05:07 - Port COM3 opened.";
+}
+
+void TestLogModel::stampFormat()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(QString, line);
+    QCOMPARE(logEntryLine(when, QStringLiteral("Port COM3 opened.")), line);
+}
+
+void TestLogModel::entriesKeepOrderKindAndLook_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("hasIcon");
+
+    QTest::newRow("success") << int(LogKind::Success) << QColor(230, 255, 230) << true;
+    QTest::newRow("error") << int(LogKind::Error) << QColor(255, 230, 230) << true;
+    QTest::newRow("info") << int(LogKind::Info) << QColor(230, 230, 255) << true;
+    QTest::newRow("unknown kind 7") << 7 << QColor(Qt::white) << false;
+    QTest::newRow("negative kind") << -1 << QColor(Qt::white) << false;
+}
+
+void TestLogModel::entriesKeepOrderKindAndLook()
+{
+    QFETCH(int, kind);
+    QFETCH(QColor, background);
+    QFETCH(bool, hasIcon);
+
+    LogModel *log = LogModel::instance();
+    log->addItem(LogKind::Info, QStringLiteral("first"));
+    log->addItem(kind, QStringLiteral("second"));
+
+    QCOMPARE(log->rowCount(), 2);
+    const QModelIndex second = log->index(1);
+    QVERIFY(second.data(Qt::DisplayRole).toString().endsWith(QLatin1String(" - second")));
+    QVERIFY(log->index(0).data().toString().endsWith(QLatin1String(" - first")));
+    QCOMPARE(second.data(Qt::BackgroundRole).value<QColor>(), background);
+    QCOMPARE(second.data(Qt::BackgroundRole).value<QColor>().alpha(), 255);
+    QCOMPARE(!second.data(Qt::DecorationRole).value<QIcon>().pixmap(16).isNull(), hasIcon);
+}
+
+void TestLogModel::addedEntryIsStampedNow()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    LogModel::instance()->addItem(LogKind::Info, QStringLiteral("Programm Started"));
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QString line = LogModel::instance()->index(0).data().toString();
+    const QString stamp = line.left(int(qstrlen(LogStampFormat)));
+    QVERIFY2(stamp == logEntryLine(before, QString()) || stamp == logEntryLine(after, QString()),
+             qPrintable(line));
+    QCOMPARE(line.mid(stamp.size()), QStringLiteral("Programm Started"));
+}
+
+void TestLogModel::itemAddedOncePerEntry()
+{
+    LogModel *log = LogModel::instance();
+    QSignalSpy added(log, &LogModel::itemAdded);
+    QSignalSpy inserted(log, &QAbstractItemModel::rowsInserted);
+
+    log->addItem(LogKind::Success, QStringLiteral("a"));
+    log->addItem(LogKind::Error, QStringLiteral("b"));
+
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+}
+
+void TestLogModel::clearEmptiesAndAnnouncesRemoval()
+{
+    LogModel *log = LogModel::instance();
+    log->addItem(LogKind::Info, QStringLiteral("a"));
+    log->addItem(LogKind::Info, QStringLiteral("b"));
+    log->addItem(LogKind::Info, QStringLiteral("c"));
+    QSignalSpy removed(log, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy added(log, &LogModel::itemAdded);
+
+    log->clear();
+
+    QCOMPARE(log->rowCount(), 0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 0);
+    QCOMPARE(removed.at(0).at(2).toInt(), 2);
+    QCOMPARE(added.count(), 0);
+}
+
+void TestLogModel::clearOnEmptyLogAnnouncesNothing()
+{
+    LogModel *log = LogModel::instance();
+    QSignalSpy aboutToRemove(log, &QAbstractItemModel::rowsAboutToBeRemoved);
+    log->clear();
+    QCOMPARE(log->rowCount(), 0);
+    QCOMPARE(aboutToRemove.count(), 0);
+}
+
+void TestLogModel::pendingEventsRunInsideAddItem()
+{
+    // A writer blocks the thread in a serial transaction; its entries are the
+    // only moments at which posted events (repaints, clicks) can run.
+    bool ran = false;
+    QTimer::singleShot(0, this, [&ran] { ran = true; });
+    LogModel::instance()->addItem(LogKind::Info, QStringLiteral("entry"));
+    QVERIFY(ran);
+}
+
+void TestLogModel::invalidIndexAndOtherRolesAreEmpty()
+{
+    LogModel *log = LogModel::instance();
+    log->addItem(LogKind::Info, QStringLiteral("a"));
+    QVERIFY(!log->data(QModelIndex(), Qt::DisplayRole).isValid());
+    QVERIFY(!log->index(1).data().isValid());
+    QVERIFY(!log->index(0).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!log->index(0).data(Qt::EditRole).isValid());
+    QVERIFY(!(log->flags(log->index(0)) & Qt::ItemIsEditable));
+}
+
+void TestLogModel::iconsAreCompiledIn()
+{
+    for (const char *path : {":/16_ok", ":/16_err", ":/16_inf"}) {
+        const QImage image{QString::fromLatin1(path)};
+        QVERIFY2(!image.isNull(), path);
+        QCOMPARE(image.size(), QSize(16, 16));
+        QVERIFY2(image.hasAlphaChannel(), path);
+    }
+}
+
+QTEST_MAIN(TestLogModel)
+#include "tst_logmodel.moc"
