@@ -58,8 +58,8 @@ board() {
         i=0
         for c in "$@"; do
             i=$((i + 1))
-            echo "$i\\id=${c%%:*}"
-            echo "$i\\length=${c##*:}"
+            printf "%s\\id=%s\n" "$i" "${c%%:*}"
+            printf "%s\\length=%s\n" "$i" "${c##*:}"
         done
         echo "size=$i"
     } > "$dir/devices/$name.ini"
