@@ -1,0 +1,97 @@
+#include "tools/iconpainter/IconPainter.h"
+
+#include "tools/iconpainter/Pictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <iterator>
+
+namespace {
+
+struct PictureSpec
+{
+    const char *name;
+    QSize pixels;
+    QSize grid;
+    void (*draw)(QPainter &);
+};
+
+const QSize LogIcon(16, 16);
+const QSize ToolIcon(32, 32);
+const QSize WindowIcon(64, 64);
+const QSize Logo(250, 67);
+
+// The log icons sit at the root of the resources, where the log model looks
+// for them; the resource list gives them their extension-less names.
+const PictureSpec Catalogue[] = {
+    {"16_ok.png", LogIcon, LogIcon, Pictures::logOk},
+    {"16_err.png", LogIcon, LogIcon, Pictures::logError},
+    {"16_inf.png", LogIcon, LogIcon, Pictures::logInfo},
+    {"icons/logo.png", Logo, Logo, Pictures::logo},
+    {"icons/icon.png", WindowIcon, WindowIcon, Pictures::windowIcon},
+    {"icons/refresh.png", ToolIcon, ToolIcon, Pictures::refresh},
+    {"icons/exit.png", ToolIcon, ToolIcon, Pictures::powerOff},
+    {"icons/day.png", ToolIcon, ToolIcon, Pictures::day},
+    {"icons/night.png", ToolIcon, ToolIcon, Pictures::night},
+    {"icons/gear.png", ToolIcon, ToolIcon, Pictures::gear},
+    {"icons/info.png", ToolIcon, ToolIcon, Pictures::info},
+    {"icons/zorvat.png", ToolIcon, ToolIcon, Pictures::emblem},
+    {"icons/edit_add.png", ToolIcon, ToolIcon, Pictures::add},
+    {"icons/edit_remove.png", ToolIcon, ToolIcon, Pictures::remove},
+};
+
+const PictureSpec *findSpec(const QString &name)
+{
+    for (const PictureSpec &spec : Catalogue) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+IconPainter::IconPainter(int magnification) : magnification(qMax(1, magnification)) {}
+
+QStringList IconPainter::pictureNames()
+{
+    QStringList names;
+    for (const PictureSpec &spec : Catalogue)
+        names << QLatin1String(spec.name);
+    return names;
+}
+
+QImage IconPainter::paint(const QString &name) const
+{
+    const PictureSpec *spec = findSpec(name);
+    if (!spec)
+        return QImage();
+
+    QImage image(spec->pixels * magnification, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(qreal(image.width()) / spec->grid.width(),
+                  qreal(image.height()) / spec->grid.height());
+    spec->draw(painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool IconPainter::writeAll(const QDir &folder, QString *error) const
+{
+    for (const QString &name : pictureNames()) {
+        const QString path = folder.filePath(name);
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            *error = QStringLiteral("cannot create the folder of %1").arg(path);
+            return false;
+        }
+        if (!paint(name).save(path, "PNG")) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
