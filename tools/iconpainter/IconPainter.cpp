@@ -6,15 +6,12 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include <iterator>
-
 namespace {
 
 struct PictureSpec
 {
     const char *name;
     QSize pixels;
-    QSize grid;
     void (*draw)(QPainter &);
 };
 
@@ -26,20 +23,20 @@ const QSize Logo(250, 67);
 // The log icons sit at the root of the resources, where the log model looks
 // for them; the resource list gives them their extension-less names.
 const PictureSpec Catalogue[] = {
-    {"16_ok.png", LogIcon, LogIcon, Pictures::logOk},
-    {"16_err.png", LogIcon, LogIcon, Pictures::logError},
-    {"16_inf.png", LogIcon, LogIcon, Pictures::logInfo},
-    {"icons/logo.png", Logo, Logo, Pictures::logo},
-    {"icons/icon.png", WindowIcon, WindowIcon, Pictures::windowIcon},
-    {"icons/refresh.png", ToolIcon, ToolIcon, Pictures::refresh},
-    {"icons/exit.png", ToolIcon, ToolIcon, Pictures::powerOff},
-    {"icons/day.png", ToolIcon, ToolIcon, Pictures::day},
-    {"icons/night.png", ToolIcon, ToolIcon, Pictures::night},
-    {"icons/gear.png", ToolIcon, ToolIcon, Pictures::gear},
-    {"icons/info.png", ToolIcon, ToolIcon, Pictures::info},
-    {"icons/zorvat.png", ToolIcon, ToolIcon, Pictures::emblem},
-    {"icons/edit_add.png", ToolIcon, ToolIcon, Pictures::add},
-    {"icons/edit_remove.png", ToolIcon, ToolIcon, Pictures::remove},
+    {"16_ok.png", LogIcon, Pictures::logOk},
+    {"16_err.png", LogIcon, Pictures::logError},
+    {"16_inf.png", LogIcon, Pictures::logInfo},
+    {"icons/logo.png", Logo, Pictures::logo},
+    {"icons/icon.png", WindowIcon, Pictures::windowIcon},
+    {"icons/refresh.png", ToolIcon, Pictures::refresh},
+    {"icons/exit.png", ToolIcon, Pictures::powerOff},
+    {"icons/day.png", ToolIcon, Pictures::day},
+    {"icons/night.png", ToolIcon, Pictures::night},
+    {"icons/gear.png", ToolIcon, Pictures::gear},
+    {"icons/info.png", ToolIcon, Pictures::info},
+    {"icons/zorvat.png", ToolIcon, Pictures::emblem},
+    {"icons/edit_add.png", ToolIcon, Pictures::add},
+    {"icons/edit_remove.png", ToolIcon, Pictures::remove},
 };
 
 const PictureSpec *findSpec(const QString &name)
@@ -73,8 +70,7 @@ QImage IconPainter::paint(const QString &name) const
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(qreal(image.width()) / spec->grid.width(),
-                  qreal(image.height()) / spec->grid.height());
+    painter.scale(magnification, magnification);
     spec->draw(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);

@@ -5,7 +5,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QRadialGradient>
 #include <QtMath>
 
 namespace Pictures {
