@@ -126,24 +126,29 @@ void paintShape(QPainter &p, const QPainterPath &shape, const Tone &tone, qreal 
     p.strokePath(shape, QPen(tone.rim, rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-// White symbols on badges, in the 16-unit grid of the log icons.
+// White symbols on badges, in the 16-unit grid of the log icons. Strokes are
+// two units wide and centred on the disc, so at 16 pixels the upright ones
+// cover whole pixel columns and stay sharp.
+constexpr qreal SymbolStroke = 2.0;
+
 QPainterPath tickSymbol()
 {
     QPainterPath tick;
     tick.moveTo(4.4, 8.3);
     tick.lineTo(6.9, 10.8);
     tick.lineTo(11.6, 5.4);
-    return stroked(tick, 2.1, Qt::RoundCap);
+    return stroked(tick, SymbolStroke, Qt::RoundCap);
 }
 
 QPainterPath exclamationSymbol()
 {
-    return stroked(line({8, 4.0}, {8, 8.9}), 2.2, Qt::RoundCap).united(circle({8, 11.9}, 1.25));
+    return stroked(line({8, 4.0}, {8, 8.9}), SymbolStroke, Qt::RoundCap)
+        .united(circle({8, 11.9}, 1.25));
 }
 
 QPainterPath letterISymbol()
 {
-    QPainterPath stem = stroked(line({8, 7.2}, {8, 11.6}), 2.2, Qt::RoundCap);
+    QPainterPath stem = stroked(line({8, 7.2}, {8, 11.6}), SymbolStroke, Qt::RoundCap);
     return stem.united(circle({8, 4.4}, 1.3));
 }
 
