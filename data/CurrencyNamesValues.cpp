@@ -11,9 +11,7 @@
 namespace {
 
 // The leftmost column among the cells packed by QAbstractItemModel::mimeData,
-// or -1 when the data is not in that format. A drop on the empty area of a
-// view arrives without a column, and the default decoding would then put a
-// dragged name into the "ID" column, where it reads as 0 and the name is lost.
+// or -1 when the data is not in that format.
 int leftmostDraggedColumn(const QMimeData *data, const QString &format)
 {
     QByteArray encoded = data->data(format);
@@ -159,10 +157,19 @@ bool CurrencyNamesValues::removeRows(int row, int count, const QModelIndex &pare
 bool CurrencyNamesValues::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
                                        int column, const QModelIndex &parent)
 {
+    // Whatever the position, a drop inserts new rows and never overwrites: a
+    // drop onto a cell goes before its row, one on the empty area after the
+    // last row. Each dragged cell keeps its own column, so a name stays a name
+    // wherever it is dropped. The default table handling would write the
+    // dragged cells over row 0, or into the column under the pointer.
+    if (parent.isValid())
+        row = parent.row();
+    if (row < 0 || row > rowCount())
+        row = rowCount();
     const QStringList types = mimeTypes();
-    if (column < 0 && data && !types.isEmpty() && data->hasFormat(types.first()))
+    if (data && !types.isEmpty() && data->hasFormat(types.first()))
         column = leftmostDraggedColumn(data, types.first());
-    return QAbstractTableModel::dropMimeData(data, action, row, column, parent);
+    return QAbstractTableModel::dropMimeData(data, action, row, column, QModelIndex());
 }
 
 void CurrencyNamesValues::addName(const QString &name)
