@@ -154,6 +154,25 @@ bool CurrencyNamesValues::removeRows(int row, int count, const QModelIndex &pare
     return true;
 }
 
+bool CurrencyNamesValues::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+                                   const QModelIndex &destinationParent, int destinationChild)
+{
+    if (sourceParent.isValid() || destinationParent.isValid() || sourceRow < 0 || count < 1 ||
+        sourceRow + count > currencies.size() || destinationChild < 0 ||
+        destinationChild > currencies.size())
+        return false;
+    if (!beginMoveRows(QModelIndex(), sourceRow, sourceRow + count - 1, QModelIndex(),
+                       destinationChild))
+        return false;
+    const QList<CurrencyValue> moved = currencies.mid(sourceRow, count);
+    currencies.remove(sourceRow, count);
+    const int target = destinationChild > sourceRow ? destinationChild - count : destinationChild;
+    for (int i = 0; i < count; ++i)
+        currencies.insert(target + i, moved.at(i));
+    endMoveRows();
+    return true;
+}
+
 bool CurrencyNamesValues::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
                                        int column, const QModelIndex &parent)
 {

@@ -52,6 +52,8 @@ private slots:
     void dragMoveWithinAView_data();
     void dragMoveWithinAView();
     void dropOntoACellInsertsBeforeIt();
+    void moveRowsKeepsWholeCurrencies_data();
+    void moveRowsKeepsWholeCurrencies();
 };
 
 void TestCurrencyNamesValues::valuesInterleaveBuyAndSell_data()
@@ -278,6 +280,47 @@ void TestCurrencyNamesValues::dropOntoACellInsertsBeforeIt()
     QVERIFY(model.dropMimeData(dragged.get(), Qt::CopyAction, -1, -1, model.index(1, Col::ColBuy)));
     QCOMPARE(columnTexts(model, Col::ColName), (QStringList{"USD", "GBP", "EUR", "GBP"}));
     QCOMPARE(columnTexts(model, Col::ColBuy), (QStringList{"b0", "", "b1", "b2"}));
+}
+
+void TestCurrencyNamesValues::moveRowsKeepsWholeCurrencies_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+    // The list view asks for a move before the row under the drop point, or
+    // before the row count on the empty area.
+    QTest::newRow("row 1 to the top") << 1 << 1 << 0 << true << QStringList{"EUR", "USD", "GBP"}
+                                      << QStringList{"b1", "s1", "b0", "s0", "b2", "s2"};
+    QTest::newRow("row 0 to the end") << 0 << 1 << 3 << true << QStringList{"EUR", "GBP", "USD"}
+                                      << QStringList{"b1", "s1", "b2", "s2", "b0", "s0"};
+    QTest::newRow("two rows down") << 0 << 2 << 3 << true << QStringList{"GBP", "USD", "EUR"}
+                                   << QStringList{"b2", "s2", "b0", "s0", "b1", "s1"};
+    QTest::newRow("onto itself refused") << 1 << 1 << 2 << false << QStringList{"USD", "EUR", "GBP"}
+                                         << QStringList{"b0", "s0", "b1", "s1", "b2", "s2"};
+    QTest::newRow("past the end refused")
+        << 2 << 2 << 0 << false << QStringList{"USD", "EUR", "GBP"}
+        << QStringList{"b0", "s0", "b1", "s1", "b2", "s2"};
+    QTest::newRow("destination past the end refused")
+        << 0 << 1 << 4 << false << QStringList{"USD", "EUR", "GBP"}
+        << QStringList{"b0", "s0", "b1", "s1", "b2", "s2"};
+}
+
+void TestCurrencyNamesValues::moveRowsKeepsWholeCurrencies()
+{
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(int, before);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    CurrencyNamesValues model;
+    fillThree(model);
+    QCOMPARE(model.moveRows(QModelIndex(), from, count, QModelIndex(), before), moved);
+    QCOMPARE(columnTexts(model, Col::ColName), names);
+    QCOMPARE(model.values(), values);
 }
 
 QTEST_GUILESS_MAIN(TestCurrencyNamesValues)

@@ -45,6 +45,7 @@ private slots:
     void headers();
     void toolTip_data();
     void toolTip();
+    void toolTipFallsBackToTheSettingsCurrencies();
     void removeRowsBounds_data();
     void removeRowsBounds();
     void insertRowsRejectsPositionsOutsideTheList();
@@ -303,6 +304,16 @@ void TestDeviceModel::toolTip()
         model.currencies(0)->appendCurrency(entry.first, entry.second);
     for (int column = 0; column < model.columnCount(); ++column)
         QCOMPARE(model.data(model.index(0, column), Qt::ToolTipRole).toString(), expected);
+}
+
+void TestDeviceModel::toolTipFallsBackToTheSettingsCurrencies()
+{
+    // The suite runs in an empty folder: the settings hold three "USD".
+    DeviceModel model;
+    model.defaultCurrencyCount = 3;
+    model.appendDevice();
+    QCOMPARE(model.data(model.index(0, Col::ColName), Qt::ToolTipRole).toString(),
+             QStringLiteral("Port: COM1\nUSD: 5\nUSD: 5\nUSD: 4"));
 }
 
 void TestDeviceModel::removeRowsBounds_data()
