@@ -156,7 +156,10 @@ void SettingsStorage::loadDevice(const QString &name)
     controller.setLength(row, length);
     controller.setSwap(row, swap);
 
+    // The file alone decides the currencies, even when new rows would start
+    // with a default list.
     const std::shared_ptr<DisplayCurrencyList> list = deviceModel->currencies(row.row());
+    list->removeRows(0, list->rowCount());
     const int count = boundedArraySize(file.beginReadArray(QStringLiteral("currencies")));
     for (int element = 0; element < count; ++element) {
         file.setArrayIndex(element);

@@ -91,6 +91,7 @@ private slots:
     void missingDisplayFileGivesDefaults();
     void displayFileEdgeCases_data();
     void displayFileEdgeCases();
+    void loadedListHoldsOnlyTheFileCurrencies();
     void unreadableValues_data();
     void unreadableValues();
     void unquotedCommasReadAsWritten();
@@ -339,6 +340,15 @@ void TestSettingsStorage::displayFileEdgeCases()
     QCOMPARE(entries(list).mid(0, currencies.size()), currencies);
     if (list.rowCount() > currencies.size())
         QCOMPARE(list.currencyLength(currencies.size()), 5);
+}
+
+void TestSettingsStorage::loadedListHoldsOnlyTheFileCurrencies()
+{
+    writeText(QStringLiteral("devices/D.ini"), "[currencies]\n1\\id=2\n1\\length=6\nsize=1\n");
+    SettingsStorage storage;
+    storage.deviceModel->defaultCurrencyCount = 3;
+    storage.loadDevice(QStringLiteral("D"));
+    QCOMPARE(entries(*storage.deviceModel->currencies(0)), (Entries{{2, 6}}));
 }
 
 void TestSettingsStorage::unreadableValues_data()
