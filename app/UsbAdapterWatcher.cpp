@@ -73,18 +73,6 @@ QString powerBroadcastNote(quint32 message, quintptr wParam)
 
 UsbAdapterWatcher::UsbAdapterWatcher(QObject *parent) : UsbAdapterWatcher("udev", parent) {}
 
-UsbAdapterWatcher::UsbAdapterWatcher(const QByteArray &netlinkGroup, QObject *parent)
-    : QObject(parent)
-{
-    if (!startMonitor(netlinkGroup))
-        stopMonitor();
-}
-
-UsbAdapterWatcher::~UsbAdapterWatcher()
-{
-    stopMonitor();
-}
-
 bool UsbAdapterWatcher::isWatching() const
 {
     return notifier != nullptr;
@@ -111,6 +99,18 @@ bool UsbAdapterWatcher::handleNativeMessage(quint32 message, quintptr wParam,
 }
 
 #ifdef Q_OS_LINUX
+
+UsbAdapterWatcher::UsbAdapterWatcher(const QByteArray &netlinkGroup, QObject *parent)
+    : QObject(parent)
+{
+    if (!startMonitor(netlinkGroup))
+        stopMonitor();
+}
+
+UsbAdapterWatcher::~UsbAdapterWatcher()
+{
+    stopMonitor();
+}
 
 bool UsbAdapterWatcher::startMonitor(const QByteArray &netlinkGroup)
 {
@@ -175,13 +175,9 @@ void UsbAdapterWatcher::readMonitor()
 
 #else
 
-bool UsbAdapterWatcher::startMonitor(const QByteArray &)
-{
-    return false;
-}
+// Elsewhere the main window's native event hook feeds handleNativeMessage().
+UsbAdapterWatcher::UsbAdapterWatcher(const QByteArray &, QObject *parent) : QObject(parent) {}
 
-void UsbAdapterWatcher::stopMonitor() {}
-
-void UsbAdapterWatcher::readMonitor() {}
+UsbAdapterWatcher::~UsbAdapterWatcher() = default;
 
 #endif

@@ -44,7 +44,8 @@ public:
     // Listens to the events udevd has finished with, so that the device node
     // exists by the time the port list is rebuilt.
     explicit UsbAdapterWatcher(QObject *parent = nullptr);
-    // Listens to the given netlink group: "udev" or "kernel".
+    // Listens to the given netlink group: "udev" or "kernel". Where there is
+    // no udev the group is of no use and nothing is watched.
     UsbAdapterWatcher(const QByteArray &netlinkGroup, QObject *parent);
     ~UsbAdapterWatcher() override;
 
@@ -64,11 +65,13 @@ signals:
     void adapterChanged();
 
 private:
+#ifdef Q_OS_LINUX
     bool startMonitor(const QByteArray &netlinkGroup);
     void stopMonitor();
     void readMonitor();
 
     struct udev *udevContext = nullptr;
     struct udev_monitor *monitor = nullptr;
+#endif
     QSocketNotifier *notifier = nullptr;
 };
