@@ -1,0 +1,238 @@
+#include "app/MainForm.h"
+
+#include "app/UsbAdapterWatcher.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/DisplayEditFilter.h"
+#include "data/SettingsStorage.h"
+#include "editors/MaskDelegate.h"
+#include "log/Log.h"
+#include "log/LogModel.h"
+#include "log/LoggingCategories.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "ui_MainForm.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <dbt.h>
+#endif
+
+namespace {
+
+const char *const MainIniFile = "main.ini";
+const char *const OperatorLogoFile = "logo.png";
+
+// How long the entries of a successful transmission stay readable before its
+// log window goes away.
+constexpr unsigned long SuccessLingerMs = 500;
+
+} // namespace
+
+MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>())
+{
+    ui->setupUi(this);
+    connect(ui->pbSend, &QPushButton::clicked, this, &MainForm::sendData);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+
+    settings = SettingsStorage::instance();
+    sender = DataSender::instance();
+    sender->setErrorReporter([](const QString &title, const QString &text) {
+        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    });
+
+    restoreSettings();
+    setupRatesTable();
+    connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this,
+            &MainForm::autoResize);
+
+    LogModel::instance()->addItem(LogKind::Info, tr("Programm Started"));
+
+    usbWatcher = new UsbAdapterWatcher(this);
+    connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
+    registerForUsbNotifications();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::setupRatesTable()
+{
+    if (QFile::exists(QLatin1String(OperatorLogoFile))) {
+        const QPixmap logo{QString::fromLatin1(OperatorLogoFile)};
+        if (logo.isNull())
+            qCWarning(lcApp) << "cannot read" << OperatorLogoFile << "- keeping the built-in logo";
+        else
+            ui->logo->setPixmap(logo);
+    }
+
+    auto *delegate = new MaskDelegate(this);
+    QTableView *table = ui->tableView;
+    table->setItemDelegateForColumn(0, delegate);
+    table->setItemDelegateForColumn(1, delegate);
+
+    ratesFilter = std::make_unique<DisplayEditFilter>();
+    ratesFilter->setSourceModel(settings->currencyModel);
+    connect(ratesFilter.get(), &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
+
+    QFont tableFont = font();
+    tableFont.setPointSize(12);
+    table->setFont(tableFont);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setFrameShadow(QFrame::Plain);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setAutoScroll(false);
+    table->setEditTriggers(QAbstractItemView::CurrentChanged);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setWordWrap(false);
+    table->setCornerButtonEnabled(true);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->setHighlightSections(false);
+
+    table->setModel(ratesFilter.get());
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    autoResize();
+}
+
+void MainForm::autoResize()
+{
+    QTableView *table = ui->tableView;
+    const int rows = table->model()->rowCount();
+    // With no currency there is no row 0 to measure; the header still needs
+    // the height of one row.
+    const int rowHeight = rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
+    table->setFixedHeight(qMax(0, rowHeight * (rows + 1) - 3));
+    resize(minimumSize());
+}
+
+void MainForm::restoreSettings()
+{
+    QSettings file(QLatin1String(MainIniFile), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("MainWindow"));
+    move(file.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    bool saved;
+    {
+        QSettings file(QLatin1String(MainIniFile), QSettings::IniFormat);
+        file.beginGroup(QStringLiteral("MainWindow"));
+        file.setValue(QStringLiteral("pos"), pos());
+        file.endGroup();
+        file.sync();
+        saved = file.status() == QSettings::NoError;
+    }
+    saved = settings->saveStaticSettings() && saved;
+    if (!saved) {
+        qCWarning(lcSettings) << "writing" << MainIniFile << "failed";
+        QMessageBox::warning(this, tr("Error"),
+                             tr("The settings could not be written to %1. The port, the "
+                                "transmission settings and the rates of this session are lost.")
+                                 .arg(QLatin1String(MainIniFile)));
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#ifdef Q_OS_WIN
+    if (eventType == "windows_generic_MSG") {
+        const auto *msg = static_cast<const MSG *>(message);
+        std::optional<quint32> broadcastDeviceType;
+        if (msg->message == WM_DEVICECHANGE && msg->lParam != 0)
+            broadcastDeviceType =
+                reinterpret_cast<const DEV_BROADCAST_HDR *>(msg->lParam)->dbch_devicetype;
+        if (usbWatcher->handleNativeMessage(msg->message, msg->wParam, broadcastDeviceType)) {
+            *result = 0;
+            return true;
+        }
+    }
+#endif
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void MainForm::registerForUsbNotifications()
+{
+#ifdef Q_OS_WIN
+    // The USB device interface class; the result is not checked because the
+    // settings dialog's refresh button still works without notifications.
+    static const GUID usbDeviceInterface = {
+        0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+    DEV_BROADCAST_DEVICEINTERFACE filter = {};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = usbDeviceInterface;
+    RegisterDeviceNotification(reinterpret_cast<HANDLE>(winId()), &filter,
+                               DEVICE_NOTIFY_WINDOW_HANDLE);
+#endif
+}
+
+void MainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}
+
+Log *MainForm::openLogWindow()
+{
+    auto *log = new Log(this);
+    log->show();
+    return log;
+}
+
+void MainForm::finishTransmission(Log *log, bool ok)
+{
+    if (!ok)
+        return;
+    // Deliberately no event processing: the operator gets half a second to see
+    // that every board answered, then the window disappears by itself.
+    QThread::msleep(SuccessLingerMs);
+    delete log;
+}
+
+void MainForm::sendData()
+{
+    QPointer<Log> log = openLogWindow();
+    ui->pbSend->setEnabled(false);
+    QCoreApplication::processEvents();
+    QByteArray payload;
+    const bool ok = sender->sendCommand(CommandCode::SendData, payload);
+    finishTransmission(log, ok);
+    ui->pbSend->setEnabled(true);
+}
+
+void MainForm::sendMode(quint8 mode)
+{
+    QPointer<Log> log = openLogWindow();
+    QByteArray payload(1, char(mode));
+    finishTransmission(log, sender->sendCommand(CommandCode::SetMode, payload));
+}
+
+void MainForm::on_actionDayMode_triggered()
+{
+    sendMode(ModeByte::ModeDay);
+}
+
+void MainForm::on_actionSetNight_triggered()
+{
+    sendMode(ModeByte::ModeNight);
+}
+
+void MainForm::on_actionTurnOff_triggered()
+{
+    sendMode(ModeByte::ModeOff);
+}
+
+void MainForm::on_actionLogWindow_triggered()
+{
+    openLogWindow();
+}

@@ -1,0 +1,224 @@
+#include "app/MainForm.h"
+#include "log/Log.h"
+#include "log/LogModel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QToolBar>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// Stands in for a translation file: every text of the main window's context
+// comes back in capitals, so a missed retranslation is plain to see.
+class ShoutingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "MainForm") != 0)
+            return QString();
+        return QString::fromUtf8(sourceText).toUpper();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+QAction *action(const MainForm &window, const char *name)
+{
+    return window.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowShape();
+    void actions_data();
+    void actions();
+    void toolBarOrder();
+    void startEntryIsLogged();
+    void logWindowActionOpensOneMoreWindowEachTime();
+    void positionRestoredAndSavedOnClose();
+    void closeInEmptyFolderWritesTheSettings();
+    void languageChangeRetranslates();
+};
+
+void TestMainForm::initTestCase()
+{
+    // The suite runs in an empty temporary folder: a first start.
+    QVERIFY(!QFile::exists(QStringLiteral("main.ini")));
+}
+
+void TestMainForm::windowShape()
+{
+    MainForm window;
+    QCOMPARE(window.objectName(), QStringLiteral("MainForm"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
+    QCOMPARE(window.minimumWidth(), 250);
+    QCOMPARE(window.maximumWidth(), 250);
+    QCOMPARE(window.maximumHeight(), 355);
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window.font().family(), QStringLiteral("Arial"));
+    QVERIFY(window.font().bold());
+    QVERIFY(!window.windowIcon().pixmap(32).isNull());
+
+    auto *logo = window.findChild<QLabel *>(QStringLiteral("logo"));
+    QVERIFY(logo);
+    QVERIFY(!logo->pixmap().isNull());
+    auto *send = window.findChild<QPushButton *>(QStringLiteral("pbSend"));
+    QVERIFY(send);
+    QCOMPARE(send->text(), QStringLiteral("Send"));
+    QVERIFY(!send->icon().pixmap(16).isNull());
+    QVERIFY(window.findChild<QTableView *>(QStringLiteral("tableView")));
+
+    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QVERIFY(toolBar);
+    QCOMPARE(window.toolBarArea(toolBar), Qt::BottomToolBarArea);
+    QVERIFY(!toolBar->isFloatable());
+}
+
+void TestMainForm::actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("turn off") << "actionTurnOff" << "TurnOff" << "Turns off the display"
+                              << QKeySequence(QStringLiteral("Ctrl+U"));
+    QTest::newRow("day") << "actionDayMode" << "DayMode" << "Set day mode"
+                         << QKeySequence(QStringLiteral("Ctrl+D"));
+    QTest::newRow("night") << "actionSetNight" << "SetNight" << "Set night mode"
+                           << QKeySequence(QStringLiteral("Ctrl+N"));
+    QTest::newRow("settings") << "actionSettings" << "Settings" << "Call settings dialog"
+                              << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("log window") << "actionLogWindow" << "LogWindow" << "Show log window"
+                                << QKeySequence(QStringLiteral("Ctrl+L"));
+    QTest::newRow("about Qt") << "actionAboutQt" << "AboutQt" << "Show about Qt info"
+                              << QKeySequence();
+}
+
+void TestMainForm::actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QKeySequence, shortcut);
+
+    MainForm window;
+    auto *act = window.findChild<QAction *>(name);
+    QVERIFY(act);
+    QCOMPARE(act->text(), text);
+    QCOMPARE(act->toolTip(), toolTip);
+    QCOMPARE(act->shortcut(), shortcut);
+    QVERIFY(!act->icon().pixmap(16).isNull());
+}
+
+void TestMainForm::toolBarOrder()
+{
+    MainForm window;
+    const QList<QAction *> actions =
+        window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions();
+    QStringList names;
+    for (const QAction *a : actions)
+        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    QCOMPARE(names, QStringList({"actionDayMode", "actionSetNight", "actionTurnOff", "|",
+                                 "actionSettings", "|", "actionLogWindow", "actionAboutQt"}));
+}
+
+void TestMainForm::startEntryIsLogged()
+{
+    LogModel::instance()->clear();
+    MainForm window;
+    LogModel *log = LogModel::instance();
+    QCOMPARE(log->rowCount(), 1);
+    const QModelIndex entry = log->index(0);
+    QVERIFY(entry.data().toString().endsWith(QLatin1String(" - Programm Started")));
+    QCOMPARE(entry.data(Qt::BackgroundRole).value<QColor>(), logKindBackground(LogKind::Info));
+}
+
+void TestMainForm::logWindowActionOpensOneMoreWindowEachTime()
+{
+    MainForm window;
+    window.show();
+    QCOMPARE(window.findChildren<Log *>().size(), 0);
+
+    action(window, "actionLogWindow")->trigger();
+    action(window, "actionLogWindow")->trigger();
+
+    const QList<Log *> logs = window.findChildren<Log *>();
+    QCOMPARE(logs.size(), 2);
+    for (Log *log : logs) {
+        QVERIFY(log->isVisible());
+        QVERIFY(!log->isModal());
+    }
+}
+
+void TestMainForm::positionRestoredAndSavedOnClose()
+{
+    {
+        QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+        file.setValue(QStringLiteral("MainWindow/pos"), QPoint(-400, 3000));
+    }
+    MainForm window;
+    // Off-screen positions are the operator's business: no correction.
+    QCOMPARE(window.pos(), QPoint(-400, 3000));
+
+    window.move(321, 123);
+    window.close();
+    QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(321, 123));
+}
+
+void TestMainForm::closeInEmptyFolderWritesTheSettings()
+{
+    QFile::remove(QStringLiteral("main.ini"));
+    {
+        MainForm window;
+        QCOMPARE(window.pos(), QPoint(200, 200));
+        window.show();
+        window.close();
+    }
+    QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(200, 200));
+    QCOMPARE(file.value(QStringLiteral("StaticSettings/port")).toString(), QStringLiteral("COM1"));
+    QCOMPARE(file.value(QStringLiteral("StaticSettings/speed")).toInt(), 9600);
+    QCOMPARE(file.value(QStringLiteral("StaticSettings/ExpertMode")).toInt(), 0);
+    QCOMPARE(file.value(QStringLiteral("Tranmission/timeout")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("Tranmission/maxTries")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("Tranmission/transControl")).toBool(), false);
+    QCOMPARE(file.value(QStringLiteral("values/size")).toInt(), 6);
+    QCOMPARE(file.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("0"));
+    QCOMPARE(file.value(QStringLiteral("values/6/value")).toString(), QStringLiteral("5"));
+}
+
+void TestMainForm::languageChangeRetranslates()
+{
+    MainForm window;
+    ShoutingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("EXCHANGE RATES"));
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbSend"))->text(), QStringLiteral("SEND"));
+    QCOMPARE(action(window, "actionDayMode")->text(), QStringLiteral("DAYMODE"));
+    QCOMPARE(action(window, "actionTurnOff")->toolTip(), QStringLiteral("TURNS OFF THE DISPLAY"));
+    QCOMPARE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->windowTitle(),
+             QStringLiteral("TOOLBAR"));
+
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
+    QCOMPARE(action(window, "actionSetNight")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
