@@ -127,7 +127,7 @@ bool DataSender::lineUsable()
     }
     // An error may have arrived while log entries let events run.
     if (isLineError(serialPort->error())) {
-        loseLine(serialPort->errorString());
+        loseLine();
         return false;
     }
     serialPort->clearError();
@@ -138,7 +138,7 @@ bool DataSender::writeRequest(const QByteArray &request)
 {
     serialPort->flush();
     if (serialPort->write(request) != request.size()) {
-        loseLine(serialPort->errorString());
+        loseLine();
         return false;
     }
 
@@ -147,11 +147,11 @@ bool DataSender::writeRequest(const QByteArray &request)
     while (serialPort->bytesToWrite() > 0) {
         const qint64 remaining = WriteWaitMs - stopwatch.elapsed();
         if (remaining <= 0) {
-            loseLine(tr("The request could not be written."));
+            loseLine();
             return false;
         }
         if (!serialPort->waitForBytesWritten(int(remaining)) && isLineError(serialPort->error())) {
-            loseLine(serialPort->errorString());
+            loseLine();
             return false;
         }
     }
@@ -177,7 +177,7 @@ QByteArray DataSender::collectAnswer()
             break;
         if (!serialPort->waitForReadyRead(int(remaining))) {
             if (isLineError(serialPort->error())) {
-                loseLine(serialPort->errorString());
+                loseLine();
                 break;
             }
             serialPort->clearError();
@@ -186,13 +186,17 @@ QByteArray DataSender::collectAnswer()
     return received;
 }
 
-void DataSender::loseLine(const QString &reason)
+void DataSender::loseLine()
 {
+    // The system's text is often a stale errno ("Inappropriate ioctl for
+    // device" for a vanished pseudo-terminal), so the operator gets a plain
+    // statement and the diagnostic keeps what the port said.
+    qCWarning(lcProtocol) << "line lost:" << serialPort->error() << serialPort->errorString();
     // Closed before anything is logged: a vanished device keeps the port's
     // read notifier firing, and the log entries let events run.
     serialPort->close();
     serialPort->clearError();
-    qCWarning(lcProtocol).noquote() << "line lost:" << reason;
+    const QString reason = tr("The connection to the displays was lost (adapter unplugged?).");
     LogModel::instance()->addItem(LogKind::Error, tr("Port %1 error: %2").arg(portName(), reason));
     LogModel::instance()->addItem(LogKind::Info, tr("Port %1 closed.").arg(portName()));
 }
@@ -267,7 +271,7 @@ bool DataSender::sendToDevice(quint8 command, QByteArray &payload, const DeviceR
         payload = payloadFor(command, payload, device);
         if (command == CommandCode::SendData && payload.isEmpty()) {
             logDevice(LogKind::Error, device,
-                      tr(" %1 Failed. No currencies added for this display."));
+                      tr(" %1 Failed. No currencies added for this display.").arg(device.address));
             return false;
         }
         return sendWithTries(command, payload, device);
@@ -291,16 +295,18 @@ bool DataSender::sendWithTries(quint8 command, const QByteArray &payload,
                                const DeviceRecord &device)
 {
     if (!fitsFrame(payload)) {
-        logDevice(LogKind::Error, device, tr(" %1 Failed. Too much data for one frame."));
+        logDevice(LogKind::Error, device,
+                  tr(" %1 Failed. Too much data for one frame.").arg(device.address));
         return false;
     }
     for (int failed = 0; failed < settings->maxTries; ++failed) {
         const QByteArray received = sendFrame(command, device.address, payload);
         if (isAnswered(received)) {
-            logDevice(LogKind::Success, device, tr(" %1 Success."));
+            logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
             return failed == 0;
         }
-        logDevice(LogKind::Error, device, tr(" %1 Failed. Try %2.").arg(QString::number(failed)));
+        logDevice(LogKind::Error, device,
+                  tr(" %1 Failed. Try %2.").arg(device.address).arg(failed));
         if (!serialPort->isOpen())
             return false;
     }
@@ -310,7 +316,8 @@ bool DataSender::sendWithTries(quint8 command, const QByteArray &payload,
 bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord &device)
 {
     if (!fitsPlainFrame(payload)) {
-        logDevice(LogKind::Error, device, tr(" %1 Failed. Too much data for one frame."));
+        logDevice(LogKind::Error, device,
+                  tr(" %1 Failed. Too much data for one frame.").arg(device.address));
         return false;
     }
     for (int sent = 0; sent < settings->maxTries; ++sent) {
@@ -318,14 +325,14 @@ bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord
         // A frame that never reached the line is no success.
         if (!serialPort->isOpen())
             return false;
-        logDevice(LogKind::Success, device, tr(" %1 Success."));
+        logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
     }
     return true;
 }
 
 void DataSender::logDevice(int kind, const DeviceRecord &device, const QString &text) const
 {
-    LogModel::instance()->addItem(kind, device.name + text.arg(device.address));
+    LogModel::instance()->addItem(kind, device.name + text);
 }
 
 QByteArray DataSender::staticPayload(int row) const

@@ -81,7 +81,7 @@ private:
     bool lineUsable();
     bool writeRequest(const QByteArray &request);
     QByteArray collectAnswer();
-    void loseLine(const QString &reason);
+    void loseLine();
     void logDevice(int kind, const DeviceRecord &device, const QString &text) const;
 
     std::unique_ptr<QSerialPort> serialPort;

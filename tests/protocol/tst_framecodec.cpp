@@ -38,8 +38,8 @@ void TestFrameCodec::crcFrames_data()
     QTest::addColumn<QByteArray>("frame");
 
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
-    QTest::newRow("AA0305055FB2 status to 3") << 3 << int(CommandCode::QueryStatus) << QByteArray()
-                                            << hex("AA0305055FB2");
+    QTest::newRow("AA0305055FB2 status to 3")
+        << 3 << int(CommandCode::QueryStatus) << QByteArray() << hex("AA0305055FB2");
     QTest::newRow("AA010601012C5D day to 1")
         << 1 << int(CommandCode::SetMode) << hex("01") << hex("AA010601012C5D");
     QTest::newRow("AA01060104890D night to 1")
@@ -60,8 +60,9 @@ void TestFrameCodec::crcFrames_data()
     QTest::newRow("AA040F03...8F78 dynamic rates to 4")
         << 4 << int(CommandCode::SendData) << hex("0A0A0217050A0A0A0208")
         << hex("AA040F030A0A0217050A0A0A02088F78");
-    QTest::newRow("AA070B03...DE75 clock to 7") << 7 << int(CommandCode::SendData)
-                                              << hex("18030E090507") << hex("AA070B0318030E090507DE75");
+    QTest::newRow("AA070B03...DE75 clock to 7")
+        << 7 << int(CommandCode::SendData) << hex("18030E090507")
+        << hex("AA070B0318030E090507DE75");
 }
 
 void TestFrameCodec::crcFrames()
@@ -82,9 +83,10 @@ void TestFrameCodec::plainFrames_data()
     QTest::addColumn<QByteArray>("frame");
 
     const QByteArray rates = QByteArray::fromHex("0A0A0A0217050A0A0A02080A0A0A0A0A0A");
-    QTest::newRow("AA0512... unknown rates to 5") << 5 << rates << QByteArray::fromHex("AA0512") + rates;
-    QTest::newRow("AA030201 day to 3") << 3 << QByteArray::fromHex("01")
-                                       << QByteArray::fromHex("AA030201");
+    QTest::newRow("AA0512... unknown rates to 5")
+        << 5 << rates << QByteArray::fromHex("AA0512") + rates;
+    QTest::newRow("AA030201 day to 3")
+        << 3 << QByteArray::fromHex("01") << QByteArray::fromHex("AA030201");
     QTest::newRow("AA0901 empty payload") << 9 << QByteArray() << QByteArray::fromHex("AA0901");
 }
 
@@ -164,8 +166,8 @@ void TestFrameCodec::answerPiece_data()
     QTest::addColumn<QByteArray>("piece");
 
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
-    QTest::newRow("11E007030101080299 cut at the count") << hex("11E007030101080299")
-                                                         << hex("E0070301010802");
+    QTest::newRow("11E007030101080299 cut at the count")
+        << hex("11E007030101080299") << hex("E0070301010802");
     QTest::newRow("E0090301 fewer than announced") << hex("E0090301") << hex("E0090301");
     QTest::newRow("E0800102 negative count takes the rest") << hex("E0800102") << hex("E0800102");
     QTest::newRow("33E0FF44 count FF takes the rest") << hex("33E0FF44") << hex("E0FF44");

@@ -81,16 +81,18 @@ void TestPayloads::staticPayloads_data()
 
     const QStringList rates = {"27,5", "28"};
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
-    QTest::newRow("0A0217050A0A0208 buy then sell") << rates << Fields{{0, 4}} << false
-                                                    << hex("0A0217050A0A0208");
-    QTest::newRow("0A0A02080A021705 swapped") << rates << Fields{{0, 4}} << true
-                                              << hex("0A0A02080A021705");
-    QTest::newRow("01020304 long text cut") << QStringList{"12345", "9"} << Fields{{0, 4}} << false
-                                            << hex("010203040A0A0A09");
-    QTest::newRow("blank fields for empty rates") << QStringList{"", ""} << Fields{{0, 2}} << false
-                                                  << hex("0A0A0A0A");
+    QTest::newRow("0A0217050A0A0208 buy then sell")
+        << rates << Fields{{0, 4}} << false << hex("0A0217050A0A0208");
+    QTest::newRow("0A0A02080A021705 swapped")
+        << rates << Fields{{0, 4}} << true << hex("0A0A02080A021705");
+    QTest::newRow("01020304 long text cut")
+        << QStringList{"12345", "9"} << Fields{{0, 4}} << false << hex("010203040A0A0A09");
+    QTest::newRow("blank fields for empty rates")
+        << QStringList{"", ""} << Fields{{0, 2}} << false << hex("0A0A0A0A");
     QTest::newRow("blank fields for a currency past the list")
-        << rates << Fields{{5, 2}, {0, 3}} << false << hex("0A0A0A0A021705" "0A0208");
+        << rates << Fields{{5, 2}, {0, 3}} << false
+        << hex("0A0A0A0A021705"
+               "0A0208");
     QTest::newRow("blank fields for a negative currency index")
         << rates << Fields{{-1, 2}} << false << hex("0A0A0A0A");
     QTest::newRow("no currency rows give nothing") << rates << Fields{} << false << QByteArray();
@@ -120,9 +122,10 @@ void TestPayloads::dynamicPayloads_data()
         << QStringList{"12345", "1,2345"} << Fields{{0, 2}} << hex("01020304051102030405");
     QTest::newRow("twenty codes need no padding")
         << QStringList{"1", "2", "3", "4"} << Fields{{0, 5}, {1, 5}}
-        << hex("0A0A0A0A010A0A0A0A02" "0A0A0A0A030A0A0A0A04");
-    QTest::newRow("no currency rows give nothing") << QStringList{"1", "2"} << Fields{}
-                                                   << QByteArray();
+        << hex("0A0A0A0A010A0A0A0A02"
+               "0A0A0A0A030A0A0A0A04");
+    QTest::newRow("no currency rows give nothing")
+        << QStringList{"1", "2"} << Fields{} << QByteArray();
 }
 
 void TestPayloads::dynamicPayloads()
@@ -140,9 +143,10 @@ void TestPayloads::unknownPayloads_data()
     QTest::addColumn<QByteArray>("payload");
 
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
-    QTest::newRow("0A + ten codes + six blanks")
-        << QStringList{"27,5", "28"} << Fields{{0, 4}}
-        << hex("0A" "0A0A0217050A0A0A0208" "0A0A0A0A0A0A");
+    QTest::newRow("0A + ten codes + six blanks") << QStringList{"27,5", "28"} << Fields{{0, 4}}
+                                                 << hex("0A"
+                                                        "0A0A0217050A0A0A0208"
+                                                        "0A0A0A0A0A0A");
     QTest::newRow("00 without currency rows") << QStringList{"1", "2"} << Fields{} << hex("00");
 }
 
@@ -202,13 +206,19 @@ void TestPayloads::portPaths_data()
     QTest::addColumn<QString>("path");
 
 #ifdef Q_OS_WIN
-    QTest::newRow("COM12 in the device namespace") << "COM12" << "\\\\.\\COM12";
+    QTest::newRow("COM12 in the device namespace") << "COM12"
+                                                   << "\\\\.\\COM12";
 #else
-    QTest::newRow("ttyUSB0 under /dev") << "ttyUSB0" << "/dev/ttyUSB0";
-    QTest::newRow("COM1 under /dev") << "COM1" << "/dev/COM1";
-    QTest::newRow("absolute pty path as is") << "/dev/pts/7" << "/dev/pts/7";
-    QTest::newRow("relative link anchored here") << "links/bus" << "./links/bus";
-    QTest::newRow("explicit ./ kept") << "./bus" << "./bus";
+    QTest::newRow("ttyUSB0 under /dev") << "ttyUSB0"
+                                        << "/dev/ttyUSB0";
+    QTest::newRow("COM1 under /dev") << "COM1"
+                                     << "/dev/COM1";
+    QTest::newRow("absolute pty path as is") << "/dev/pts/7"
+                                             << "/dev/pts/7";
+    QTest::newRow("relative link anchored here") << "links/bus"
+                                                 << "./links/bus";
+    QTest::newRow("explicit ./ kept") << "./bus"
+                                      << "./bus";
 #endif
 }
 

@@ -1,0 +1,415 @@
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceController.h"
+#include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/SettingsStorage.h"
+#include "log/LogModel.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/FrameCodec.h"
+#include "tools/sim/PtyPeer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+struct Board
+{
+    int address = 0;
+    int type = DeviceType::Static;
+    bool enabled = true;
+    int currencies = 0; // rows of currency 0 with four positions
+};
+using Boards = QList<Board>;
+
+const QByteArray Ack = QByteArray::fromHex("E00600000000");
+constexpr int StampLength = 20; // "dd.MM.yy|hh:mm:ss - "
+
+// Answers every frame from the given index on at once; -1 never answers.
+PtyPeer::Script answerFrom(int first)
+{
+    return [first](int index, const SimFrame &) {
+        PtyPeer::Step step;
+        if (first >= 0 && index >= first)
+            step.replies.append({0, Ack});
+        return step;
+    };
+}
+
+QString kindLetter(const QVariant &background)
+{
+    for (const auto &[kind, letter] :
+         {std::pair{LogKind::Success, "S"}, std::pair{LogKind::Error, "E"},
+          std::pair{LogKind::Info, "I"}}) {
+        if (background.value<QColor>() == logKindBackground(kind))
+            return QLatin1String(letter);
+    }
+    return QStringLiteral("?");
+}
+
+// The log as "kind:message" lines, the time stamps cut off.
+QStringList logLines()
+{
+    LogModel *log = LogModel::instance();
+    QStringList lines;
+    for (int row = 0; row < log->rowCount(); ++row) {
+        const QModelIndex index = log->index(row);
+        lines.append(kindLetter(log->data(index, Qt::BackgroundRole)) + QLatin1Char(':') +
+                     log->data(index, Qt::DisplayRole).toString().mid(StampLength));
+    }
+    return lines;
+}
+
+QString boardName(const Board &board)
+{
+    return QStringLiteral("Display_%1").arg(board.address);
+}
+
+} // namespace
+
+class TestDataSender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openAndCloseAreLogged();
+    void portThatFailsToOpen_data();
+    void portThatFailsToOpen();
+    void transactCollects_data();
+    void transactCollects();
+    void lateBytesLeadTheNextTransaction();
+    void sendCommandTriesAndLogs_data();
+    void sendCommandTriesAndLogs();
+    void sendDataBuildsPayloadPerType_data();
+    void sendDataBuildsPayloadPerType();
+    void vanishingLineEndsTheOperation();
+
+private:
+    void addBoards(const Boards &boards);
+    std::unique_ptr<PtyPeer> startPeer(PtyPeer::Script script, const Boards &boards = {});
+
+    SettingsStorage *settings = nullptr;
+    DataSender *sender = nullptr;
+};
+
+void TestDataSender::initTestCase()
+{
+    settings = SettingsStorage::instance();
+    sender = DataSender::instance();
+    QVERIFY(settings->currencyModel->rowCount() > 0);
+    settings->currencyModel->setData(settings->currencyModel->index(0, 2), QStringLiteral("27,5"));
+    settings->currencyModel->setData(settings->currencyModel->index(0, 3), QStringLiteral("28"));
+    sender->setClock([] { return QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)); });
+}
+
+void TestDataSender::init()
+{
+    settings->deviceModel->clear();
+    settings->maxTries = 1;
+    LogModel::instance()->clear();
+}
+
+void TestDataSender::cleanup()
+{
+    sender->closePort();
+    sender->setErrorReporter(nullptr);
+}
+
+void TestDataSender::addBoards(const Boards &boards)
+{
+    DeviceController controller(settings->deviceModel);
+    for (const Board &board : boards) {
+        const QModelIndex row = controller.addDevice(board.enabled, board.address, boardName(board),
+                                                     board.type, DeviceStatus::Day, settings->port);
+        for (int i = 0; i < board.currencies; ++i)
+            settings->deviceModel->currencies(row.row())->appendCurrency(0, 4);
+    }
+}
+
+std::unique_ptr<PtyPeer> TestDataSender::startPeer(PtyPeer::Script script, const Boards &boards)
+{
+    auto plainAt = [boards](quint8 address) {
+        for (const Board &board : boards) {
+            if (quint8(board.address) == address)
+                return board.type == DeviceType::Unknown;
+        }
+        return false;
+    };
+    auto peer = std::make_unique<PtyPeer>(std::move(script), plainAt);
+    QString error;
+    if (!peer->start(error))
+        qFatal("no pseudo-terminal: %s", qPrintable(error));
+    settings->port = peer->slavePath();
+    return peer;
+}
+
+void TestDataSender::openAndCloseAreLogged()
+{
+    const auto peer = startPeer(answerFrom(0));
+    const QString port = settings->port;
+
+    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort());
+    QVERIFY(sender->isPortOpen());
+    sender->closePort();
+    sender->closePort();
+    QVERIFY(!sender->isPortOpen());
+    QCOMPARE(logLines(),
+             QStringList({"I:Port " + port + " opened.", "I:Port " + port + " closed.",
+                          "I:Port " + port + " opened.", "I:Port " + port + " closed."}));
+}
+
+void TestDataSender::portThatFailsToOpen_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("throughSendCommand");
+
+    QTest::newRow("default COM1 is no device here") << "COM1" << false;
+    QTest::newRow("path to nowhere") << "missing/bus" << false;
+    QTest::newRow("sendCommand stops at once") << "missing/bus" << true;
+}
+
+void TestDataSender::portThatFailsToOpen()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, throughSendCommand);
+
+    settings->port = port;
+    addBoards({{3, DeviceType::Static}});
+    QStringList boxes;
+    sender->setErrorReporter(
+        [&boxes](const QString &title, const QString &text) { boxes << title << text; });
+
+    QByteArray payload(1, char(ModeByte::ModeDay));
+    const bool opened = throughSendCommand ? sender->sendCommand(CommandCode::SetMode, payload)
+                                           : sender->openPort();
+    QVERIFY(!opened);
+    QVERIFY(!sender->isPortOpen());
+    QCOMPARE(logLines(), QStringList("E:Port open error: " + port));
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0), QStringLiteral("Error"));
+    const QStringList boxLines = boxes.at(1).split(QLatin1Char('\n'));
+    QCOMPARE(boxLines.first(), "Port open error: " + port);
+    QVERIFY2(boxLines.size() >= 2 && !boxLines.at(1).isEmpty(), "the box names no reason");
+}
+
+void TestDataSender::transactCollects_data()
+{
+    QTest::addColumn<QList<SimReply>>("replies");
+    QTest::addColumn<QByteArray>("received");
+
+    const QByteArray eight = QByteArray::fromHex("E008000300000000");
+    QTest::newRow("eight bytes at once") << QList<SimReply>{{0, eight}} << eight;
+    QTest::newRow("eight bytes in two bursts of four")
+        << QList<SimReply>{{0, eight.left(4)}, {100, eight.mid(4)}} << eight;
+    QTest::newRow("junk before the answer")
+        << QList<SimReply>{{0, QByteArray::fromHex("112233") + Ack}}
+        << QByteArray::fromHex("112233") + Ack;
+    QTest::newRow("three bytes, then silence")
+        << QList<SimReply>{{0, QByteArray::fromHex("E00300")}} << QByteArray::fromHex("E00300");
+    QTest::newRow("silence") << QList<SimReply>{} << QByteArray();
+}
+
+void TestDataSender::transactCollects()
+{
+    QFETCH(QList<SimReply>, replies);
+    QFETCH(QByteArray, received);
+
+    const auto peer = startPeer([replies](int, const SimFrame &) {
+        return PtyPeer::Step{replies, false};
+    });
+    QVERIFY(sender->openPort());
+    const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QCOMPARE(sender->transact(request).toHex(), received.toHex());
+    // Fewer than six bytes end only when the wait is over.
+    if (received.size() <= 5)
+        QVERIFY(stopwatch.elapsed() >= 500);
+    QTRY_COMPARE(peer->received().toHex(), request.toHex());
+    QVERIFY(sender->isPortOpen());
+}
+
+void TestDataSender::lateBytesLeadTheNextTransaction()
+{
+    const QByteArray late = QByteArray::fromHex("0102");
+    const QByteArray second = QByteArray::fromHex("E00600050505");
+    const auto peer = startPeer([&](int index, const SimFrame &) {
+        if (index == 0)
+            return PtyPeer::Step{{{0, Ack}, {100, late}}, false};
+        return PtyPeer::Step{{{200, second}}, false};
+    });
+    QVERIFY(sender->openPort());
+    const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
+    QCOMPARE(sender->transact(request).toHex(), Ack.toHex());
+    QCOMPARE(sender->transact(request).toHex(), (late + second).toHex());
+}
+
+void TestDataSender::sendCommandTriesAndLogs_data()
+{
+    QTest::addColumn<Boards>("boards");
+    QTest::addColumn<int>("maxTries");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("answerFrom");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("result");
+
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    const int mode = CommandCode::SetMode;
+    const QByteArray night = hex("04");
+    const QByteArray day = hex("01");
+
+    QTest::newRow("two static boards answer night mode")
+        << Boards{{1}, {2}} << 1 << mode << night << 0
+        << hex("AA01060104890D"
+               "AA02060104890D")
+        << QStringList{"S:Display_1 1 Success.", "S:Display_2 2 Success."} << true;
+    QTest::newRow("silent board, three tries")
+        << Boards{{3}} << 3 << mode << night << -1 << hex("AA03060104890D").repeated(3)
+        << QStringList{"E:Display_3 3 Failed. Try 0.", "E:Display_3 3 Failed. Try 1.",
+                       "E:Display_3 3 Failed. Try 2."}
+        << false;
+    QTest::newRow("answer at the second try still fails the result")
+        << Boards{{3}} << 3 << mode << night << 1 << hex("AA03060104890D").repeated(2)
+        << QStringList{"E:Display_3 3 Failed. Try 0.", "S:Display_3 3 Success."} << false;
+    QTest::newRow("disabled board gets nothing")
+        << Boards{{3, DeviceType::Static, false}} << 1 << mode << night << 0 << QByteArray()
+        << QStringList{} << true;
+    QTest::newRow("empty list opens and closes")
+        << Boards{} << 1 << mode << night << 0 << QByteArray() << QStringList{} << true;
+    QTest::newRow("maxTries 0 sends nothing")
+        << Boards{{3}, {4, DeviceType::Unknown}} << 0 << mode << night << 0 << QByteArray()
+        << QStringList{} << true;
+    QTest::newRow("unknown board gets plain frames AA030201")
+        << Boards{{3, DeviceType::Unknown}} << 2 << mode << day << -1 << hex("AA030201AA030201")
+        << QStringList{"S:Display_3 3 Success.", "S:Display_3 3 Success."} << true;
+    QTest::newRow("unassigned address 255 goes to AnyAddress")
+        << Boards{{255}} << 1 << mode << hex("08") << 0 << hex("AAFF06010805CC")
+        << QStringList{"S:Display_255 255 Success."} << true;
+    QTest::newRow("brightness only for static boards")
+        << Boards{{1}, {2, DeviceType::Dynamic}, {3, DeviceType::Clock}, {4, DeviceType::Unknown}}
+        << 1 << int(CommandCode::SetBrightness) << hex("000CF80D") << 0
+        << hex("AA010904000CF80D50F1") << QStringList{"S:Display_1 1 Success."} << true;
+    QTest::newRow("other type values get nothing")
+        << Boards{{6, 7}} << 1 << mode << night << 0 << QByteArray() << QStringList{} << true;
+    QTest::newRow("oversized payload is refused, not wrapped")
+        << Boards{{1}, {2, DeviceType::Unknown}} << 1 << mode << QByteArray(255, '\x01') << 0
+        << QByteArray()
+        << QStringList{"E:Display_1 1 Failed. Too much data for one frame.",
+                       "E:Display_2 2 Failed. Too much data for one frame."}
+        << false;
+}
+
+void TestDataSender::sendCommandTriesAndLogs()
+{
+    QFETCH(Boards, boards);
+    QFETCH(int, maxTries);
+    QFETCH(int, command);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, answerFrom);
+    QFETCH(QByteArray, frames);
+    QFETCH(QStringList, log);
+    QFETCH(bool, result);
+
+    const auto peer = startPeer(::answerFrom(answerFrom), boards);
+    addBoards(boards);
+    settings->maxTries = quint8(maxTries);
+    const QByteArray sent = payload;
+
+    QCOMPARE(sender->sendCommand(quint8(command), payload), result);
+    QCOMPARE(payload.toHex(), sent.toHex());
+    QVERIFY(!sender->isPortOpen());
+    QTRY_COMPARE(peer->received().toHex(), frames.toHex());
+    log.prepend("I:Port " + settings->port + " opened.");
+    log.append("I:Port " + settings->port + " closed.");
+    QCOMPARE(logLines(), log);
+}
+
+void TestDataSender::sendDataBuildsPayloadPerType_data()
+{
+    QTest::addColumn<Board>("board");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("entry");
+
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    QTest::newRow("static AA020D03...4B0C")
+        << Board{2, DeviceType::Static, true, 1} << hex("AA020D030A0217050A0A02084B0C")
+        << hex("0A0217050A0A0208") << "S:Display_2 2 Success.";
+    QTest::newRow("dynamic AA040F03...8F78")
+        << Board{4, DeviceType::Dynamic, true, 1} << hex("AA040F030A0A0217050A0A0A02088F78")
+        << hex("0A0A0217050A0A0A0208") << "S:Display_4 4 Success.";
+    QTest::newRow("clock AA070B03...DE75")
+        << Board{7, DeviceType::Clock, true, 1} << hex("AA070B0318030E090507DE75")
+        << hex("18030E090507") << "S:Display_7 7 Success.";
+    QTest::newRow("unknown AA0512 + 17 bytes") << Board{5, DeviceType::Unknown, true, 1}
+                                               << hex("AA0512"
+                                                      "0A"
+                                                      "0A0A0217050A0A0A0208"
+                                                      "0A0A0A0A0A0A")
+                                               << hex("0A"
+                                                      "0A0A0217050A0A0A0208"
+                                                      "0A0A0A0A0A0A")
+                                               << "S:Display_5 5 Success.";
+    QTest::newRow("dynamic without currencies sends an empty payload")
+        << Board{4, DeviceType::Dynamic, true, 0} << hex("AA04050399D2") << QByteArray()
+        << "S:Display_4 4 Success.";
+    QTest::newRow("static without currencies gets no frame")
+        << Board{2, DeviceType::Static, true, 0} << QByteArray() << QByteArray()
+        << "E:Display_2 2 Failed. No currencies added for this display.";
+    QTest::newRow("static with 40 currencies is too much for a frame")
+        << Board{2, DeviceType::Static, true, 40} << QByteArray() << QByteArray(320, '\0')
+        << "E:Display_2 2 Failed. Too much data for one frame.";
+}
+
+void TestDataSender::sendDataBuildsPayloadPerType()
+{
+    QFETCH(Board, board);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, entry);
+
+    const auto peer = startPeer(answerFrom(0), {board});
+    addBoards({board});
+    const bool sent = !frame.isEmpty();
+
+    QByteArray built("stale");
+    QCOMPARE(sender->sendCommand(CommandCode::SendData, built), sent);
+    if (payload.size() == 320)
+        QCOMPARE(built.size(), 320);
+    else
+        QCOMPARE(built.toHex(), payload.toHex());
+    QTRY_COMPARE(peer->received().toHex(), frame.toHex());
+    QCOMPARE(logLines().mid(1, 1), QStringList(entry));
+}
+
+void TestDataSender::vanishingLineEndsTheOperation()
+{
+    const auto peer = startPeer([](int, const SimFrame &) { return PtyPeer::Step{{}, true}; });
+    addBoards({{1}, {2}});
+    settings->maxTries = 3;
+    const QString port = settings->port;
+
+    QByteArray payload(1, char(ModeByte::ModeNight));
+    QVERIFY(!sender->sendCommand(CommandCode::SetMode, payload));
+    QVERIFY(peer->hungUp());
+    QVERIFY(!sender->isPortOpen());
+
+    const QStringList log = logLines();
+    QCOMPARE(log.first(), "I:Port " + port + " opened.");
+    QCOMPARE(log.filter(QRegularExpression("^E:Port .* error: ")).size(), 1);
+    QCOMPARE(log.filter("closed.").size(), 1);
+    QCOMPARE(log.filter("Display_2").size(), 0);
+    QCOMPARE(log.filter("Display_1").size(), 1);
+    QCOMPARE(log.size(), 4);
+}
+
+QTEST_MAIN(TestDataSender)
+#include "tst_datasender.moc"
