@@ -38,7 +38,7 @@ if [ ! -e "$demo/main.ini" ] && [ ! -e "$demo/devices" ]; then
     echo "Prepared the demo configuration in $demo"
 fi
 
-for qm in "$build"/velmo_*.qm; do
+for qm in "$build"/app/velmo_*.qm; do
     [ -e "$qm" ] && cp -f "$qm" "$demo/"
 done
 
