@@ -19,7 +19,7 @@ mkdir -p "$demo"
 
 # The boards of the demo bus: two fixed-digit rate boards, a scrolling rate
 # board, a clock and a board of unknown kind.
-"$build/rateboard-sim" --link "$bus" 1:static:16 2:static:16 3:dynamic 4:clock 5:unknown &
+"$build/tools/sim/rateboard-sim" --link "$bus" 1:static:16 2:static:16 3:dynamic 4:clock 5:unknown &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT INT TERM
 
@@ -43,4 +43,6 @@ for qm in "$build"/app/velmo_*.qm; do
 done
 
 cd "$demo"
-"$build/rateboard"
+# The panel's developer diagnostics would drown the simulator's account of
+# what the boards show; a rule set by the caller wins.
+QT_LOGGING_RULES=${QT_LOGGING_RULES:-rateboard.*.debug=false} "$build/rateboard"
