@@ -335,29 +335,38 @@ void DataSender::logDevice(int kind, const DeviceRecord &device, const QString &
     LogModel::instance()->addItem(kind, device.name + text);
 }
 
-QByteArray DataSender::staticPayload(int row) const
+bool DataSender::deviceAt(int row, DeviceRecord &device) const
 {
     const QList<DeviceRecord> devices = settings->deviceModel->devices();
     if (row < 0 || row >= devices.size())
+        return false;
+    device = devices.at(row);
+    return true;
+}
+
+QByteArray DataSender::staticPayload(int row) const
+{
+    DeviceRecord device;
+    if (!deviceAt(row, device))
         return QByteArray();
-    return buildStaticPayload(settings->currencyModel->values(), currencyFields(devices.at(row)),
-                              devices.at(row).swap);
+    return buildStaticPayload(settings->currencyModel->values(), currencyFields(device),
+                              device.swap);
 }
 
 QByteArray DataSender::dynamicPayload(int row) const
 {
-    const QList<DeviceRecord> devices = settings->deviceModel->devices();
-    if (row < 0 || row >= devices.size())
+    DeviceRecord device;
+    if (!deviceAt(row, device))
         return QByteArray();
-    return buildDynamicPayload(settings->currencyModel->values(), currencyFields(devices.at(row)));
+    return buildDynamicPayload(settings->currencyModel->values(), currencyFields(device));
 }
 
 QByteArray DataSender::unknownPayload(int row) const
 {
-    const QList<DeviceRecord> devices = settings->deviceModel->devices();
-    if (row < 0 || row >= devices.size())
+    DeviceRecord device;
+    if (!deviceAt(row, device))
         return QByteArray();
-    return buildUnknownPayload(settings->currencyModel->values(), currencyFields(devices.at(row)));
+    return buildUnknownPayload(settings->currencyModel->values(), currencyFields(device));
 }
 
 QByteArray DataSender::clockPayload() const

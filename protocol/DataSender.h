@@ -73,6 +73,7 @@ private:
     DataSender();
 
     QString portName() const;
+    bool deviceAt(int row, DeviceRecord &device) const;
     QByteArray payloadFor(quint8 command, const QByteArray &payload,
                           const DeviceRecord &device) const;
     bool sendToDevice(quint8 command, QByteArray &payload, const DeviceRecord &device);

@@ -88,6 +88,7 @@ private slots:
     void sendDataBuildsPayloadPerType_data();
     void sendDataBuildsPayloadPerType();
     void vanishingLineEndsTheOperation();
+    void rowPayloadsReadTheDisplayList();
 
 private:
     void addBoards(const Boards &boards);
@@ -409,6 +410,24 @@ void TestDataSender::vanishingLineEndsTheOperation()
     QCOMPARE(log.filter("Display_2").size(), 0);
     QCOMPARE(log.filter("Display_1").size(), 1);
     QCOMPARE(log.size(), 4);
+}
+
+void TestDataSender::rowPayloadsReadTheDisplayList()
+{
+    addBoards({{2, DeviceType::Static, true, 1}, {3, DeviceType::Static, true, 1}});
+    DeviceController(settings->deviceModel).setSwap(settings->deviceModel->index(1, 0), true);
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+
+    QCOMPARE(sender->staticPayload(0).toHex(), hex("0A0217050A0A0208").toHex());
+    QCOMPARE(sender->staticPayload(1).toHex(), hex("0A0A02080A021705").toHex());
+    QCOMPARE(sender->dynamicPayload(1).toHex(), hex("0A0A0217050A0A0A0208").toHex());
+    QCOMPARE(sender->unknownPayload(0).toHex(), hex("0A0A0A0217050A0A0A02080A0A0A0A0A0A").toHex());
+    QCOMPARE(sender->clockPayload().toHex(), hex("18030E090507").toHex());
+    for (const int missing : {-1, 2}) {
+        QVERIFY(sender->staticPayload(missing).isEmpty());
+        QVERIFY(sender->dynamicPayload(missing).isEmpty());
+        QVERIFY(sender->unknownPayload(missing).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestDataSender)
