@@ -21,8 +21,8 @@
 #include <QThread>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dbt.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -50,8 +50,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 
     restoreSettings();
     setupRatesTable();
-    connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this,
-            &MainForm::autoResize);
+    connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
     LogModel::instance()->addItem(LogKind::Info, tr("Programm Started"));
 
@@ -107,7 +106,8 @@ void MainForm::autoResize()
     const int rows = table->model()->rowCount();
     // With no currency there is no row 0 to measure; the header still needs
     // the height of one row.
-    const int rowHeight = rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
+    const int rowHeight =
+        rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
     table->setFixedHeight(qMax(0, rowHeight * (rows + 1) - 3));
     resize(minimumSize());
 }

@@ -10,7 +10,12 @@
 // How an entry of the operation log is classed; the value picks its icon and
 // its row background. Writers pass it as a plain int (LogKind::Error).
 namespace LogKind {
-enum Kind : int { Success = 0, Error = 1, Info = 2 };
+enum Kind : int
+{
+    Success = 0,
+    Error = 1,
+    Info = 2
+};
 }
 
 // The time stamp in front of every entry, as the operator has always seen it.

@@ -92,18 +92,24 @@ void TestMainForm::actions_data()
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QKeySequence>("shortcut");
 
-    QTest::newRow("turn off") << "actionTurnOff" << "TurnOff" << "Turns off the display"
-                              << QKeySequence(QStringLiteral("Ctrl+U"));
-    QTest::newRow("day") << "actionDayMode" << "DayMode" << "Set day mode"
-                         << QKeySequence(QStringLiteral("Ctrl+D"));
-    QTest::newRow("night") << "actionSetNight" << "SetNight" << "Set night mode"
-                           << QKeySequence(QStringLiteral("Ctrl+N"));
-    QTest::newRow("settings") << "actionSettings" << "Settings" << "Call settings dialog"
-                              << QKeySequence(QStringLiteral("Ctrl+S"));
-    QTest::newRow("log window") << "actionLogWindow" << "LogWindow" << "Show log window"
-                                << QKeySequence(QStringLiteral("Ctrl+L"));
-    QTest::newRow("about Qt") << "actionAboutQt" << "AboutQt" << "Show about Qt info"
-                              << QKeySequence();
+    QTest::newRow("turn off") << "actionTurnOff"
+                              << "TurnOff"
+                              << "Turns off the display" << QKeySequence(QStringLiteral("Ctrl+U"));
+    QTest::newRow("day") << "actionDayMode"
+                         << "DayMode"
+                         << "Set day mode" << QKeySequence(QStringLiteral("Ctrl+D"));
+    QTest::newRow("night") << "actionSetNight"
+                           << "SetNight"
+                           << "Set night mode" << QKeySequence(QStringLiteral("Ctrl+N"));
+    QTest::newRow("settings") << "actionSettings"
+                              << "Settings"
+                              << "Call settings dialog" << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("log window") << "actionLogWindow"
+                                << "LogWindow"
+                                << "Show log window" << QKeySequence(QStringLiteral("Ctrl+L"));
+    QTest::newRow("about Qt") << "actionAboutQt"
+                              << "AboutQt"
+                              << "Show about Qt info" << QKeySequence();
 }
 
 void TestMainForm::actions()
@@ -208,7 +214,8 @@ void TestMainForm::languageChangeRetranslates()
     QCoreApplication::processEvents();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("EXCHANGE RATES"));
-    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbSend"))->text(), QStringLiteral("SEND"));
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbSend"))->text(),
+             QStringLiteral("SEND"));
     QCOMPARE(action(window, "actionDayMode")->text(), QStringLiteral("DAYMODE"));
     QCOMPARE(action(window, "actionTurnOff")->toolTip(), QStringLiteral("TURNS OFF THE DISPLAY"));
     QCOMPARE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->windowTitle(),

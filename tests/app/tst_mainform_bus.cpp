@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace {
 
 // The display-bus simulator on a pseudo-terminal of its own.
@@ -128,11 +127,11 @@ void TestMainFormOnBus::sendToAnsweringBoardsClosesTheLogWindow()
 
     QTest::mouseClick(send, Qt::LeftButton);
 
-    QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.path),
-                                         QStringLiteral("Hall 1 Success."),
-                                         QStringLiteral("Window 3 Success."),
-                                         QStringLiteral("Clock 4 Success."),
-                                         QStringLiteral("Port %1 closed.").arg(bus.path)}));
+    QCOMPARE(logMessages(),
+             QStringList({QStringLiteral("Port %1 opened.").arg(bus.path),
+                          QStringLiteral("Hall 1 Success."), QStringLiteral("Window 3 Success."),
+                          QStringLiteral("Clock 4 Success."),
+                          QStringLiteral("Port %1 closed.").arg(bus.path)}));
     QCOMPARE(entriesWithWindowShown, 5);
     QCOMPARE(entriesWithSendDisabled, 5);
     QVERIFY(sinceClosedEntry.isValid());

@@ -29,8 +29,8 @@ void TestLogModel::stampFormat_data()
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("last second of 2024")
-        << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << "31.12.24|23:59:59 - Port COM3 opened.";
+    QTest::newRow("last second of 2024") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))
+                                         << "31.12.24|23:59:59 - Port COM3 opened.";
     QTest::newRow("first second of 2025")
         << QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)) << "01.01.25|00:00:00 - Port COM3 opened.";
     QTest::newRow("morning, single digits padded")

@@ -29,8 +29,10 @@ void TestLogWindow::formMatchesTheOperatorsWindow()
     QVERIFY(list->alternatingRowColors());
     QCOMPARE(list->spacing(), 2);
     QCOMPARE(list->model(), LogModel::instance());
-    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbClear"))->text(), QStringLiteral("Clear"));
-    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbClose"))->text(), QStringLiteral("Close"));
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbClear"))->text(),
+             QStringLiteral("Clear"));
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbClose"))->text(),
+             QStringLiteral("Close"));
 }
 
 void TestLogWindow::windowsShareEntriesAndClearEmptiesAll()
@@ -68,8 +70,8 @@ void TestLogWindow::lateWindowShowsEverythingScrolledToNewest()
 
     // New entries keep the newest one in sight.
     LogModel::instance()->addItem(LogKind::Error, QStringLiteral("entry 200"));
-    QTRY_VERIFY(list->viewport()->rect().intersects(
-        list->visualRect(list->model()->index(200, 0))));
+    QTRY_VERIFY(
+        list->viewport()->rect().intersects(list->visualRect(list->model()->index(200, 0))));
 }
 
 void TestLogWindow::closeHidesOnly()
