@@ -12,6 +12,7 @@
 #include "protocol/DataSender.h"
 #include "ui_MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
@@ -40,6 +41,9 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     connect(ui->pbSend, &QPushButton::clicked, this, &MainForm::sendData);
+    // The tool tip promises the toolkit's about box; the window itself adds
+    // nothing to it.
+    connect(ui->actionAboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     settings = SettingsStorage::instance();

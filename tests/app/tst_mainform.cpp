@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 #include <QtTest>
@@ -49,6 +50,7 @@ private slots:
     void positionRestoredAndSavedOnClose();
     void closeInEmptyFolderWritesTheSettings();
     void languageChangeRetranslates();
+    void aboutQtShowsTheToolkitsBox();
 };
 
 void TestMainForm::initTestCase()
@@ -225,6 +227,22 @@ void TestMainForm::languageChangeRetranslates()
     QCoreApplication::processEvents();
     QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
     QCOMPARE(action(window, "actionSetNight")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+}
+
+void TestMainForm::aboutQtShowsTheToolkitsBox()
+{
+    MainForm window;
+    window.show();
+    QString title;
+    QTimer::singleShot(0, this, [&title] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        title = box->windowTitle();
+        box->close();
+    });
+    action(window, "actionAboutQt")->trigger();
+    QCOMPARE(title, QStringLiteral("About Qt"));
 }
 
 QTEST_MAIN(TestMainForm)
