@@ -113,6 +113,11 @@ void MainForm::autoResize()
     const int rowHeight =
         rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
     table->setFixedHeight(qMax(0, rowHeight * (rows + 1) - 3));
+    // The layouts learn of the new table height only from a posted request;
+    // settle them now, or the window would be clamped to the old height and a
+    // shrinking table would leave it too tall.
+    ui->gridLayout->activate();
+    layout()->activate();
     resize(minimumSize());
 }
 

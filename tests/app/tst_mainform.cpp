@@ -1,4 +1,6 @@
 #include "app/MainForm.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/SettingsStorage.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 
@@ -51,6 +53,10 @@ private slots:
     void closeInEmptyFolderWritesTheSettings();
     void languageChangeRetranslates();
     void aboutQtShowsTheToolkitsBox();
+    void ratesTableShowsTheCurrencies();
+    void tableHeightFollowsTheCurrencies();
+    void operatorsLogoReplacesTheBuiltInOne();
+    void unreadableLogoKeepsTheBuiltInOne();
 };
 
 void TestMainForm::initTestCase()
@@ -243,6 +249,86 @@ void TestMainForm::aboutQtShowsTheToolkitsBox()
     });
     action(window, "actionAboutQt")->trigger();
     QCOMPARE(title, QStringLiteral("About Qt"));
+}
+
+void TestMainForm::ratesTableShowsTheCurrencies()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    currencies->setData(currencies->index(0, CurrencyNamesValues::ColName), QStringLiteral("USD"));
+    currencies->setData(currencies->index(0, CurrencyNamesValues::ColBuy), QStringLiteral("27,5"));
+    MainForm window;
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    QAbstractItemModel *rates = table->model();
+
+    QCOMPARE(rates->columnCount(), 2);
+    QCOMPARE(rates->rowCount(), currencies->rowCount());
+    QCOMPARE(rates->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Buy"));
+    QCOMPARE(rates->headerData(0, Qt::Vertical).toString(), QStringLiteral("USD"));
+    QCOMPARE(rates->index(0, 0).data().toString(), QStringLiteral("27,5"));
+    QVERIFY(table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+    QVERIFY(table->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+    QCOMPARE(table->editTriggers(),
+             QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged));
+    QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    QCOMPARE(table->font().pointSize(), 12);
+    QVERIFY(table->font().bold());
+    QVERIFY(table->itemDelegateForColumn(0) != table->itemDelegate());
+    QCOMPARE(table->itemDelegateForColumn(0), table->itemDelegateForColumn(1));
+}
+
+void TestMainForm::tableHeightFollowsTheCurrencies()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    currencies->removeRows(2, currencies->rowCount() - 2);
+    MainForm window;
+    window.show();
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+
+    // Two currencies: two rows and the header, less the missing frame.
+    const int rowHeight = table->rowHeight(0);
+    QVERIFY(rowHeight > 0);
+    QCOMPARE(table->height(), 3 * rowHeight - 3);
+    const int windowHeight = window.height();
+
+    // A new currency alone changes no cell; the rename that follows it does,
+    // and the table grows at once.
+    currencies->addName(QString());
+    QCOMPARE(table->height(), 3 * rowHeight - 3);
+    currencies->setData(currencies->index(2, CurrencyNamesValues::ColName), QStringLiteral("CHF"));
+    QCOMPARE(table->height(), 4 * rowHeight - 3);
+    QCOMPARE(window.height(), qMin(windowHeight + rowHeight, window.maximumHeight()));
+
+    // And the window shrinks back with the table.
+    currencies->removeRows(2, 1);
+    currencies->setData(currencies->index(0, CurrencyNamesValues::ColSell), QStringLiteral("1"));
+    QCOMPARE(table->height(), 3 * rowHeight - 3);
+    QCOMPARE(window.height(), windowHeight);
+}
+
+void TestMainForm::operatorsLogoReplacesTheBuiltInOne()
+{
+    QImage picture(120, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::darkRed);
+    QVERIFY(picture.save(QStringLiteral("logo.png")));
+
+    MainForm window;
+    const QPixmap shown = window.findChild<QLabel *>(QStringLiteral("logo"))->pixmap();
+    QFile::remove(QStringLiteral("logo.png"));
+    QCOMPARE(shown.size(), QSize(120, 40));
+    QCOMPARE(shown.toImage().pixelColor(10, 10), QColor(Qt::darkRed));
+}
+
+void TestMainForm::unreadableLogoKeepsTheBuiltInOne()
+{
+    {
+        QFile junk(QStringLiteral("logo.png"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+    }
+    MainForm window;
+    const QPixmap shown = window.findChild<QLabel *>(QStringLiteral("logo"))->pixmap();
+    QFile::remove(QStringLiteral("logo.png"));
+    QCOMPARE(shown.size(), QPixmap(QStringLiteral(":/icons/logo.png")).size());
 }
 
 QTEST_MAIN(TestMainForm)
