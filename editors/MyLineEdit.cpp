@@ -90,23 +90,36 @@ MyLineEdit::MyLineEdit(QWidget *parent) : QLineEdit(parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void MyLineEdit::keyPressEvent(QKeyEvent *event)
+bool MyLineEdit::event(QEvent *event)
 {
-    // A dropped key is consumed rather than ignored: passed up to a table view
-    // it would move the current cell away from the edit in progress.
-    event->accept();
-    if (isClipboardOrHistoryCommand(event))
-        return;
+    // A line edit claims its own editing keys before any shortcut sees them,
+    // among them Ctrl+U ("delete the line" on X11), which is also the tool
+    // bar's TurnOff. Keys this field drops anyway are left to the window.
+    if (event->type() == QEvent::ShortcutOverride &&
+        verdictFor(static_cast<const QKeyEvent *>(event)) == RateKeyVerdict::Drop)
+        return QWidget::event(event);
+    return QLineEdit::event(event);
+}
 
+RateKeyVerdict MyLineEdit::verdictFor(const QKeyEvent *event) const
+{
+    if (isClipboardOrHistoryCommand(event))
+        return RateKeyVerdict::Drop;
     QString untouched = text();
     int insertAt = cursorPosition();
     if (hasSelectedText()) {
         insertAt = selectionStart();
         untouched.remove(insertAt, selectedText().size());
     }
+    return rateKeyVerdict(event->key(), event->modifiers(), untouched, insertAt);
+}
 
-    const RateKeyVerdict verdict =
-        rateKeyVerdict(event->key(), event->modifiers(), untouched, insertAt);
+void MyLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    // A dropped key is consumed rather than ignored: passed up to a table view
+    // it would move the current cell away from the edit in progress.
+    event->accept();
+    const RateKeyVerdict verdict = verdictFor(event);
     if (verdict == RateKeyVerdict::Drop)
         return;
     QLineEdit::keyPressEvent(event);

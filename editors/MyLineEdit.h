@@ -37,6 +37,10 @@ public:
     explicit MyLineEdit(QWidget *parent = nullptr);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    RateKeyVerdict verdictFor(const QKeyEvent *event) const;
 };

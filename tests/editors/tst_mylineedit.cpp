@@ -63,6 +63,8 @@ private slots:
     void clipboardAndHistoryCommandsDoNothing();
     void droppedKeysStayInTheField_data();
     void droppedKeysStayInTheField();
+    void windowShortcutsReachTheirActionsWhileEditing_data();
+    void windowShortcutsReachTheirActionsWhileEditing();
 };
 
 void TestMyLineEdit::init()
@@ -290,6 +292,47 @@ void TestMyLineEdit::droppedKeysStayInTheField()
 
     QCOMPARE(parent.keysReceived, 0);
     QCOMPARE(field->text(), QStringLiteral("1,5"));
+}
+
+void TestMyLineEdit::windowShortcutsReachTheirActionsWhileEditing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("claimedByField");
+
+    // Claiming a key in the shortcut override keeps it from the window's
+    // actions. Ctrl+U is TurnOff and, on X11, the line edit's "delete line";
+    // copy is claimed by a line edit on every platform.
+    QTest::newRow("Ctrl+U, turn off")
+        << int(Qt::Key_U) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+D, day") << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                 << false;
+    QTest::newRow("Ctrl+C, copy") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                  << false;
+    QTest::newRow("Ctrl+V, paste")
+        << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("digit stays with the field")
+        << int(Qt::Key_5) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Backspace stays with the field")
+        << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Left stays with the field")
+        << int(Qt::Key_Left) << Qt::KeyboardModifiers() << true;
+}
+
+void TestMyLineEdit::windowShortcutsReachTheirActionsWhileEditing()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, claimedByField);
+
+    MyLineEdit field;
+    field.setText(QStringLiteral("27,5"));
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+    override.ignore();
+    QApplication::sendEvent(&field, &override);
+
+    QCOMPARE(override.isAccepted(), claimedByField);
+    QCOMPARE(field.text(), QStringLiteral("27,5"));
 }
 
 QTEST_MAIN(TestMyLineEdit)
