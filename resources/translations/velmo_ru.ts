@@ -21,6 +21,53 @@
     </message>
 </context>
 <context>
+    <name>DataSender</name>
+    <message>
+        <source>Port %1 opened.</source>
+        <translation>Порт %1 открыт.</translation>
+    </message>
+    <message>
+        <source>Port open error: %1</source>
+        <translation>Ошибка открытия порта: %1</translation>
+    </message>
+    <message>
+        <source>Your user must be a member of the group that may use serial devices (dialout on Debian and Ubuntu); log in again after joining it.</source>
+        <translation>Пользователь должен входить в группу, которой разрешены последовательные порты (dialout в Debian и Ubuntu); после вступления в группу войдите в систему заново.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Port %1 closed.</source>
+        <translation>Порт %1 закрыт.</translation>
+    </message>
+    <message>
+        <source>The connection to the displays was lost (adapter unplugged?).</source>
+        <translation>Связь с табло потеряна (адаптер отключён?).</translation>
+    </message>
+    <message>
+        <source>Port %1 error: %2</source>
+        <translation>Ошибка порта %1: %2</translation>
+    </message>
+    <message>
+        <source> %1 Failed. No currencies added for this display.</source>
+        <translation> %1 Ошибка. Для этого табло не добавлены валюты.</translation>
+    </message>
+    <message>
+        <source> %1 Failed. Too much data for one frame.</source>
+        <translation> %1 Ошибка. Слишком много данных для одного кадра.</translation>
+    </message>
+    <message>
+        <source> %1 Success.</source>
+        <translation> %1 Успешно.</translation>
+    </message>
+    <message>
+        <source> %1 Failed. Try %2.</source>
+        <translation> %1 Ошибка. Попытка %2.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceModel</name>
     <message>
         <source>E</source>
