@@ -15,14 +15,14 @@ namespace {
 
 const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
 
-QList<SimBoard> boardsOf(const QStringList &specs)
+QList<SimBoard> boardsOf(const QStringList &boardTexts)
 {
     QList<SimBoard> boards;
-    for (const QString &spec : specs) {
+    for (const QString &boardText : boardTexts) {
         SimBoard board;
         QString error;
-        if (!SimBoard::parse(spec, board, error))
-            qFatal("bad board %s: %s", qPrintable(spec), qPrintable(error));
+        if (!SimBoard::parse(boardText, board, error))
+            qFatal("bad board %s: %s", qPrintable(boardText), qPrintable(error));
         boards.append(board);
     }
     return boards;
@@ -107,10 +107,10 @@ void TestSimulator::decodesBrightness()
 
 void TestSimulator::rejectsBadBoardSpecs_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("boardText");
     QTest::addColumn<bool>("valid");
 
-    QTest::newRow("full spec with flags") << "3:static:8:night+late=700+noise" << true;
+    QTest::newRow("every field and flags") << "3:static:8:night+late=700+noise" << true;
     QTest::newRow("kind only") << "4:clock" << true;
     QTest::newRow("unknown kind") << "3:round" << false;
     QTest::newRow("address above 255") << "300:static" << false;
@@ -121,11 +121,11 @@ void TestSimulator::rejectsBadBoardSpecs_data()
 
 void TestSimulator::rejectsBadBoardSpecs()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, boardText);
     QFETCH(bool, valid);
     SimBoard board;
     QString error;
-    QCOMPARE(SimBoard::parse(spec, board, error), valid);
+    QCOMPARE(SimBoard::parse(boardText, board, error), valid);
     QCOMPARE(error.isEmpty(), valid);
 }
 

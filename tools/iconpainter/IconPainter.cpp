@@ -8,7 +8,7 @@
 
 namespace {
 
-struct PictureSpec
+struct Picture
 {
     const char *name;
     QSize pixels;
@@ -22,7 +22,7 @@ const QSize Logo(250, 67);
 
 // The log icons sit at the root of the resources, where the log model looks
 // for them; the resource list gives them their extension-less names.
-const PictureSpec Catalogue[] = {
+const Picture Catalogue[] = {
     {"16_ok.png", LogIcon, Pictures::logOk},
     {"16_err.png", LogIcon, Pictures::logError},
     {"16_inf.png", LogIcon, Pictures::logInfo},
@@ -39,11 +39,11 @@ const PictureSpec Catalogue[] = {
     {"icons/edit_remove.png", ToolIcon, Pictures::remove},
 };
 
-const PictureSpec *findSpec(const QString &name)
+const Picture *findPicture(const QString &name)
 {
-    for (const PictureSpec &spec : Catalogue) {
-        if (name == QLatin1String(spec.name))
-            return &spec;
+    for (const Picture &picture : Catalogue) {
+        if (name == QLatin1String(picture.name))
+            return &picture;
     }
     return nullptr;
 }
@@ -55,23 +55,23 @@ IconPainter::IconPainter(int magnification) : magnification(qMax(1, magnificatio
 QStringList IconPainter::pictureNames()
 {
     QStringList names;
-    for (const PictureSpec &spec : Catalogue)
-        names << QLatin1String(spec.name);
+    for (const Picture &picture : Catalogue)
+        names << QLatin1String(picture.name);
     return names;
 }
 
 QImage IconPainter::paint(const QString &name) const
 {
-    const PictureSpec *spec = findSpec(name);
-    if (!spec)
+    const Picture *picture = findPicture(name);
+    if (!picture)
         return QImage();
 
-    QImage image(spec->pixels * magnification, QImage::Format_ARGB32_Premultiplied);
+    QImage image(picture->pixels * magnification, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(magnification, magnification);
-    spec->draw(painter);
+    picture->draw(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }

@@ -70,16 +70,16 @@ QString quotedFields(const QByteArray &codes, int positions)
 
 } // namespace
 
-bool SimBoard::parse(const QString &spec, SimBoard &board, QString &error)
+bool SimBoard::parse(const QString &boardText, SimBoard &board, QString &error)
 {
-    QStringList flags = spec.split(QLatin1Char('+'));
+    QStringList flags = boardText.split(QLatin1Char('+'));
     const QStringList parts = flags.takeFirst().split(QLatin1Char(':'));
     board = SimBoard();
     bool ok = false;
     const int address = parts.value(0).toInt(&ok);
     if (!ok || address < 0 || address > AnyAddress || parts.size() < 2 || parts.size() > 4 ||
         !kindFromName(parts.at(1), board.boardKind)) {
-        error = QStringLiteral("board \"%1\" is not ADDR:KIND[:DIGITS[:STATE]]").arg(spec);
+        error = QStringLiteral("board \"%1\" is not ADDR:KIND[:DIGITS[:STATE]]").arg(boardText);
         return false;
     }
     board.busAddress = quint8(address);
@@ -88,12 +88,12 @@ bool SimBoard::parse(const QString &spec, SimBoard &board, QString &error)
     if (parts.size() >= 3) {
         board.digitCount = parts.at(2).toInt(&ok);
         if (!ok || board.digitCount < 0 || board.digitCount > 255) {
-            error = QStringLiteral("board \"%1\": digits must be 0 to 255").arg(spec);
+            error = QStringLiteral("board \"%1\": digits must be 0 to 255").arg(boardText);
             return false;
         }
     }
     if (parts.size() == 4 && !stateFromName(parts.at(3), board.boardState)) {
-        error = QStringLiteral("board \"%1\": state must be day, night or off").arg(spec);
+        error = QStringLiteral("board \"%1\": state must be day, night or off").arg(boardText);
         return false;
     }
     for (const QString &flag : flags) {

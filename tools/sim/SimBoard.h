@@ -36,7 +36,7 @@ public:
 
     // Reads ADDR:KIND[:DIGITS[:STATE]] followed by flags such as "+silent",
     // "+late=700", "+split", "+noise". On failure the text says what is wrong.
-    static bool parse(const QString &spec, SimBoard &board, QString &error);
+    static bool parse(const QString &boardText, SimBoard &board, QString &error);
 
     quint8 address() const { return busAddress; }
     Kind kind() const { return boardKind; }
