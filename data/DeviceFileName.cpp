@@ -2,19 +2,23 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
-// Long enough for any name an operator types, short enough that the name,
-// ".ini" and a staging suffix stay within the 255 bytes file systems allow.
-constexpr int MaxPlainBytes = 120;
+const QString Extension = QStringLiteral(".ini");
+
+// A spelt name longer than this is hashed, so that its file name stays far
+// below the file system's limit.
 constexpr int MaxSpeltChars = 50;
 
-bool isForbiddenCharacter(QChar c)
+#ifdef Q_OS_WIN
+bool isForbiddenOnWindows(QChar c)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|~");
-    return !c.isPrint() || forbidden.contains(c);
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    return c.unicode() < 0x20 || forbidden.contains(c);
 }
 
 bool isReservedOnWindows(const QString &name)
@@ -24,6 +28,35 @@ bool isReservedOnWindows(const QString &name)
         QRegularExpression::CaseInsensitiveOption);
     return reserved.match(name).hasMatch();
 }
+
+bool isPlainOnThisSystem(const QString &name)
+{
+    if ((name + Extension).size() > MaxFileNameBytes || name.endsWith(QLatin1Char('.')) ||
+        name.endsWith(QLatin1Char(' ')) || isReservedOnWindows(name))
+        return false;
+    for (QChar c : name) {
+        if (isForbiddenOnWindows(c))
+            return false;
+    }
+    return true;
+}
+
+// Windows finds "Kasse.ini" under "KASSE.ini" too.
+QString fileKey(const QString &file)
+{
+    return file.toCaseFolded();
+}
+#else
+bool isPlainOnThisSystem(const QString &name)
+{
+    return (name + Extension).toUtf8().size() <= MaxFileNameBytes;
+}
+
+QString fileKey(const QString &file)
+{
+    return file;
+}
+#endif
 
 QByteArray utf16Bytes(const QString &name)
 {
@@ -49,21 +82,37 @@ QString spelt(const QString &name)
 
 bool isPlainDeviceName(const QString &name)
 {
-    if (name.isEmpty() || name.toUtf8().size() > MaxPlainBytes)
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0)) || !name.isValidUtf16())
         return false;
-    const QChar first = name.front();
-    const QChar last = name.back();
-    if (first == QLatin1Char('.') || first == QLatin1Char(' ') || last == QLatin1Char('.') ||
-        last == QLatin1Char(' '))
-        return false;
-    for (QChar c : name) {
-        if (isForbiddenCharacter(c))
-            return false;
-    }
-    return !isReservedOnWindows(name);
+    return isPlainOnThisSystem(name);
 }
 
-QString deviceFileName(const QString &name)
+QStringList deviceFileNames(const QStringList &names)
 {
-    return (isPlainDeviceName(name) ? name : spelt(name)) + QStringLiteral(".ini");
+    QStringList files;
+    files.reserve(names.size());
+    QSet<QString> taken;
+    for (const QString &name : names) {
+        if (isPlainDeviceName(name))
+            taken.insert(fileKey(name + Extension));
+    }
+    QHash<QString, QString> speltFiles;
+    for (const QString &name : names) {
+        if (isPlainDeviceName(name)) {
+            files << name + Extension;
+            continue;
+        }
+        auto known = speltFiles.constFind(name);
+        if (known == speltFiles.constEnd()) {
+            const QString base = spelt(name);
+            QString file = base + Extension;
+            for (int n = 1; taken.contains(fileKey(file)); ++n)
+                file = base + QLatin1Char('~') + QString::number(n) + Extension;
+            taken.insert(fileKey(file));
+            known = speltFiles.insert(name, file);
+        }
+        files << known.value();
+    }
+    return files;
 }

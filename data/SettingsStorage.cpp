@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -18,9 +19,21 @@ namespace {
 const QString MainFileName = QStringLiteral("main.ini");
 const QString DevicesFolder = QStringLiteral("devices");
 
-QString devicePath(const QString &name)
+// Names beyond these in the operator's message stand for "and more".
+constexpr int NamesShownAtMost = 5;
+
+QString devicePath(const QString &fileName)
 {
-    return DevicesFolder + QLatin1Char('/') + deviceFileName(name);
+    return DevicesFolder + QLatin1Char('/') + fileName;
+}
+
+QStringList recordNames(const QList<DeviceRecord> &records)
+{
+    QStringList names;
+    names.reserve(records.size());
+    for (const DeviceRecord &record : records)
+        names << record.name;
+    return names;
 }
 
 void writeDevice(QSettings &file, const DeviceRecord &record)
@@ -55,6 +68,7 @@ SettingsStorage *SettingsStorage::instance()
 
 SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
 {
+    checkMainFile();
     loadStaticSettings();
     {
         QSettings file(MainFileName, QSettings::IniFormat);
@@ -62,6 +76,67 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
         loadTimerAndBrightness(file);
     }
     loadDisplays();
+    for (const QString &problem : std::as_const(problems))
+        qCWarning(lcSettings) << problem;
+}
+
+QStringList SettingsStorage::loadProblems() const
+{
+    return problems;
+}
+
+void SettingsStorage::checkMainFile()
+{
+    if (!QFileInfo(MainFileName).isFile() || !hasUnreadableLines(MainFileName))
+        return;
+    const QString backup = keepBackup(MainFileName);
+    if (backup.isEmpty())
+        problems << tr("\"%1\" has lines that cannot be read; they were skipped. No copy of the "
+                       "original could be kept, so the next save leaves them out.")
+                        .arg(MainFileName);
+    else
+        problems << tr("\"%1\" has lines that cannot be read; they were skipped. The original "
+                       "is kept as \"%2\", and the next save writes a clean file.")
+                        .arg(MainFileName, backup);
+}
+
+// Keeps the file as it stands under a name of its own, reusing a copy with
+// the same content so that restarts do not pile up copies.
+QString SettingsStorage::keepBackup(const QString &path)
+{
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray content = original.readAll();
+    constexpr int Candidates = 100;
+    for (int n = 0; n < Candidates; ++n) {
+        const QString suffix = n == 0 ? QStringLiteral(".bak") : QStringLiteral(".%1.bak").arg(n);
+        const QString candidate = siblingPath(path, suffix);
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink())
+            return QFile::copy(path, candidate) ? candidate : QString();
+        QFile existing(candidate);
+        if (info.isFile() && existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+            return candidate;
+    }
+    return QString();
+}
+
+int SettingsStorage::mainArrayCount(QSettings &file, const QString &array, int limit)
+{
+    const ArraySize size = readArraySize(file, array, limit);
+    if (size.note == ArraySize::Unreadable)
+        problems << tr("The number of entries of the list \"%1\" in \"%2\" cannot be read "
+                       "(\"%3\"); the %4 entries found were read.")
+                        .arg(array, MainFileName, size.stored)
+                        .arg(size.count);
+    else if (size.note == ArraySize::Cut)
+        problems << tr("The list \"%1\" in \"%2\" claims %3 entries; %4 were read, since at "
+                       "most %5 are kept.")
+                        .arg(array, MainFileName, size.stored)
+                        .arg(size.count)
+                        .arg(limit);
+    return size.count;
 }
 
 void SettingsStorage::loadStaticSettings()
@@ -73,7 +148,7 @@ void SettingsStorage::loadStaticSettings()
     file.endGroup();
     file.beginGroup(QStringLiteral("Tranmission"));
     timeout = file.value(QStringLiteral("timeout"), 1).toInt();
-    maxTries = quint8(file.value(QStringLiteral("maxTries"), 1).toInt());
+    maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
     transControl = file.value(QStringLiteral("transControl"), false).toBool();
     file.endGroup();
 }
@@ -81,7 +156,8 @@ void SettingsStorage::loadStaticSettings()
 void SettingsStorage::loadCurrencies(QSettings &file)
 {
     currencyModel = new CurrencyNamesValues(this);
-    int count = boundedArraySize(file.beginReadArray(QStringLiteral("names")));
+    int count = mainArrayCount(file, QStringLiteral("names"), MaxCurrencies);
+    file.beginReadArray(QStringLiteral("names"));
     // An emptied list would leave the rates table blank and every display
     // pointing nowhere; start again from the factory list instead.
     if (count == 0)
@@ -128,18 +204,45 @@ void SettingsStorage::loadDisplays()
     expertMode = file.value(QStringLiteral("StaticSettings/ExpertMode"), false).toBool();
     deviceModel = new DeviceModel(this);
     deviceModel->setCurrencyNames(currencyModel);
-    const int count = boundedArraySize(file.beginReadArray(QStringLiteral("Devices")));
+    const int count = mainArrayCount(file, QStringLiteral("Devices"), MaxDisplays);
+    QStringList names;
+    file.beginReadArray(QStringLiteral("Devices"));
     for (int row = 0; row < count; ++row) {
         file.setArrayIndex(row);
         const QVariant fallback = QStringLiteral("Device_%1").arg(row);
-        loadDevice(iniText(file.value(QStringLiteral("name"), fallback)));
+        names << iniText(file.value(QStringLiteral("name"), fallback));
     }
     file.endArray();
+    // The whole list decides the file names, so that a spelt name never takes
+    // the file of another listed display.
+    const QStringList files = deviceFileNames(names);
+    for (int row = 0; row < count; ++row)
+        loadDeviceFile(names.at(row), files.at(row));
+    reportDisplayCuts();
 }
 
 void SettingsStorage::loadDevice(const QString &name)
 {
-    QSettings file(devicePath(name), QSettings::IniFormat);
+    const QStringList files = deviceFileNames(recordNames(deviceModel->devices()) << name);
+    loadDeviceFile(name, files.last());
+    reportDisplayCuts();
+}
+
+void SettingsStorage::loadDeviceFile(const QString &name, const QString &fileName)
+{
+    const QString path = devicePath(fileName);
+    if (QFileInfo(path).isFile() && hasUnreadableLines(path)) {
+        const QString backup = keepBackup(path);
+        if (backup.isEmpty())
+            problems << tr("The file \"%1\" of display \"%2\" has lines that cannot be read; "
+                           "they were skipped. No copy of the original could be kept.")
+                            .arg(path, name);
+        else
+            problems << tr("The file \"%1\" of display \"%2\" has lines that cannot be read; "
+                           "they were skipped. The original is kept as \"%3\".")
+                            .arg(path, name, backup);
+    }
+    QSettings file(path, QSettings::IniFormat);
     file.beginGroup(QStringLiteral("Parameters"));
     const bool enabled = file.value(QStringLiteral("enabled"), true).toBool();
     const int address = file.value(QStringLiteral("address"), 0).toInt();
@@ -157,16 +260,41 @@ void SettingsStorage::loadDevice(const QString &name)
     controller.setSwap(row, swap);
 
     // The file alone decides the currencies, even when new rows would start
-    // with a default list.
+    // with a default list; but a display never shows more currencies than
+    // there are.
     const std::shared_ptr<DisplayCurrencyList> list = deviceModel->currencies(row.row());
     list->removeRows(0, list->rowCount());
-    const int count = boundedArraySize(file.beginReadArray(QStringLiteral("currencies")));
-    for (int element = 0; element < count; ++element) {
+    const ArraySize size =
+        readArraySize(file, QStringLiteral("currencies"), currencyModel->rowCount());
+    if (size.note == ArraySize::Cut)
+        cutDisplays << name;
+    else if (size.note == ArraySize::Unreadable)
+        problems << tr("The number of currencies in the file \"%1\" of display \"%2\" cannot "
+                       "be read (\"%3\"); the %4 entries found were read.")
+                        .arg(path, name, size.stored)
+                        .arg(size.count);
+    file.beginReadArray(QStringLiteral("currencies"));
+    for (int element = 0; element < size.count; ++element) {
         file.setArrayIndex(element);
         list->appendCurrency(file.value(QStringLiteral("id"), element).toInt(),
                              file.value(QStringLiteral("length"), 5).toInt());
     }
     file.endArray();
+}
+
+void SettingsStorage::reportDisplayCuts()
+{
+    if (cutDisplays.isEmpty())
+        return;
+    QStringList shown = cutDisplays.mid(0, NamesShownAtMost);
+    if (cutDisplays.size() > NamesShownAtMost)
+        shown << QStringLiteral("...");
+    problems << tr("%n display(s) listed more currencies than the currency list holds (%1); only "
+                   "that many were loaded: %2",
+                   "", int(cutDisplays.size()))
+                    .arg(currencyModel->rowCount())
+                    .arg(shown.join(QStringLiteral(", ")));
+    cutDisplays.clear();
 }
 
 bool SettingsStorage::saveStaticSettings()
@@ -202,11 +330,27 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
 
 bool SettingsStorage::saveMainSettings()
 {
-    const bool written = writeIniFile(MainFileName, IniStart::FromExisting,
-                                      [this](QSettings &file) { writeMainSettings(file); });
-    if (!written)
-        qCWarning(lcSettings) << "Display list, names, timer and brightness were not saved";
-    return saveDevices() && written;
+    if (!QDir().mkpath(DevicesFolder)) {
+        qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
+        return false;
+    }
+    const QList<DeviceRecord> records = deviceModel->devices();
+    const QStringList files = deviceFileNames(recordNames(records));
+    IniFileWriter writer;
+    bool staged = true;
+    for (int row = 0; staged && row < records.size(); ++row) {
+        const DeviceRecord &record = records.at(row);
+        staged = writer.stage(devicePath(files.at(row)), IniStart::Empty,
+                              [&record](QSettings &file) { writeDevice(file, record); });
+    }
+    staged = staged && writer.stage(MainFileName, IniStart::FromExisting,
+                                    [this](QSettings &file) { writeMainSettings(file); });
+    if (!staged || !writer.commit()) {
+        qCWarning(lcSettings) << "Display list, names, timer, brightness and display files were "
+                                 "not saved; every file is as it was";
+        return false;
+    }
+    return removeStaleDeviceFiles(files);
 }
 
 void SettingsStorage::writeMainSettings(QSettings &file) const
@@ -243,11 +387,12 @@ bool SettingsStorage::saveDevices()
         qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
         return false;
     }
-    QStringList current;
+    const QList<DeviceRecord> records = deviceModel->devices();
+    const QStringList files = deviceFileNames(recordNames(records));
     bool written = true;
-    for (const DeviceRecord &record : deviceModel->devices()) {
-        current << deviceFileName(record.name);
-        const bool ok = writeIniFile(devicePath(record.name), IniStart::Empty,
+    for (int row = 0; row < records.size(); ++row) {
+        const DeviceRecord &record = records.at(row);
+        const bool ok = writeIniFile(devicePath(files.at(row)), IniStart::Empty,
                                      [&record](QSettings &file) { writeDevice(file, record); });
         if (!ok)
             qCWarning(lcSettings) << "The file of display" << record.name << "was not saved";
@@ -255,7 +400,7 @@ bool SettingsStorage::saveDevices()
     }
     // With a display unwritten, its older file under another name may be the
     // only copy of its currencies left; keep everything until a save succeeds.
-    return written && removeStaleDeviceFiles(current);
+    return written && removeStaleDeviceFiles(files);
 }
 
 bool SettingsStorage::removeStaleDeviceFiles(const QStringList &current) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class CurrencyNamesValues;
 class DeviceModel;
@@ -25,15 +26,30 @@ public:
     // destroyed.
     static SettingsStorage *instance();
 
+    // More currencies or displays than an office ever has, few enough that
+    // the largest configuration (every display showing every currency) loads
+    // and saves in a fraction of a second. Longer lists in the files are cut.
+    static constexpr int MaxCurrencies = 256;
+    static constexpr int MaxDisplays = 256;
+
     // Loads the configuration of the current working directory. Only the
     // process-wide instance is used by the program; tests make their own to
     // read a freshly written configuration.
     explicit SettingsStorage(QObject *parent = nullptr);
 
+    // What the operator should hear about the files read at creation:
+    // unreadable lines skipped (the original kept beside it as a copy), lists
+    // cut or counted anew. Empty when everything was read as it stands.
+    QStringList loadProblems() const;
+
     // Port, transmission settings and rates; written when the main window
-    // closes.
+    // closes. "main.ini" is either replaced as a whole or left as it was.
     bool saveStaticSettings();
-    // Display and currency names, timer, brightness, and every display file.
+    // Display and currency names, timer, brightness, and every display file,
+    // as one step: every file is written aside first and replaces the old one
+    // only when all were written; on any failure every file stays as it was.
+    // Files of displays no longer listed go once the new "main.ini" is in
+    // place.
     bool saveMainSettings();
     // Appends the display of this name as read from its file; defaults for
     // anything missing.
@@ -61,11 +77,20 @@ public:
     QList<PortEntry> portList;
 
 private:
+    void checkMainFile();
     void loadStaticSettings();
     void loadCurrencies(QSettings &file);
     void loadTimerAndBrightness(QSettings &file);
     void loadDisplays();
+    void loadDeviceFile(const QString &name, const QString &fileName);
+    int mainArrayCount(QSettings &file, const QString &array, int limit);
+    QString keepBackup(const QString &path);
+    void reportDisplayCuts();
     void writeStaticSettings(QSettings &file) const;
     void writeMainSettings(QSettings &file) const;
     bool removeStaleDeviceFiles(const QStringList &current) const;
+
+    QStringList problems;
+    // Displays whose files listed more currencies than the list holds.
+    QStringList cutDisplays;
 };

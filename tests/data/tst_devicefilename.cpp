@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestDeviceFileName : public QObject
@@ -15,10 +17,13 @@ private slots:
     void otherNamesStayInsideTheFolder_data();
     void otherNamesStayInsideTheFolder();
     void distinctNamesGetDistinctFiles();
+    void sameNameSharesItsFile();
     void iniTextRestoresUnquotedCommas_data();
     void iniTextRestoresUnquotedCommas();
-    void arraySizesAreBounded_data();
-    void arraySizesAreBounded();
+    void arraySizesAreRead_data();
+    void arraySizesAreRead();
+    void unreadableLinesAreFound_data();
+    void unreadableLinesAreFound();
 };
 
 void TestDeviceFileName::plainNamesMapUnchanged_data()
@@ -29,13 +34,29 @@ void TestDeviceFileName::plainNamesMapUnchanged_data()
     QTest::newRow("dot inside") << "v1.2";
     QTest::newRow("Cyrillic letters") << QString::fromUtf8("Касса 1");
     QTest::newRow("device name inside a word") << "CONSOLE";
+    QTest::newRow("tilde, as in a short name") << "Kasse~1";
+    QTest::newRow("leading dot") << ".x";
+    QTest::newRow("leading and trailing blank") << " Lobby ";
+    QTest::newRow("marker of spelt names") << "~414243";
+    QTest::newRow("longest name the file system takes")
+        << QString(MaxFileNameBytes - 4, QLatin1Char('a'));
+    QTest::newRow("longest name in two-byte letters")
+        << QString((MaxFileNameBytes - 4) / 2, QChar(0x0416));
+#ifndef Q_OS_WIN
+    QTest::newRow("Windows device") << "COM1";
+    QTest::newRow("Windows device, lower case with extension") << "nul.txt";
+    QTest::newRow("trailing dot") << "x.";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("Windows drive") << "C:x";
+    QTest::newRow("line break") << "a\nb";
+#endif
 }
 
 void TestDeviceFileName::plainNamesMapUnchanged()
 {
     QFETCH(QString, name);
     QVERIFY(isPlainDeviceName(name));
-    QCOMPARE(deviceFileName(name), name + QStringLiteral(".ini"));
+    QCOMPARE(deviceFileNames({name}), QStringList{name + QStringLiteral(".ini")});
 }
 
 void TestDeviceFileName::otherNamesStayInsideTheFolder_data()
@@ -43,29 +64,33 @@ void TestDeviceFileName::otherNamesStayInsideTheFolder_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("parent folder") << "../x";
     QTest::newRow("subfolder") << "a/b";
-    QTest::newRow("backslash") << "a\\b";
     QTest::newRow("empty") << "";
     QTest::newRow("dot") << ".";
     QTest::newRow("dot dot") << "..";
-    QTest::newRow("hidden") << ".x";
-    QTest::newRow("line break") << "a\nb";
     QTest::newRow("nul character") << QString(QChar(0)) + "x";
     QTest::newRow("absolute path") << "/etc/passwd";
-    QTest::newRow("Windows drive") << "C:x";
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + "x";
+    QTest::newRow("one byte too long") << QString(MaxFileNameBytes - 3, QLatin1Char('a'));
+    QTest::newRow("two-byte letters, too long")
+        << QString((MaxFileNameBytes - 4) / 2 + 1, QChar(0x0416));
+    QTest::newRow("long") << QString(500, QLatin1Char('a'));
+    QTest::newRow("long parent path") << QString("../").repeated(100);
+#ifdef Q_OS_WIN
     QTest::newRow("Windows device") << "COM1";
     QTest::newRow("Windows device, lower case with extension") << "nul.txt";
     QTest::newRow("trailing dot") << "x.";
-    QTest::newRow("leading blank") << " x";
-    QTest::newRow("marker of spelt names") << "~414243";
-    QTest::newRow("long") << QString(500, QLatin1Char('a'));
-    QTest::newRow("long parent path") << QString("../").repeated(100);
+    QTest::newRow("trailing blank") << "x ";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("Windows drive") << "C:x";
+    QTest::newRow("line break") << "a\nb";
+#endif
 }
 
 void TestDeviceFileName::otherNamesStayInsideTheFolder()
 {
     QFETCH(QString, name);
     QVERIFY(!isPlainDeviceName(name));
-    const QString file = deviceFileName(name);
+    const QString file = deviceFileNames({name}).first();
     QVERIFY(file.startsWith(QLatin1Char('~')));
     QVERIFY(file.endsWith(QStringLiteral(".ini")));
     QVERIFY(file.size() < 200);
@@ -87,6 +112,8 @@ void TestDeviceFileName::distinctNamesGetDistinctFiles()
                             "COM1",
                             "com1",
                             "~",
+                            "~2e",
+                            "~2e~1",
                             "A",
                             "a",
                             QString(QChar(0x0041)) + QChar(0x0301),
@@ -94,10 +121,21 @@ void TestDeviceFileName::distinctNamesGetDistinctFiles()
                             QString(61, QLatin1Char('/')),
                             QString(500, QLatin1Char('a')),
                             QString(501, QLatin1Char('a'))};
-    QSet<QString> files;
-    for (const QString &name : names)
-        files.insert(deviceFileName(name));
+    const QStringList files = deviceFileNames(names);
     QCOMPARE(files.size(), names.size());
+    QCOMPARE(QSet<QString>(files.cbegin(), files.cend()).size(), names.size());
+    // Plain names keep their files whatever else is listed.
+    QCOMPARE(files.at(names.indexOf("~")), QStringLiteral("~.ini"));
+    QCOMPARE(files.at(names.indexOf("~2e")), QStringLiteral("~2e.ini"));
+    QCOMPARE(files.at(names.indexOf("~2e~1")), QStringLiteral("~2e~1.ini"));
+}
+
+void TestDeviceFileName::sameNameSharesItsFile()
+{
+    const QStringList files = deviceFileNames({"..", "Twin", "..", "Twin"});
+    QCOMPARE(files.at(0), files.at(2));
+    QCOMPARE(files.at(1), QStringLiteral("Twin.ini"));
+    QCOMPARE(files.at(3), QStringLiteral("Twin.ini"));
 }
 
 void TestDeviceFileName::iniTextRestoresUnquotedCommas_data()
@@ -118,20 +156,73 @@ void TestDeviceFileName::iniTextRestoresUnquotedCommas()
     QCOMPARE(iniText(value), text);
 }
 
-void TestDeviceFileName::arraySizesAreBounded_data()
+void TestDeviceFileName::arraySizesAreRead_data()
 {
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("bounded");
-    QTest::newRow("negative") << -5 << 0;
-    QTest::newRow("300 is kept, not cut to 8 bits") << 300 << 300;
-    QTest::newRow("absurd") << 2000000000 << MaxIniArraySize;
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("note");
+    const QByteArray three("[a]\n1\\k=x\n2\\k=x\n5\\k=x\n");
+    QTest::newRow("missing") << QByteArray("[a]\n1\\k=x\n") << 0 << int(ArraySize::AsStored);
+    QTest::newRow("as stored, beyond the elements") << three + "size=7\n"
+                                                    << 7 << int(ArraySize::AsStored);
+    QTest::newRow("limit itself") << three + "size=10\n" << 10 << int(ArraySize::AsStored);
+    QTest::newRow("above the limit: elements present") << three + "size=11\n"
+                                                       << 5 << int(ArraySize::Cut);
+    QTest::newRow("absurd: elements present") << three + "size=2000000000\n"
+                                              << 5 << int(ArraySize::Cut);
+    QTest::newRow("beyond 32 bits: elements present") << three + "size=99999999999\n"
+                                                      << 5 << int(ArraySize::Cut);
+    QTest::newRow("negative: elements present") << three + "size=-4\n"
+                                                << 5 << int(ArraySize::Unreadable);
+    QTest::newRow("text: elements present") << three + "size=many\n"
+                                            << 5 << int(ArraySize::Unreadable);
+    QTest::newRow("elements above the limit are cut")
+        << QByteArray("[a]\n1\\k=x\n40\\k=x\nsize=40\n") << 10 << int(ArraySize::Cut);
 }
 
-void TestDeviceFileName::arraySizesAreBounded()
+void TestDeviceFileName::arraySizesAreRead()
 {
-    QFETCH(int, size);
-    QFETCH(int, bounded);
-    QCOMPARE(boundedArraySize(size), bounded);
+    QFETCH(QByteArray, ini);
+    QFETCH(int, count);
+    QFETCH(int, note);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    QSettings settings(path, QSettings::IniFormat);
+    const ArraySize size = readArraySize(settings, QStringLiteral("a"), 10);
+    QCOMPARE(size.count, count);
+    QCOMPARE(int(size.note), note);
+}
+
+void TestDeviceFileName::unreadableLinesAreFound_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("clean") << QByteArray("[a]\nk=1\n\n; note\n[b]\nv=\"x\\\\\"\n") << false;
+    QTest::newRow("clean with CR LF") << QByteArray("[a]\r\nk=1\r\n") << false;
+    QTest::newRow("line without =") << QByteArray("[a]\nk=1\nnothing\n") << true;
+    QTest::newRow("hash comment") << QByteArray("[a]\n# note\nk=1\n") << true;
+    QTest::newRow("unclosed [") << QByteArray("[a\nk=1\n") << true;
+    QTest::newRow("trailing backslash") << QByteArray("[a]\nk=1\\\nj=2\n") << true;
+    QTest::newRow("trailing escaped backslash") << QByteArray("[a]\nk=1\\\\\nj=2\n") << false;
+    QTest::newRow("stray 0xFF") << QByteArray("[a]\nk=1\xff\n") << true;
+    QTest::newRow("binary") << QByteArray("\x00\x01\x89PNG\r\n\x1a", 8) << true;
+}
+
+void TestDeviceFileName::unreadableLinesAreFound()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, unreadable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    QCOMPARE(hasUnreadableLines(path), unreadable);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFileName)

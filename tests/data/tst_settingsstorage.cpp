@@ -5,12 +5,18 @@
 #include "data/SettingsStorage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 
 using Col = CurrencyNamesValues::Column;
 
@@ -54,6 +60,19 @@ QStringList displayNames(const SettingsStorage &storage)
     for (const DeviceRecord &record : storage.deviceModel->devices())
         names << record.name;
     return names;
+}
+
+// Every file below the working folder with its content.
+QMap<QString, QByteArray> snapshot()
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(QStringLiteral("."), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readText(path));
+    }
+    return files;
 }
 
 QStringList deviceFiles()
@@ -102,10 +121,24 @@ private slots:
     void failedDisplayWriteKeepsThePreviousFile();
     void failedMainWriteKeepsThePreviousFile();
     void shrinkingListsAreNotReadBack();
+    void failedSaveLeavesEveryFileAsItWas_data();
+    void failedSaveLeavesEveryFileAsItWas();
+    void fullDiskLeavesEveryFileAsItWas();
+    void malformedMainIniIsKeptAndSavedClean_data();
+    void malformedMainIniIsKeptAndSavedClean();
+    void backupIsNotPiledUp();
+    void garbageDisplayFileIsKept();
+    void badCountsLoseNothing_data();
+    void badCountsLoseNothing();
+    void displaysShowNoMoreCurrenciesThanThereAre();
+    void folderOfAnEarlierVersionSurvivesASave();
+    void speltNameNeverTakesAListedDisplaysFile();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
     QString previousFolder;
+    // A small file system mounted by a test, taken away whatever its outcome.
+    QString mounted;
 };
 
 void TestSettingsStorage::init()
@@ -122,6 +155,11 @@ void TestSettingsStorage::init()
 void TestSettingsStorage::cleanup()
 {
     QDir::setCurrent(previousFolder);
+#ifdef Q_OS_LINUX
+    if (!mounted.isEmpty())
+        QCOMPARE(::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH), 0);
+#endif
+    mounted.clear();
     folder.reset();
 }
 
@@ -256,9 +294,9 @@ void TestSettingsStorage::arrayEdgeCases_data()
     QTest::newRow("values past the size are still read")
         << QByteArray("[names]\n1\\name=EUR\nsize=1\n[values]\n1\\value=a\n2\\value=b\nsize=1\n")
         << QStringList{"EUR"} << QStringList{"a", "b"};
-    QTest::newRow("negative size reads three elements")
-        << QByteArray("[names]\n1\\name=EUR\nsize=-4\n") << QStringList{"EUR", "USD", "USD"}
-        << QStringList{"0", "1", "2", "3", "4", "5"};
+    QTest::newRow("negative size reads the elements present")
+        << QByteArray("[names]\n1\\name=EUR\nsize=-4\n") << QStringList{"EUR"}
+        << QStringList{"0", "1"};
 }
 
 void TestSettingsStorage::arrayEdgeCases()
@@ -362,8 +400,20 @@ void TestSettingsStorage::unreadableValues_data()
         << QByteArray("[StaticSettings]\nspeed=fast\n") << noDevice << "speed" << 0;
     QTest::newRow("maxTries 300 keeps its low byte")
         << QByteArray("[Tranmission]\nmaxTries=300\n") << noDevice << "maxTries" << 44;
-    QTest::newRow("maxTries as text reads 0")
-        << QByteArray("[Tranmission]\nmaxTries=many\n") << noDevice << "maxTries" << 0;
+    QTest::newRow("maxTries as text reads 1")
+        << QByteArray("[Tranmission]\nmaxTries=many\n") << noDevice << "maxTries" << 1;
+    QTest::newRow("maxTries 0 reads 1")
+        << QByteArray("[Tranmission]\nmaxTries=0\n") << noDevice << "maxTries" << 1;
+    QTest::newRow("maxTries 256 keeps its low byte 0 and reads 1")
+        << QByteArray("[Tranmission]\nmaxTries=256\n") << noDevice << "maxTries" << 1;
+    QTest::newRow("maxTries 101 reads 100")
+        << QByteArray("[Tranmission]\nmaxTries=101\n") << noDevice << "maxTries" << 100;
+    QTest::newRow("maxTries 255 reads 100")
+        << QByteArray("[Tranmission]\nmaxTries=255\n") << noDevice << "maxTries" << 100;
+    QTest::newRow("maxTries -1 keeps its low byte 255 and reads 100")
+        << QByteArray("[Tranmission]\nmaxTries=-1\n") << noDevice << "maxTries" << 100;
+    QTest::newRow("maxTries 100 stays")
+        << QByteArray("[Tranmission]\nmaxTries=100\n") << noDevice << "maxTries" << 100;
     QTest::newRow("timeout with a comma reads 0")
         << QByteArray("[Tranmission]\ntimeout=1,5\n") << noDevice << "timeout" << 0;
     QTest::newRow("transControl yes is true")
@@ -386,8 +436,8 @@ void TestSettingsStorage::unreadableValues_data()
     QTest::newRow("currency id as text reads 0")
         << QByteArray("[Devices]\n1\\name=D\nsize=1\n")
         << QByteArray("[currencies]\n1\\id=x\nsize=1\n") << "currency" << 0;
-    QTest::newRow("Devices size as text loads no display")
-        << QByteArray("[Devices]\n1\\name=D\nsize=one\n") << noDevice << "displays" << 0;
+    QTest::newRow("Devices size as text loads the displays present")
+        << QByteArray("[Devices]\n1\\name=D\nsize=one\n") << noDevice << "displays" << 1;
 }
 
 void TestSettingsStorage::unreadableValues()
@@ -459,7 +509,8 @@ void TestSettingsStorage::expertModeLastsOneRun()
 
 void TestSettingsStorage::moreThan255CurrenciesAndDisplaysSurvive()
 {
-    constexpr int Count = 300;
+    constexpr int Count = SettingsStorage::MaxDisplays;
+    static_assert(Count == SettingsStorage::MaxCurrencies && Count > 255);
     {
         SettingsStorage storage;
         for (int row = 3; row < Count; ++row)
@@ -473,10 +524,10 @@ void TestSettingsStorage::moreThan255CurrenciesAndDisplaysSurvive()
     }
     SettingsStorage loaded;
     QCOMPARE(loaded.currencyModel->rowCount(), Count);
-    QCOMPARE(loaded.currencyModel->nameAt(Count - 1), QStringLiteral("C299"));
+    QCOMPARE(loaded.currencyModel->nameAt(Count - 1), QStringLiteral("C%1").arg(Count - 1));
     QCOMPARE(loaded.currencyModel->values().last(), QStringLiteral("last"));
     QCOMPARE(loaded.deviceModel->rowCount(), Count);
-    QCOMPARE(loaded.deviceModel->devices().last().name, QStringLiteral("D299"));
+    QCOMPARE(loaded.deviceModel->devices().last().name, QStringLiteral("D%1").arg(Count - 1));
     QCOMPARE(loaded.deviceModel->currencies(Count - 1)->currencyIndex(0), Count - 1);
 }
 
@@ -585,6 +636,354 @@ void TestSettingsStorage::shrinkingListsAreNotReadBack()
     QCOMPARE(loaded.currencyModel->values(), (QStringList{"0", "1", "2", "3"}));
     QCOMPARE(displayNames(loaded), QStringList{"B"});
     QCOMPARE(deviceFiles(), QStringList{"B.ini"});
+}
+
+// A folder listing OLD and KEEP; in memory OLD is renamed, KEEP changed and a
+// currency added; then one file of the save cannot be written.
+void TestSettingsStorage::failedSaveLeavesEveryFileAsItWas_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("main.ini cannot be staged") << "main.ini.tmp";
+    QTest::newRow("the renamed display's file cannot be staged") << "devices/NEW.ini.tmp";
+    QTest::newRow("the kept display's file cannot be staged") << "devices/KEEP.ini.tmp";
+    QTest::newRow("a folder stands where the renamed display's file goes") << "devices/NEW.ini";
+}
+
+void TestSettingsStorage::failedSaveLeavesEveryFileAsItWas()
+{
+    QFETCH(QString, obstacle);
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=OLD\n2\\name=KEEP\nsize=2\n"
+                                          "[names]\n1\\name=EUR\n2\\name=USD\nsize=2\n"
+                                          "[Brightness]\nday=7\n");
+    writeText(QStringLiteral("devices/OLD.ini"), "[Parameters]\naddress=3\ntype=1\n"
+                                                 "[currencies]\n1\\id=1\n1\\length=4\nsize=1\n");
+    writeText(QStringLiteral("devices/KEEP.ini"), "[Parameters]\naddress=4\n");
+    SettingsStorage storage;
+    DeviceController controller(storage.deviceModel);
+    controller.setName(storage.deviceModel->index(0, 0), QStringLiteral("NEW"));
+    controller.setAddress(storage.deviceModel->index(1, 0), 9);
+    storage.currencyModel->addName(QStringLiteral("GBP"));
+    storage.dayBrightness = 2;
+    QVERIFY(QDir().mkpath(obstacle));
+    const QMap<QString, QByteArray> before = snapshot();
+
+    QVERIFY(!storage.saveMainSettings());
+    QCOMPARE(snapshot(), before);
+
+    QVERIFY(QDir().rmdir(obstacle));
+    QVERIFY(storage.saveMainSettings());
+    QCOMPARE(deviceFiles(), (QStringList{"KEEP.ini", "NEW.ini"}));
+    SettingsStorage reloaded;
+    QCOMPARE(displayNames(reloaded), (QStringList{"NEW", "KEEP"}));
+    QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(3));
+    QCOMPARE(entries(*reloaded.deviceModel->currencies(0)), (Entries{{1, 4}}));
+    QCOMPARE(reloaded.deviceModel->devices().at(1).address, quint8(9));
+    QCOMPARE(reloaded.dayBrightness, quint8(2));
+    QCOMPARE(reloaded.currencyModel->rowCount(), 3);
+}
+
+void TestSettingsStorage::fullDiskLeavesEveryFileAsItWas()
+{
+#ifdef Q_OS_LINUX
+    const QString disk = folder->filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (geteuid() != 0 ||
+        ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("Mounting a small file system needs root");
+    mounted = disk;
+    QVERIFY(QDir::setCurrent(disk));
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=OLD\nsize=1\n");
+    writeText(QStringLiteral("devices/OLD.ini"), "[Parameters]\naddress=3\n"
+                                                 "[currencies]\n1\\id=1\n1\\length=4\nsize=1\n");
+    {
+        SettingsStorage storage;
+        DeviceController(storage.deviceModel)
+            .setName(storage.deviceModel->index(0, 0), QStringLiteral("NEW"));
+        storage.port = QStringLiteral("COM7");
+        {
+            QFile filler(QStringLiteral("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        const QMap<QString, QByteArray> before = snapshot();
+        QVERIFY(!storage.saveMainSettings());
+        QVERIFY(!storage.saveStaticSettings());
+        QCOMPARE(snapshot(), before);
+    }
+#else
+    QSKIP("Mounting a small file system is done on Linux only");
+#endif
+}
+
+void TestSettingsStorage::malformedMainIniIsKeptAndSavedClean_data()
+{
+    QTest::addColumn<QByteArray>("mainIni");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("maxTries");
+    // What QSettings makes of each: it skips the line (and then refuses to
+    // write the file back), opens a section named after the rest of the line,
+    // joins the next line to the value, or reads U+FFFD for the byte.
+    QTest::newRow("line without =")
+        << QByteArray("[StaticSettings]\nport=COM4\nthis line has no sign\n"
+                      "[Tranmission]\nmaxTries=3\n")
+        << "COM4" << 3;
+    QTest::newRow("unclosed [") << QByteArray(
+                                       "[StaticSettings]\nport=COM4\n[Tranmission\nmaxTries=3\n")
+                                << "COM4" << 3;
+    QTest::newRow("trailing backslash swallows the next line")
+        << QByteArray("[StaticSettings]\nport=COM4\\\nspeed=19200\n[Tranmission]\nmaxTries=3\n")
+        << "COM4speed=19200" << 3;
+    QTest::newRow("stray 0xFF line")
+        << QByteArray("[StaticSettings]\nport=COM4\n\xff\n[Tranmission]\nmaxTries=3\n") << "COM4"
+        << 3;
+    QTest::newRow("stray 0xFF in a value")
+        << QByteArray("[StaticSettings]\nport=CO\xffM4\n[Tranmission]\nmaxTries=3\n")
+        << QString::fromUtf8("CO\xef\xbf\xbdM4") << 3;
+}
+
+void TestSettingsStorage::malformedMainIniIsKeptAndSavedClean()
+{
+    QFETCH(QByteArray, mainIni);
+    QFETCH(QString, port);
+    QFETCH(int, maxTries);
+    writeText(QStringLiteral("main.ini"), mainIni);
+    writeText(QStringLiteral("devices/D.ini"), "[Parameters]\naddress=5\n");
+    {
+        SettingsStorage storage;
+        QCOMPARE(storage.port, port);
+        QCOMPARE(int(storage.maxTries), maxTries);
+        QCOMPARE(storage.loadProblems().size(), 1);
+        QVERIFY2(storage.loadProblems().first().contains(QStringLiteral("\"main.ini.bak\"")),
+                 qPrintable(storage.loadProblems().first()));
+        QCOMPARE(readText(QStringLiteral("main.ini.bak")), mainIni);
+
+        storage.port = QStringLiteral("COM9");
+        addDisplay(storage, QStringLiteral("D"), 6, {{0, 5}});
+        QVERIFY(storage.saveStaticSettings());
+        QVERIFY(storage.saveMainSettings());
+    }
+    QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+    file.allKeys();
+    QCOMPARE(file.status(), QSettings::NoError);
+    QVERIFY(!readText(QStringLiteral("main.ini")).contains('\xff'));
+    QCOMPARE(readText(QStringLiteral("main.ini.bak")), mainIni);
+
+    SettingsStorage reloaded;
+    QCOMPARE(reloaded.loadProblems(), QStringList());
+    QCOMPARE(reloaded.port, QStringLiteral("COM9"));
+    QCOMPARE(int(reloaded.maxTries), maxTries);
+    QCOMPARE(displayNames(reloaded), QStringList{"D"});
+    QCOMPARE(entries(*reloaded.deviceModel->currencies(0)), (Entries{{0, 5}}));
+}
+
+void TestSettingsStorage::backupIsNotPiledUp()
+{
+    const QByteArray broken("[StaticSettings]\nport=COM4\nbroken\n");
+    writeText(QStringLiteral("main.ini"), broken);
+    writeText(QStringLiteral("main.ini.bak"), "an older copy");
+    {
+        const SettingsStorage first;
+        QVERIFY(first.loadProblems().first().contains(QStringLiteral("\"main.ini.1.bak\"")));
+    }
+    const SettingsStorage again;
+    QVERIFY(again.loadProblems().first().contains(QStringLiteral("\"main.ini.1.bak\"")));
+    QCOMPARE(readText(QStringLiteral("main.ini.bak")), QByteArray("an older copy"));
+    QCOMPARE(readText(QStringLiteral("main.ini.1.bak")), broken);
+    QVERIFY(!QFile::exists(QStringLiteral("main.ini.2.bak")));
+}
+
+void TestSettingsStorage::garbageDisplayFileIsKept()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 600; ++i)
+        garbage.append(char((i * 151 + 7) % 256));
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=D\n2\\name=E\nsize=2\n");
+    writeText(QStringLiteral("devices/D.ini"), garbage);
+    writeText(QStringLiteral("devices/E.ini"), "[Parameters]\naddress=4\n");
+    {
+        SettingsStorage storage;
+        QCOMPARE(displayNames(storage), (QStringList{"D", "E"}));
+        QCOMPARE(storage.deviceModel->devices().at(1).address, quint8(4));
+        QCOMPARE(storage.loadProblems().size(), 1);
+        QVERIFY(storage.loadProblems().first().contains(QStringLiteral("devices/D.ini.bak")));
+        QCOMPARE(readText(QStringLiteral("devices/D.ini.bak")), garbage);
+        QVERIFY(storage.saveMainSettings());
+    }
+    QCOMPARE(readText(QStringLiteral("devices/D.ini.bak")), garbage);
+    const SettingsStorage reloaded;
+    QCOMPARE(reloaded.loadProblems(), QStringList());
+    QCOMPARE(reloaded.deviceModel->devices().at(1).address, quint8(4));
+}
+
+void TestSettingsStorage::badCountsLoseNothing_data()
+{
+    QTest::addColumn<QByteArray>("mainIni");
+    QTest::addColumn<QByteArray>("deviceIni");
+    QTest::addColumn<int>("currencies");
+    QTest::addColumn<int>("displays");
+    QTest::addColumn<int>("displayRows");
+    const QByteArray names("[names]\n1\\name=EUR\n2\\name=USD\n3\\name=GBP\nsize=3\n");
+    const QByteArray devices("1\\name=D\n2\\name=E\n");
+    const QByteArray rows("1\\id=0\n2\\id=2\n");
+    QTest::newRow("Devices size negative") << names + "[Devices]\n" + devices + "size=-1\n"
+                                           << QByteArray() << 3 << 2 << 0;
+    QTest::newRow("Devices size huge") << names + "[Devices]\n" + devices + "size=2000000000\n"
+                                       << QByteArray() << 3 << 2 << 0;
+    QTest::newRow("Devices size not a number") << names + "[Devices]\n" + devices + "size=two\n"
+                                               << QByteArray() << 3 << 2 << 0;
+    QTest::newRow("names size negative")
+        << QByteArray("[names]\n1\\name=EUR\n2\\name=USD\nsize=-3\n[Devices]\n1\\name=D\nsize=1\n")
+        << QByteArray() << 2 << 1 << 0;
+    QTest::newRow("names size huge")
+        << QByteArray("[names]\n1\\name=EUR\n2\\name=USD\nsize=99999999999\n"
+                      "[Devices]\n1\\name=D\nsize=1\n")
+        << QByteArray() << 2 << 1 << 0;
+    QTest::newRow("names size not a number")
+        << QByteArray("[names]\n1\\name=EUR\n2\\name=USD\nsize=0x2\n[Devices]\n1\\name=D\nsize=1\n")
+        << QByteArray() << 2 << 1 << 0;
+    QTest::newRow("currencies size negative") << names + "[Devices]\n1\\name=D\nsize=1\n"
+                                              << "[currencies]\n" + rows + "size=-2\n"
+                                              << 3 << 1 << 2;
+    QTest::newRow("currencies size huge") << names + "[Devices]\n1\\name=D\nsize=1\n"
+                                          << "[currencies]\n" + rows + "size=4096\n"
+                                          << 3 << 1 << 2;
+    QTest::newRow("currencies size not a number") << names + "[Devices]\n1\\name=D\nsize=1\n"
+                                                  << "[currencies]\n" + rows + "size=\"\"\n"
+                                                  << 3 << 1 << 2;
+}
+
+void TestSettingsStorage::badCountsLoseNothing()
+{
+    QFETCH(QByteArray, mainIni);
+    QFETCH(QByteArray, deviceIni);
+    QFETCH(int, currencies);
+    QFETCH(int, displays);
+    QFETCH(int, displayRows);
+    writeText(QStringLiteral("main.ini"), mainIni);
+    if (!deviceIni.isEmpty())
+        writeText(QStringLiteral("devices/D.ini"), deviceIni);
+    {
+        SettingsStorage storage;
+        QCOMPARE(storage.currencyModel->rowCount(), currencies);
+        QCOMPARE(storage.deviceModel->rowCount(), displays);
+        QCOMPARE(storage.deviceModel->currencies(0)->rowCount(), displayRows);
+        QCOMPARE(storage.loadProblems().size(), 1);
+        QVERIFY(storage.saveMainSettings());
+        QVERIFY(storage.saveStaticSettings());
+    }
+    const SettingsStorage reloaded;
+    QCOMPARE(reloaded.loadProblems(), QStringList());
+    QCOMPARE(reloaded.currencyModel->rowCount(), currencies);
+    QCOMPARE(reloaded.deviceModel->rowCount(), displays);
+    QCOMPARE(reloaded.deviceModel->currencies(0)->rowCount(), displayRows);
+    QCOMPARE(reloaded.currencyModel->nameAt(1), QStringLiteral("USD"));
+}
+
+void TestSettingsStorage::displaysShowNoMoreCurrenciesThanThereAre()
+{
+    constexpr int Listed = 300;
+    QByteArray mainIni("[names]\n");
+    for (int row = 1; row <= Listed; ++row)
+        mainIni += QByteArray::number(row) + "\\name=C" + QByteArray::number(row) + '\n';
+    mainIni += "size=" + QByteArray::number(Listed) + "\n[Devices]\n";
+    for (int row = 1; row <= Listed; ++row)
+        mainIni += QByteArray::number(row) + "\\name=D" + QByteArray::number(row) + '\n';
+    mainIni += "size=" + QByteArray::number(Listed) + '\n';
+    writeText(QStringLiteral("main.ini"), mainIni);
+    QByteArray wide("[currencies]\n");
+    for (int row = 1; row <= Listed; ++row)
+        wide += QByteArray::number(row) + "\\id=" + QByteArray::number(row - 1) + '\n';
+    wide += "size=" + QByteArray::number(Listed) + '\n';
+    writeText(QStringLiteral("devices/D1.ini"), wide);
+    writeText(QStringLiteral("devices/D2.ini"), wide);
+
+    const SettingsStorage storage;
+    QCOMPARE(storage.currencyModel->rowCount(), SettingsStorage::MaxCurrencies);
+    QCOMPARE(storage.deviceModel->rowCount(), SettingsStorage::MaxDisplays);
+    QCOMPARE(storage.deviceModel->currencies(0)->rowCount(), SettingsStorage::MaxCurrencies);
+    QCOMPARE(storage.deviceModel->currencies(1)->rowCount(), SettingsStorage::MaxCurrencies);
+    QCOMPARE(storage.deviceModel->currencies(1)->currencyIndex(255), 255);
+    const QStringList problems = storage.loadProblems();
+    QCOMPARE(problems.size(), 3);
+    QVERIFY(problems.at(0).contains(QStringLiteral("\"names\"")));
+    QVERIFY(problems.at(1).contains(QStringLiteral("\"Devices\"")));
+    QVERIFY2(problems.at(2).contains(QStringLiteral("D1, D2")), qPrintable(problems.at(2)));
+
+    // Fewer currencies than a display lists cut its list to their number.
+    writeText(QStringLiteral("main.ini"), "[names]\n1\\name=EUR\n2\\name=USD\nsize=2\n"
+                                          "[Devices]\n1\\name=D1\nsize=1\n");
+    const SettingsStorage small;
+    QCOMPARE(entries(*small.deviceModel->currencies(0)), (Entries{{0, 5}, {1, 5}}));
+    QCOMPARE(small.loadProblems().size(), 1);
+}
+
+// Files named by an earlier version: the display's name as it stands.
+void TestSettingsStorage::folderOfAnEarlierVersionSurvivesASave()
+{
+    QStringList names{"Kasse~1", " Lobby ", ".hidden", "trailing.", "~414243", "a\\b", "x\ny"};
+#ifndef Q_OS_WIN
+    names << "COM1"
+          << "nul.txt"
+          << "C:x" << QString(251, QLatin1Char('L'));
+#endif
+    QByteArray mainIni("[Devices]\n");
+    for (int row = 0; row < names.size(); ++row) {
+        QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+        file.beginWriteArray(QStringLiteral("Devices"));
+        file.setArrayIndex(row);
+        file.setValue(QStringLiteral("name"), names.at(row));
+        file.endArray();
+        file.beginWriteArray(QStringLiteral("Devices"), names.size());
+        file.endArray();
+        writeText(QStringLiteral("devices/") + names.at(row) + QStringLiteral(".ini"),
+                  "[Parameters]\naddress=" + QByteArray::number(row + 1) +
+                      "\n[currencies]\n1\\id=" + QByteArray::number(row % 3) +
+                      "\n1\\length=" + QByteArray::number(row + 2) + "\nsize=1\n");
+    }
+    QStringList files;
+    for (const QString &name : names)
+        files << name + QStringLiteral(".ini");
+    files.sort();
+    QCOMPARE(deviceFiles(), files);
+
+    auto check = [&names](const SettingsStorage &storage) {
+        QCOMPARE(displayNames(storage), names);
+        for (int row = 0; row < names.size(); ++row) {
+            QCOMPARE(storage.deviceModel->devices().at(row).address, quint8(row + 1));
+            QCOMPARE(entries(*storage.deviceModel->currencies(row)), (Entries{{row % 3, row + 2}}));
+        }
+    };
+    {
+        SettingsStorage storage;
+        check(storage);
+        QVERIFY(storage.saveMainSettings());
+    }
+    QCOMPARE(deviceFiles(), files);
+    const SettingsStorage reloaded;
+    check(reloaded);
+}
+
+void TestSettingsStorage::speltNameNeverTakesAListedDisplaysFile()
+{
+    // The empty name is spelt "~", the file of the display called "~".
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=~\n2\\name=\nsize=2\n");
+    writeText(QStringLiteral("devices/~.ini"), "[Parameters]\naddress=7\n"
+                                               "[currencies]\n1\\id=2\n1\\length=3\nsize=1\n");
+    {
+        SettingsStorage storage;
+        QCOMPARE(displayNames(storage), (QStringList{"~", ""}));
+        QCOMPARE(storage.deviceModel->devices().at(0).address, quint8(7));
+        QCOMPARE(storage.deviceModel->devices().at(1).address, quint8(0));
+        DeviceController(storage.deviceModel).setAddress(storage.deviceModel->index(1, 0), 8);
+        QVERIFY(storage.saveMainSettings());
+    }
+    QCOMPARE(deviceFiles(), (QStringList{"~.ini", "~~1.ini"}));
+    const SettingsStorage reloaded;
+    QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(7));
+    QCOMPARE(entries(*reloaded.deviceModel->currencies(0)), (Entries{{2, 3}}));
+    QCOMPARE(reloaded.deviceModel->devices().at(1).address, quint8(8));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStorage)
