@@ -785,9 +785,11 @@ void TestSettingsStorage::backupIsNotPiledUp()
     writeText(QStringLiteral("main.ini.bak"), "an older copy");
     {
         const SettingsStorage first;
+        QCOMPARE(first.loadProblems().size(), 1);
         QVERIFY(first.loadProblems().first().contains(QStringLiteral("\"main.ini.1.bak\"")));
     }
     const SettingsStorage again;
+    QCOMPARE(again.loadProblems().size(), 1);
     QVERIFY(again.loadProblems().first().contains(QStringLiteral("\"main.ini.1.bak\"")));
     QCOMPARE(readText(QStringLiteral("main.ini.bak")), QByteArray("an older copy"));
     QCOMPARE(readText(QStringLiteral("main.ini.1.bak")), broken);
