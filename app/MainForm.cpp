@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <dbt.h>
@@ -57,6 +58,15 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
     LogModel::instance()->addItem(LogKind::Info, tr("Programm Started"));
+
+    // Told once, as soon as the window is up to carry the box.
+    const QStringList loadProblems = settings->loadProblems();
+    if (!loadProblems.isEmpty()) {
+        QTimer::singleShot(0, this, [this, loadProblems] {
+            QMessageBox::critical(this, tr("Error"), loadProblems.join(QStringLiteral("\n\n")),
+                                  QMessageBox::Ok);
+        });
+    }
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
