@@ -24,6 +24,9 @@ constexpr qint64 MaxReadBytes = 255;
 // Even the longest frame is on the line after about 270 ms at 9600 baud; a
 // request still unwritten after this long means the line is gone.
 constexpr qint64 WriteWaitMs = 2000;
+// What is dropped before a request at most; a peer that never stops talking
+// must not keep the operation from writing.
+constexpr qint64 MaxStaleBytes = 65536;
 
 bool isLineError(QSerialPort::SerialPortError error)
 {
@@ -73,10 +76,18 @@ QString DataSender::portName() const
 
 bool DataSender::openPort()
 {
-    closePort();
+    if (busy) {
+        // Closing the port here would pull it from under the running
+        // operation, which would then skip the rest of its displays.
+        qCWarning(lcProtocol) << "port not opened: another operation is using the line";
+        return false;
+    }
     serialPort->setPortName(serialPortPath(portName()));
     serialPort->clearError();
+    lineLost = false;
     if (serialPort->open(QIODevice::ReadWrite)) {
+        // Busy before the entry, whose event processing may bring requests.
+        setBusy(true);
         LogModel::instance()->addItem(LogKind::Info, tr("Port %1 opened.").arg(portName()));
         return true;
     }
@@ -95,10 +106,21 @@ bool DataSender::openPort()
 
 void DataSender::closePort()
 {
-    if (!serialPort->isOpen())
+    if (lineLost) {
+        reportLostLine();
+    } else if (serialPort->isOpen()) {
+        serialPort->close();
+        LogModel::instance()->addItem(LogKind::Info, tr("Port %1 closed.").arg(portName()));
+    }
+    setBusy(false);
+}
+
+void DataSender::setBusy(bool nowBusy)
+{
+    if (busy == nowBusy)
         return;
-    serialPort->close();
-    LogModel::instance()->addItem(LogKind::Info, tr("Port %1 closed.").arg(portName()));
+    busy = nowBusy;
+    emit busyChanged(busy);
 }
 
 bool DataSender::isPortOpen() const
@@ -111,6 +133,8 @@ QByteArray DataSender::transact(const QByteArray &request)
     if (!lineUsable())
         return QByteArray();
 
+    if (!dropStaleInput())
+        return QByteArray();
     qCDebug(lcLine) << "sent" << request.toHex();
     if (!writeRequest(request))
         return QByteArray();
@@ -131,6 +155,24 @@ bool DataSender::lineUsable()
         return false;
     }
     serialPort->clearError();
+    return true;
+}
+
+bool DataSender::dropStaleInput()
+{
+    // An answer that came after its request's wait (a slow board, the tail of
+    // a split answer) would otherwise be read as the next board's answer. The
+    // poll fetches what is still in the system's buffer as well.
+    QByteArray stale = serialPort->readAll();
+    while (stale.size() < MaxStaleBytes && serialPort->waitForReadyRead(0))
+        stale.append(serialPort->readAll());
+    if (isLineError(serialPort->error())) {
+        loseLine();
+        return false;
+    }
+    serialPort->clearError();
+    if (!stale.isEmpty())
+        qCDebug(lcLine) << "dropped before the request" << stale.toHex();
     return true;
 }
 
@@ -192,10 +234,18 @@ void DataSender::loseLine()
     // device" for a vanished pseudo-terminal), so the operator gets a plain
     // statement and the diagnostic keeps what the port said.
     qCWarning(lcProtocol) << "line lost:" << serialPort->error() << serialPort->errorString();
-    // Closed before anything is logged: a vanished device keeps the port's
-    // read notifier firing, and the log entries let events run.
+    // Closed at once: a vanished device keeps the port's read notifier
+    // firing, and the try's log entry lets events run. The operator hears of
+    // the loss after that entry, when the operation closes the port, so the
+    // log reads in the order things happened.
     serialPort->close();
     serialPort->clearError();
+    lineLost = true;
+}
+
+void DataSender::reportLostLine()
+{
+    lineLost = false;
     const QString reason = tr("The connection to the displays was lost (adapter unplugged?).");
     LogModel::instance()->addItem(LogKind::Error, tr("Port %1 error: %2").arg(portName(), reason));
     LogModel::instance()->addItem(LogKind::Info, tr("Port %1 closed.").arg(portName()));
@@ -222,6 +272,11 @@ void DataSender::sendPlainFrame(quint8 address, const QByteArray &payload)
 
 bool DataSender::sendCommand(quint8 command, QByteArray &payload)
 {
+    if (busy) {
+        qCWarning(lcProtocol) << "command" << command
+                              << "refused: another operation is using the line";
+        return false;
+    }
     if (!openPort())
         return false;
 
@@ -299,7 +354,7 @@ bool DataSender::sendWithTries(quint8 command, const QByteArray &payload,
                   tr(" %1 Failed. Too much data for one frame.").arg(device.address));
         return false;
     }
-    for (int failed = 0; failed < settings->maxTries; ++failed) {
+    for (int failed = 0; failed < tries(); ++failed) {
         const QByteArray received = sendFrame(command, device.address, payload);
         if (isAnswered(received)) {
             logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
@@ -310,7 +365,7 @@ bool DataSender::sendWithTries(quint8 command, const QByteArray &payload,
         if (!serialPort->isOpen())
             return false;
     }
-    return settings->maxTries == 0;
+    return false;
 }
 
 bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord &device)
@@ -320,7 +375,7 @@ bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord
                   tr(" %1 Failed. Too much data for one frame.").arg(device.address));
         return false;
     }
-    for (int sent = 0; sent < settings->maxTries; ++sent) {
+    for (int sent = 0; sent < tries(); ++sent) {
         sendPlainFrame(device.address, payload);
         // A frame that never reached the line is no success.
         if (!serialPort->isOpen())
@@ -328,6 +383,12 @@ bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord
         logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
     }
     return true;
+}
+
+int DataSender::tries() const
+{
+    // Zero tries would send nothing and still report success.
+    return qMax(1, int(settings->maxTries));
 }
 
 void DataSender::logDevice(int kind, const DeviceRecord &device, const QString &text) const

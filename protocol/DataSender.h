@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QObject>
 #include <QSerialPort>
 #include <QString>
 
@@ -23,26 +23,33 @@ using ClockSource = std::function<QDateTime()>;
 // the start of every operation and closes it at the end, so that nothing holds
 // the adapter between operations and a replugged adapter is simply found again.
 // Every call blocks the calling (GUI) thread; pending events run only inside
-// log entries.
-class DataSender
+// log entries, so a click, a shortcut or a timer can ask for a second
+// operation in the middle of one. The line is therefore busy from a successful
+// openPort() to its closePort(), and nothing else opens the port meanwhile.
+class DataSender : public QObject
 {
-    Q_DECLARE_TR_FUNCTIONS(DataSender)
+    Q_OBJECT
 
 public:
     static DataSender *instance();
 
-    // Closes the port if open, then opens the configured one. A failure is
-    // shown through the error reporter and logged; the result says whether the
-    // port is open.
+    // Opens the configured port and makes the line busy. A failure is shown
+    // through the error reporter and logged; the result says whether the port
+    // is open. While the line is busy the call is refused: false, the port is
+    // left alone and the operator sees nothing (callers that must stay silent
+    // ask isBusy() first).
     bool openPort();
-    // Closes the port if open; logs only when it was.
+    // Closes the port if open; logs only when it was, or when the line was
+    // lost during the operation. Ends the busy time in every case.
     void closePort();
     bool isPortOpen() const;
+    bool isBusy() const { return busy; }
 
-    // Writes one request and collects what comes back until more than five
-    // bytes are in or 500 ms have passed. Bytes that come later stay for the
-    // next transaction. A failure of the line (adapter pulled) closes the port
-    // and is logged once; later calls in the same operation return at once.
+    // Drops what is still waiting from earlier requests, writes this one and
+    // collects what comes back until more than five bytes are in or 500 ms
+    // have passed. A failure of the line (adapter pulled) closes the port at
+    // once and is logged by closePort(); later calls in the same operation
+    // return at once.
     QByteArray transact(const QByteArray &request);
 
     // One try of a CRC frame; the caller judges the received bytes. A payload
@@ -51,10 +58,11 @@ public:
     // One plain frame for boards of unknown type; their answer is not used.
     void sendPlainFrame(quint8 address, const QByteArray &payload);
 
-    // Sends the command to every enabled display with the configured tries and
-    // one log entry per try. For SendData the payload is rebuilt per display
-    // and afterwards holds the last one built. True only when every display
-    // answered its first try.
+    // Sends the command to every enabled display with the configured tries
+    // (at least one) and one log entry per try. For SendData the payload is
+    // rebuilt per display and afterwards holds the last one built. True only
+    // when every display answered its first try; false at once, with nothing
+    // logged, while the line is busy.
     bool sendCommand(quint8 command, QByteArray &payload);
 
     // The rate payloads of the display in the given row of the display list
@@ -69,9 +77,14 @@ public:
     // An empty clock restores the system's local time.
     void setClock(ClockSource clock);
 
+signals:
+    void busyChanged(bool busy);
+
 private:
     DataSender();
 
+    void setBusy(bool busy);
+    int tries() const;
     QString portName() const;
     bool deviceAt(int row, DeviceRecord &device) const;
     QByteArray payloadFor(quint8 command, const QByteArray &payload,
@@ -80,13 +93,19 @@ private:
     bool sendWithTries(quint8 command, const QByteArray &payload, const DeviceRecord &device);
     bool sendPlainRepeated(const QByteArray &payload, const DeviceRecord &device);
     bool lineUsable();
+    bool dropStaleInput();
     bool writeRequest(const QByteArray &request);
     QByteArray collectAnswer();
     void loseLine();
+    void reportLostLine();
     void logDevice(int kind, const DeviceRecord &device, const QString &text) const;
 
     std::unique_ptr<QSerialPort> serialPort;
     SettingsStorage *settings;
     PortErrorReporter errorReporter;
     ClockSource clock;
+    bool busy = false;
+    // The line failed and the port is already closed; the operator hears of
+    // it after the try's own entry, when the operation closes the port.
+    bool lineLost = false;
 };

@@ -61,6 +61,11 @@ QStringList logLines()
     return lines;
 }
 
+QDateTime fixedTime()
+{
+    return QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7));
+}
+
 QString boardName(const Board &board)
 {
     return QStringLiteral("Display_%1").arg(board.address);
@@ -78,11 +83,16 @@ private slots:
     void cleanup();
 
     void openAndCloseAreLogged();
+    void busyLineRefusesAnotherOperation_data();
+    void busyLineRefusesAnotherOperation();
+    void operationAskedForDuringAnEntryDoesNotNest();
     void portThatFailsToOpen_data();
     void portThatFailsToOpen();
     void transactCollects_data();
     void transactCollects();
     void lateBytesLeadTheNextTransaction();
+    void answerBeforeTheRequestIsDropped_data();
+    void answerBeforeTheRequestIsDropped();
     void sendCommandTriesAndLogs_data();
     void sendCommandTriesAndLogs();
     void sendDataBuildsPayloadPerType_data();
@@ -105,7 +115,7 @@ void TestDataSender::initTestCase()
     QVERIFY(settings->currencyModel->rowCount() > 0);
     settings->currencyModel->setData(settings->currencyModel->index(0, 2), QStringLiteral("27,5"));
     settings->currencyModel->setData(settings->currencyModel->index(0, 3), QStringLiteral("28"));
-    sender->setClock([] { return QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)); });
+    sender->setClock(fixedTime);
 }
 
 void TestDataSender::init()
@@ -119,6 +129,7 @@ void TestDataSender::cleanup()
 {
     sender->closePort();
     sender->setErrorReporter(nullptr);
+    sender->setClock(fixedTime);
 }
 
 void TestDataSender::addBoards(const Boards &boards)
@@ -153,16 +164,90 @@ void TestDataSender::openAndCloseAreLogged()
 {
     const auto peer = startPeer(answerFrom(0));
     const QString port = settings->port;
+    QSignalSpy busy(sender, &DataSender::busyChanged);
 
-    QVERIFY(sender->openPort());
-    QVERIFY(sender->openPort());
-    QVERIFY(sender->isPortOpen());
-    sender->closePort();
-    sender->closePort();
-    QVERIFY(!sender->isPortOpen());
+    for (int operation = 0; operation < 2; ++operation) {
+        QVERIFY(sender->openPort());
+        QVERIFY(sender->isPortOpen());
+        QVERIFY(sender->isBusy());
+        sender->closePort();
+        sender->closePort();
+        QVERIFY(!sender->isPortOpen());
+        QVERIFY(!sender->isBusy());
+    }
     QCOMPARE(logLines(),
              QStringList({"I:Port " + port + " opened.", "I:Port " + port + " closed.",
                           "I:Port " + port + " opened.", "I:Port " + port + " closed."}));
+    QCOMPARE(busy, (QList<QList<QVariant>>{{true}, {false}, {true}, {false}}));
+}
+
+void TestDataSender::busyLineRefusesAnotherOperation_data()
+{
+    QTest::addColumn<bool>("throughSendCommand");
+
+    QTest::newRow("openPort") << false;
+    QTest::newRow("sendCommand") << true;
+}
+
+void TestDataSender::busyLineRefusesAnotherOperation()
+{
+    QFETCH(bool, throughSendCommand);
+
+    const auto peer = startPeer(answerFrom(0));
+    addBoards({{3}});
+    int boxes = 0;
+    sender->setErrorReporter([&boxes](const QString &, const QString &) { ++boxes; });
+    QVERIFY(sender->openPort());
+    LogModel::instance()->clear();
+    QSignalSpy busy(sender, &DataSender::busyChanged);
+
+    QByteArray payload(1, char(ModeByte::ModeNight));
+    const bool started = throughSendCommand ? sender->sendCommand(CommandCode::SetMode, payload)
+                                            : sender->openPort();
+    QVERIFY(!started);
+    QVERIFY(sender->isPortOpen());
+    QVERIFY(sender->isBusy());
+    QCOMPARE(payload.toHex(), QByteArray("04"));
+    QCOMPARE(logLines(), QStringList());
+    QCOMPARE(boxes, 0);
+    QCOMPARE(busy.size(), 0);
+
+    // The running operation still owns a working line.
+    const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
+    QCOMPARE(sender->transact(request).toHex(), Ack.toHex());
+    sender->closePort();
+    QCOMPARE(busy, (QList<QList<QVariant>>{{false}}));
+    QCOMPARE(peer->received().toHex(), request.toHex());
+}
+
+void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
+{
+    // The first board stays silent, so its tries leave time for a request
+    // made while an entry lets events run, as a shortcut would.
+    const auto peer = startPeer(answerFrom(2));
+    addBoards({{1}, {2}});
+    settings->maxTries = 2;
+    QList<bool> nestedResults;
+    QObject watching;
+    connect(LogModel::instance(), &LogModel::itemAdded, &watching, [&] {
+        if (!logLines().constLast().contains(QLatin1String("Try 0.")))
+            return;
+        QByteArray night(1, char(ModeByte::ModeNight));
+        nestedResults << sender->sendCommand(CommandCode::SetMode, night) << sender->openPort();
+    });
+
+    QByteArray payload(1, char(ModeByte::ModeDay));
+    QVERIFY(!sender->sendCommand(CommandCode::SetMode, payload));
+
+    QCOMPARE(nestedResults, QList<bool>({false, false}));
+    QVERIFY(!sender->isBusy());
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    QTRY_COMPARE(peer->received().toHex(),
+                 (hex("AA010601012C5D").repeated(2) + hex("AA020601012C5D")).toHex());
+    const QString port = settings->port;
+    QCOMPARE(logLines(), QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 0.",
+                                      "E:Display_1 1 Failed. Try 1.", "S:Display_2 2 Success.",
+                                      "I:Port " + port + " closed."}));
 }
 
 void TestDataSender::portThatFailsToOpen_data()
@@ -251,6 +336,94 @@ void TestDataSender::lateBytesLeadTheNextTransaction()
     QCOMPARE(sender->transact(request).toHex(), (late + second).toHex());
 }
 
+void TestDataSender::answerBeforeTheRequestIsDropped_data()
+{
+    QTest::addColumn<QList<SimReply>>("firstBoard");
+    QTest::addColumn<bool>("secondAnswers");
+    QTest::addColumn<bool>("stillInTheSystem");
+    QTest::addColumn<int>("maxTries");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("result");
+
+    // The answer comes well after the first board's wait.
+    const QList<SimReply> late{{700, Ack}};
+    // A noisy board's answer in two pieces whose tail, without an answer
+    // mark, comes after the wait.
+    const QList<SimReply> split{{0, QByteArray::fromHex("112233E0")},
+                                {700, QByteArray::fromHex("08000100000000")}};
+    const QStringList lateLog{"E:Display_1 1 Failed. Try 0.", "E:Display_2 2 Failed. Try 0."};
+    const QStringList splitLog{"S:Display_1 1 Success.", "S:Display_2 2 Success."};
+
+    QTest::newRow("late answer read by the port, silent board next")
+        << late << false << false << 1 << lateLog << false;
+    QTest::newRow("late answer still in the system, silent board next")
+        << late << false << true << 1 << lateLog << false;
+    QTest::newRow("split tail read by the port, healthy board next")
+        << split << true << false << 2 << splitLog << true;
+    QTest::newRow("split tail still in the system, healthy board next")
+        << split << true << true << 2 << splitLog << true;
+}
+
+void TestDataSender::answerBeforeTheRequestIsDropped()
+{
+    QFETCH(QList<SimReply>, firstBoard);
+    QFETCH(bool, secondAnswers);
+    QFETCH(bool, stillInTheSystem);
+    QFETCH(int, maxTries);
+    QFETCH(QStringList, log);
+    QFETCH(bool, result);
+
+    const auto peer = startPeer([&](int, const SimFrame &frame) {
+        if (frame.address == 1)
+            return PtyPeer::Step{firstBoard, false};
+        return PtyPeer::Step{secondAnswers ? QList<SimReply>{{0, Ack}} : QList<SimReply>{}, false};
+    });
+    // A clock second: its time is read right before its request is written,
+    // after the last entry has let events run.
+    addBoards({{1, DeviceType::Dynamic}, {2, DeviceType::Clock}});
+    settings->maxTries = quint8(maxTries);
+    QByteArray everything;
+    for (const SimReply &reply : std::as_const(firstBoard))
+        everything += reply.bytes;
+    const auto waitForTheLastBytes = [&] {
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 5000 &&
+               (peer->sent() != everything || peer->lineHasUnread() != stillInTheSystem)) {
+            if (stillInTheSystem)
+                QThread::msleep(1);
+            else
+                QCoreApplication::processEvents();
+        }
+    };
+
+    // The first board's last bytes wait on the line before the second
+    // request: read by the port while its entry lets events run, or still in
+    // the system when the request goes out.
+    QObject watching;
+    connect(LogModel::instance(), &LogModel::itemAdded, &watching, [&] {
+        if (!stillInTheSystem && logLines().constLast().contains(QLatin1String("Display_1")))
+            waitForTheLastBytes();
+    });
+    sender->setClock([&] {
+        if (stillInTheSystem)
+            waitForTheLastBytes();
+        return fixedTime();
+    });
+
+    QByteArray payload;
+    QCOMPARE(sender->sendCommand(CommandCode::SendData, payload), result);
+
+    QCOMPARE(peer->sent().left(everything.size()).toHex(), everything.toHex());
+    const QByteArray clockFrame =
+        encodeFrame(2, CommandCode::SendData, QByteArray::fromHex("18030E090507"));
+    QTRY_COMPARE(peer->received().toHex(),
+                 (encodeFrame(1, CommandCode::SendData, QByteArray()) + clockFrame).toHex());
+    log.prepend("I:Port " + settings->port + " opened.");
+    log.append("I:Port " + settings->port + " closed.");
+    QCOMPARE(logLines(), log);
+}
+
 void TestDataSender::sendCommandTriesAndLogs_data()
 {
     QTest::addColumn<Boards>("boards");
@@ -285,9 +458,14 @@ void TestDataSender::sendCommandTriesAndLogs_data()
         << QStringList{} << true;
     QTest::newRow("empty list opens and closes")
         << Boards{} << 1 << mode << night << 0 << QByteArray() << QStringList{} << true;
-    QTest::newRow("maxTries 0 sends nothing")
-        << Boards{{3}, {4, DeviceType::Unknown}} << 0 << mode << night << 0 << QByteArray()
-        << QStringList{} << true;
+    QTest::newRow("maxTries 0 still makes one try")
+        << Boards{{3}, {4, DeviceType::Unknown}} << 0 << mode << night << 0
+        << hex("AA03060104890D"
+               "AA040204")
+        << QStringList{"S:Display_3 3 Success.", "S:Display_4 4 Success."} << true;
+    QTest::newRow("maxTries 0 with a silent board fails")
+        << Boards{{3}} << 0 << mode << night << -1 << hex("AA03060104890D")
+        << QStringList{"E:Display_3 3 Failed. Try 0."} << false;
     QTest::newRow("unknown board gets plain frames AA030201")
         << Boards{{3, DeviceType::Unknown}} << 2 << mode << day << -1 << hex("AA030201AA030201")
         << QStringList{"S:Display_3 3 Success.", "S:Display_3 3 Success."} << true;
@@ -402,14 +580,19 @@ void TestDataSender::vanishingLineEndsTheOperation()
     QVERIFY(!sender->sendCommand(CommandCode::SetMode, payload));
     QVERIFY(peer->hungUp());
     QVERIFY(!sender->isPortOpen());
+    QVERIFY(!sender->isBusy());
 
-    const QStringList log = logLines();
-    QCOMPARE(log.first(), "I:Port " + port + " opened.");
-    QCOMPARE(log.filter(QRegularExpression("^E:Port .* error: ")).size(), 1);
-    QCOMPARE(log.filter("closed.").size(), 1);
-    QCOMPARE(log.filter("Display_2").size(), 0);
-    QCOMPARE(log.filter("Display_1").size(), 1);
-    QCOMPARE(log.size(), 4);
+    // In the order things happened: the try, the lost line, the closing.
+    QCOMPARE(logLines(),
+             QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 0.",
+                          "E:Port " + port +
+                              " error: The connection to the displays was lost (adapter "
+                              "unplugged?).",
+                          "I:Port " + port + " closed."}));
+
+    // The next operation finds the line free: it tries the port again.
+    QVERIFY(!sender->openPort());
+    QCOMPARE(logLines().constLast(), "E:Port open error: " + port);
 }
 
 void TestDataSender::rowPayloadsReadTheDisplayList()

@@ -53,6 +53,8 @@ private slots:
     void busReacts();
     void followsAddressAndModeChanges();
     void simulatorProcessServesTheProgram();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
 
 private:
     void startSimulator(QProcess &sim, const QStringList &boards, QString &port);
@@ -257,6 +259,38 @@ void TestSimulator::simulatorProcessServesTheProgram()
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestSimulator::commandLineAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("usageOnStdout");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true;
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << true;
+    QTest::newRow("--help after a board") << QStringList{"1:static", "--help"} << 0 << true;
+    QTest::newRow("no board") << QStringList{} << 2 << false;
+    QTest::newRow("a board that is no board") << QStringList{"--helps"} << 2 << false;
+}
+
+void TestSimulator::commandLineAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(bool, usageOnStdout);
+
+    QProcess sim;
+    sim.start(QStringLiteral(RATEBOARD_SIM_PATH), arguments);
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), exitCode);
+    const QByteArray out = sim.readAllStandardOutput();
+    const QByteArray err = sim.readAllStandardError();
+    // Help opens no pseudo-terminal: nothing but the usage is printed.
+    QCOMPARE(out.startsWith("usage: rateboard-sim"), usageOnStdout);
+    QCOMPARE(err.contains("usage: rateboard-sim"), !usageOnStdout);
+    QVERIFY(!out.contains("pty: "));
 }
 
 QTEST_MAIN(TestSimulator)

@@ -38,7 +38,7 @@ PtyPeer::~PtyPeer()
         [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
         worker.join();
     }
-    for (const int fd : {master, slave, wakePipe[0], wakePipe[1]}) {
+    for (const int fd : {master, slave, slaveWatch, wakePipe[0], wakePipe[1]}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -55,6 +55,7 @@ bool PtyPeer::start(QString &error)
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
+    slaveWatch = ::dup(slave);
     slaveName = QString::fromLocal8Bit(name);
     worker = std::thread([this] { run(); });
     return true;
@@ -64,6 +65,18 @@ QByteArray PtyPeer::received() const
 {
     std::lock_guard<std::mutex> guard(lock);
     return bytes;
+}
+
+QByteArray PtyPeer::sent() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return sentBytes;
+}
+
+bool PtyPeer::lineHasUnread() const
+{
+    pollfd fd = {slaveWatch, POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
 }
 
 int PtyPeer::frameCount() const
@@ -145,6 +158,7 @@ bool PtyPeer::sendDue(QList<Pending> &pending)
             return false;
         const std::int64_t writtenNs = nowNs();
         std::lock_guard<std::mutex> guard(lock);
+        sentBytes.append(piece.bytes);
         if (answered[piece.frame].answerWrittenNs == 0)
             answered[piece.frame].answerWrittenNs = writtenNs;
     }

@@ -45,6 +45,10 @@ public:
     QString slavePath() const { return slaveName; }
 
     QByteArray received() const;
+    // What the boards have put on the line so far.
+    QByteArray sent() const;
+    // True while the program's side holds bytes it has not read yet.
+    bool lineHasUnread() const;
     int frameCount() const;
     QList<Timing> timings() const;
     bool hungUp() const { return lineClosed.load(); }
@@ -69,6 +73,9 @@ private:
     SimFrameParser parser;
     int master = -1;
     int slave = -1;
+    // The program's side as the peer sees it, kept apart from the one the
+    // hang-up closes so that it can be asked at any time.
+    int slaveWatch = -1;
     int wakePipe[2] = {-1, -1};
     QString slaveName;
     std::thread worker;
@@ -76,6 +83,7 @@ private:
 
     mutable std::mutex lock;
     QByteArray bytes;
+    QByteArray sentBytes;
     int frames = 0;
     QList<Timing> answered;
 };

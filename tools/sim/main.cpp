@@ -36,6 +36,7 @@ struct Options
 {
     QString link;
     bool quiet = false;
+    bool help = false;
     QList<SimBoard> boards;
 };
 
@@ -45,20 +46,24 @@ struct Pending
     QByteArray bytes;
 };
 
-void usage()
+void usage(std::FILE *out)
 {
     std::fputs("usage: rateboard-sim [--link PATH] [--quiet] BOARD...\n"
                "  BOARD = ADDR:KIND[:DIGITS[:STATE]][+FLAG...]\n"
                "  KIND  = static | dynamic | clock | unknown\n"
                "  STATE = day | night | off (default day)\n"
                "  FLAG  = silent | late=MS | split | noise\n",
-               stderr);
+               out);
 }
 
 bool parseOptions(const QStringList &args, Options &options)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.help = true;
+            return true;
+        }
         if (arg == QLatin1String("--quiet")) {
             options.quiet = true;
         } else if (arg == QLatin1String("--link") && i + 1 < args.size()) {
@@ -178,8 +183,12 @@ int main(int argc, char *argv[])
         args.append(QString::fromLocal8Bit(argv[i]));
     Options options;
     if (!parseOptions(args, options)) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (options.help) {
+        usage(stdout);
+        return 0;
     }
     if (!installStopHandlers()) {
         std::perror("rateboard-sim: pipe");
