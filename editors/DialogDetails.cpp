@@ -87,8 +87,14 @@ bool DialogDetails::eventFilter(QObject *watched, QEvent *event)
             refuseUnsafeName();
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && refuseUnsafeName())
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter confirms the name and does nothing else: passed on,
+                // it would press the dialog's default button, "Add Currency".
+                if (!refuseUnsafeName())
+                    deviceModel->setData(deviceModel->index(displayRow.row(), DeviceModel::ColName),
+                                         ui->leName->text());
                 return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);
