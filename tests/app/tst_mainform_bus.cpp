@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -85,6 +86,7 @@ private slots:
     void missingPortShowsTheBoxAndKeepsTheLogWindow();
     void requestsDuringASendDoNotNest();
     void operationFromElsewhereHoldsOffTheWindow();
+    void logWindowStaysUsableDuringASend();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -333,6 +335,48 @@ void TestMainFormOnBus::operationFromElsewhereHoldsOffTheWindow()
     QVERIFY(night->isEnabled());
     QCOMPARE(bus.received(), QByteArray());
     QCOMPARE(logMessages().size(), 2);
+}
+
+void TestMainFormOnBus::logWindowStaysUsableDuringASend()
+{
+    PtyPeer bus([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (frame.address != 1)
+            step.replies.append(SimReply{0, QByteArray::fromHex("E00600030000")});
+        return step;
+    });
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    SettingsStorage::instance()->maxTries = 2;
+    addBoard(QStringLiteral("Silent"), 1, 1, {{0, 4}});
+    addBoard(QStringLiteral("Hall"), 2, 1, {{0, 4}});
+
+    // Clear while the first board is still being tried, Close at its last
+    // try; the Send goes on regardless.
+    QPointer<Log> logWindow;
+    QObject watching;
+    connect(LogModel::instance(), &LogModel::itemAdded, &watching, [&] {
+        const QString last = logMessages().constLast();
+        logWindow = window->findChild<Log *>();
+        if (!logWindow)
+            return;
+        if (last == QLatin1String("Silent 1 Failed. Try 0."))
+            QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClear")),
+                              Qt::LeftButton);
+        else if (last == QLatin1String("Silent 1 Failed. Try 1."))
+            QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClose")),
+                              Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+
+    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 1."),
+                                         QStringLiteral("Hall 2 Success."),
+                                         QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
+    QVERIFY(logWindow);
+    QVERIFY(!logWindow->isVisible());
+    QTRY_COMPARE(bus.frameCount(), 3);
+    QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled());
 }
 
 QTEST_MAIN(TestMainFormOnBus)
