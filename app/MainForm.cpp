@@ -49,6 +49,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 
     settings = SettingsStorage::instance();
     sender = DataSender::instance();
+    // Any operation on the line, whoever started it, holds off the window's own.
+    connect(sender, &DataSender::busyChanged, this, &MainForm::updateLineControls);
     sender->setErrorReporter([](const QString &title, const QString &text) {
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     });
@@ -152,10 +154,11 @@ void MainForm::closeEvent(QCloseEvent *event)
     saved = settings->saveStaticSettings() && saved;
     if (!saved) {
         qCWarning(lcSettings) << "writing" << MainIniFile << "failed";
-        QMessageBox::warning(this, tr("Error"),
-                             tr("The settings could not be written to %1. The port, the "
-                                "transmission settings and the rates of this session are lost.")
-                                 .arg(QLatin1String(MainIniFile)));
+        QMessageBox::critical(this, tr("Error"),
+                              tr("The settings could not be written to %1. The port, the "
+                                 "transmission settings and the rates of this session are lost.")
+                                  .arg(QLatin1String(MainIniFile)),
+                              QMessageBox::Ok);
     }
     QMainWindow::closeEvent(event);
 }
@@ -218,22 +221,55 @@ void MainForm::finishTransmission(Log *log, bool ok)
     delete log;
 }
 
+bool MainForm::beginOperation(const char *request)
+{
+    // The controls are disabled meanwhile, but a request can still arrive (a
+    // queued signal, a shortcut already on its way); nesting it would close
+    // the port under the running operation.
+    if (operationRunning || sender->isBusy()) {
+        qCWarning(lcApp) << request << "refused: another operation is using the line";
+        return false;
+    }
+    operationRunning = true;
+    updateLineControls();
+    return true;
+}
+
+void MainForm::endOperation()
+{
+    operationRunning = false;
+    updateLineControls();
+}
+
+void MainForm::updateLineControls()
+{
+    const bool idle = !operationRunning && !sender->isBusy();
+    ui->pbSend->setEnabled(idle);
+    ui->actionDayMode->setEnabled(idle);
+    ui->actionSetNight->setEnabled(idle);
+    ui->actionTurnOff->setEnabled(idle);
+}
+
 void MainForm::sendData()
 {
+    if (!beginOperation("Send"))
+        return;
     QPointer<Log> log = openLogWindow();
-    ui->pbSend->setEnabled(false);
     QCoreApplication::processEvents();
     QByteArray payload;
     const bool ok = sender->sendCommand(CommandCode::SendData, payload);
     finishTransmission(log, ok);
-    ui->pbSend->setEnabled(true);
+    endOperation();
 }
 
 void MainForm::sendMode(quint8 mode)
 {
+    if (!beginOperation("mode change"))
+        return;
     QPointer<Log> log = openLogWindow();
     QByteArray payload(1, char(mode));
     finishTransmission(log, sender->sendCommand(CommandCode::SetMode, payload));
+    endOperation();
 }
 
 void MainForm::on_actionDayMode_triggered()

@@ -41,16 +41,24 @@ public slots:
     void on_actionDayMode_triggered();
     void on_actionTurnOff_triggered();
 
+private slots:
+    void updateLineControls();
+
 private:
     void setupRatesTable();
     void registerForUsbNotifications();
     void sendMode(quint8 mode);
     Log *openLogWindow();
     void finishTransmission(Log *log, bool ok);
+    bool beginOperation(const char *request);
+    void endOperation();
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
     DataSender *sender = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
     UsbAdapterWatcher *usbWatcher = nullptr;
+    // From the request until its log window is dealt with; the line itself is
+    // busy only from the port's opening.
+    bool operationRunning = false;
 };

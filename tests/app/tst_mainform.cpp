@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -51,6 +52,7 @@ private slots:
     void logWindowActionOpensOneMoreWindowEachTime();
     void positionRestoredAndSavedOnClose();
     void closeInEmptyFolderWritesTheSettings();
+    void unwritableSettingsAtCloseShowAnErrorBox();
     void languageChangeRetranslates();
     void aboutQtShowsTheToolkitsBox();
     void ratesTableShowsTheCurrencies();
@@ -212,6 +214,37 @@ void TestMainForm::closeInEmptyFolderWritesTheSettings()
     QCOMPARE(file.value(QStringLiteral("values/size")).toInt(), 6);
     QCOMPARE(file.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("0"));
     QCOMPARE(file.value(QStringLiteral("values/6/value")).toString(), QStringLiteral("5"));
+}
+
+void TestMainForm::unwritableSettingsAtCloseShowAnErrorBox()
+{
+    // A folder where the file must go: no write can succeed, even as root.
+    QFile::remove(QStringLiteral("main.ini"));
+    QVERIFY(QDir().mkdir(QStringLiteral("main.ini")));
+    MainForm window;
+    window.show();
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    window.close();
+    QDir().rmdir(QStringLiteral("main.ini"));
+
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(title, QStringLiteral("Error"));
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(text.contains(QLatin1String("main.ini")), qPrintable(text));
 }
 
 void TestMainForm::languageChangeRetranslates()

@@ -5,10 +5,14 @@
 #include "data/SettingsStorage.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/FrameCodec.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -80,6 +84,9 @@ private slots:
     void sendWithSilentBoardLeavesTheLogWindowOpen();
     void dayModeFrameToStaticBoard();
     void missingPortShowsTheBoxAndKeepsTheLogWindow();
+    void requestsDuringASendDoNotNest();
+    void operationFromElsewhereHoldsOffTheWindow();
+    void logWindowStaysUsableDuringASend();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -207,6 +214,169 @@ void TestMainFormOnBus::missingPortShowsTheBoxAndKeepsTheLogWindow()
     const QList<Log *> logs = window->findChildren<Log *>();
     QCOMPARE(logs.size(), 1);
     QVERIFY(logs.first()->isVisible());
+}
+
+void TestMainFormOnBus::requestsDuringASendDoNotNest()
+{
+    // The silent first board keeps the Send on the line for a second and a
+    // half, in which the operator and the program ask for more.
+    PtyPeer bus([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (frame.address != 1)
+            step.replies.append(SimReply{0, QByteArray::fromHex("E00600030000")});
+        return step;
+    });
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = bus.slavePath();
+    settings->maxTries = 3;
+    addBoard(QStringLiteral("Silent"), 1, 1, {{0, 4}, {1, 4}});
+    addBoard(QStringLiteral("Hall"), 2, 1, {{0, 4}});
+    DataSender *sender = DataSender::instance();
+    const QByteArray rates =
+        encodeFrame(1, CommandCode::SendData, sender->staticPayload(0)).repeated(3) +
+        encodeFrame(2, CommandCode::SendData, sender->staticPayload(1));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    const QList<QAction *> modes{window->findChild<QAction *>(QStringLiteral("actionDayMode")),
+                                 window->findChild<QAction *>(QStringLiteral("actionSetNight")),
+                                 window->findChild<QAction *>(QStringLiteral("actionTurnOff"))};
+    const auto controlsEnabled = [&] {
+        int enabled = send->isEnabled() ? 1 : 0;
+        for (const QAction *mode : modes)
+            enabled += mode->isEnabled() ? 1 : 0;
+        return enabled;
+    };
+    int entriesWithControlsEnabled = 0;
+    QObject watching;
+    connect(LogModel::instance(), &LogModel::itemAdded, &watching,
+            [&] { entriesWithControlsEnabled += controlsEnabled(); });
+
+    // A refused request shows nothing; a box would only come from a nested
+    // operation that found the port taken.
+    QStringList boxes;
+    QTimer boxCloser;
+    connect(&boxCloser, &QTimer::timeout, this, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    boxCloser.start(50);
+
+    bool askedDuringTheSend = false;
+    QList<bool> directCalls;
+    int enabledWhenAsked = -1;
+    QTimer::singleShot(300, this, [&] {
+        askedDuringTheSend = sender->isBusy();
+        enabledWhenAsked = controlsEnabled();
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        modes.at(1)->trigger();
+        // As queued signals would: they arrive with the next entry's events.
+        QMetaObject::invokeMethod(window.get(), &MainForm::on_actionTurnOff_triggered,
+                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window.get(), &MainForm::sendData, Qt::QueuedConnection);
+        QByteArray night(1, char(ModeByte::ModeNight));
+        directCalls << sender->sendCommand(CommandCode::SetMode, night) << sender->openPort();
+    });
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(askedDuringTheSend);
+    QCOMPARE(enabledWhenAsked, 0);
+    QCOMPARE(directCalls, QList<bool>({false, false}));
+    QCOMPARE(entriesWithControlsEnabled, 0);
+    QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.slavePath()),
+                                         QStringLiteral("Silent 1 Failed. Try 0."),
+                                         QStringLiteral("Silent 1 Failed. Try 1."),
+                                         QStringLiteral("Silent 1 Failed. Try 2."),
+                                         QStringLiteral("Hall 2 Success."),
+                                         QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
+    // Every board got its rates, and no mode frame went out.
+    QTRY_COMPARE(bus.received().toHex(' '), rates.toHex(' '));
+    QCOMPARE(window->findChildren<Log *>().size(), 1);
+    QVERIFY(!sender->isBusy());
+    QCOMPARE(controlsEnabled(), 4);
+
+    // Nothing was left over to run after the Send either.
+    QTest::qWait(100);
+    QCOMPARE(bus.received().toHex(' '), rates.toHex(' '));
+    QCOMPARE(logMessages().size(), 6);
+}
+
+void TestMainFormOnBus::operationFromElsewhereHoldsOffTheWindow()
+{
+    // As the settings dialog's scan or a timer would: the port is opened by
+    // someone other than the window.
+    PtyPeer bus([](int, const SimFrame &) { return PtyPeer::Step{}; });
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}});
+    DataSender *sender = DataSender::instance();
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    QAction *night = window->findChild<QAction *>(QStringLiteral("actionSetNight"));
+
+    QVERIFY(sender->openPort());
+    QVERIFY(!send->isEnabled());
+    QVERIFY(!night->isEnabled());
+    QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionDayMode"))->isEnabled());
+    QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionTurnOff"))->isEnabled());
+    window->sendData();
+    window->on_actionSetNight_triggered();
+    QVERIFY(window->findChildren<Log *>().isEmpty());
+    QVERIFY(window->findChild<QAction *>(QStringLiteral("actionLogWindow"))->isEnabled());
+
+    sender->closePort();
+    QVERIFY(send->isEnabled());
+    QVERIFY(night->isEnabled());
+    QCOMPARE(bus.received(), QByteArray());
+    QCOMPARE(logMessages().size(), 2);
+}
+
+void TestMainFormOnBus::logWindowStaysUsableDuringASend()
+{
+    PtyPeer bus([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (frame.address != 1)
+            step.replies.append(SimReply{0, QByteArray::fromHex("E00600030000")});
+        return step;
+    });
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    SettingsStorage::instance()->maxTries = 2;
+    addBoard(QStringLiteral("Silent"), 1, 1, {{0, 4}});
+    addBoard(QStringLiteral("Hall"), 2, 1, {{0, 4}});
+
+    // Clear while the first board is still being tried, Close at its last
+    // try; the Send goes on regardless.
+    QPointer<Log> logWindow;
+    QObject watching;
+    connect(LogModel::instance(), &LogModel::itemAdded, &watching, [&] {
+        const QString last = logMessages().constLast();
+        logWindow = window->findChild<Log *>();
+        if (!logWindow)
+            return;
+        if (last == QLatin1String("Silent 1 Failed. Try 0."))
+            QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClear")),
+                              Qt::LeftButton);
+        else if (last == QLatin1String("Silent 1 Failed. Try 1."))
+            QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClose")),
+                              Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+
+    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 1."),
+                                         QStringLiteral("Hall 2 Success."),
+                                         QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
+    QVERIFY(logWindow);
+    QVERIFY(!logWindow->isVisible());
+    QTRY_COMPARE(bus.frameCount(), 3);
+    QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled());
 }
 
 QTEST_MAIN(TestMainFormOnBus)
