@@ -1,6 +1,9 @@
 #include "config/SettingsDialog.h"
+#include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "editors/CurrencyNamesDialog.h"
+#include "editors/DialogDetails.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +73,17 @@ void typePort(const QWidget &dialog, const QString &text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+void listTwoDisplays()
+{
+    DeviceModel *devices = SettingsStorage::instance()->deviceModel;
+    devices->clear();
+    DeviceController controller(devices);
+    controller.addDevice(true, 1, QStringLiteral("Hall"), DeviceType::Static, DeviceStatus::Day,
+                         QStringLiteral("COM1"));
+    controller.addDevice(true, 3, QStringLiteral("Window"), DeviceType::Dynamic, DeviceStatus::Day,
+                         QStringLiteral("COM1"));
+}
+
 QStringList itemTexts(const QComboBox *box)
 {
     QStringList texts;
@@ -107,6 +122,9 @@ private slots:
     void storedValuesShowClamped_data();
     void storedValuesShowClamped();
     void detailsWithoutARowDoesNothing();
+    void detailsOpenForTheCurrentRow_data();
+    void detailsOpenForTheCurrentRow();
+    void currenciesListOpensTheNamesDialog();
 };
 
 void TestSettingsDialog::init()
@@ -540,11 +558,77 @@ void TestSettingsDialog::storedValuesShowClamped()
 
 void TestSettingsDialog::detailsWithoutARowDoesNothing()
 {
+    listTwoDisplays();
     SettingsDialog dialog(nullptr, noPorts());
     dialog.show();
     widget<QTableView>(dialog, "tvDevices")->setCurrentIndex(QModelIndex());
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
     QTest::mouseClick(widget<QPushButton>(dialog, "pbDetails"), Qt::LeftButton);
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+}
+
+void TestSettingsDialog::detailsOpenForTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("Details button") << false;
+    QTest::newRow("double click") << true;
+}
+
+void TestSettingsDialog::detailsOpenForTheCurrentRow()
+{
+    QFETCH(bool, doubleClick);
+    listTwoDisplays();
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *table = widget<QTableView>(dialog, "tvDevices");
+    const QModelIndex second = table->model()->index(1, DeviceModel::ColName);
+    table->setCurrentIndex(second);
+
+    QString shownName;
+    QTimer::singleShot(0, &dialog, [&shownName] {
+        auto *details = qobject_cast<DialogDetails *>(QApplication::activeModalWidget());
+        if (!details)
+            return;
+        shownName = details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
+        details->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+    });
+    if (doubleClick) {
+        const QRect cell = table->visualRect(second);
+        // A view reacts to a double click only after the press before it.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbDetails"), Qt::LeftButton);
+    }
+    QCOMPARE(shownName, QStringLiteral("Window"));
+    QCOMPARE(SettingsStorage::instance()->deviceModel->devices().at(1).name,
+             QStringLiteral("Window"));
+}
+
+void TestSettingsDialog::currenciesListOpensTheNamesDialog()
+{
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&opened] {
+        auto *names = qobject_cast<CurrencyNamesDialog *>(QApplication::activeModalWidget());
+        if (!names)
+            return;
+        opened = names->parentWidget() &&
+                 names->parentWidget()->window()->objectName() == QLatin1String("settingsDialog");
+        names->reject();
+    });
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbCurrencies"), Qt::LeftButton);
+    QVERIFY(opened);
 }
 
 QTEST_MAIN(TestSettingsDialog)
