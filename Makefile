@@ -10,7 +10,7 @@ PACKAGES = cmake ninja-build g++ make pkg-config \
            qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools \
            qt6-l10n-tools libudev-dev
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize bench bench-settings clean
 
 all: build
 
@@ -37,6 +37,10 @@ test-sanitize: deps
 
 bench: build
 	cmake --build $(BUILD) --target bench
+
+# Time and peak memory of loading and saving the largest configuration.
+bench-settings: build
+	cmake --build $(BUILD) --target bench-settings
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

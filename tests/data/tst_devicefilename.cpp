@@ -1,4 +1,5 @@
 #include "data/DeviceFileName.h"
+#include "data/IniFileWriter.h"
 #include "data/IniValues.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ private slots:
     void arraySizesAreRead();
     void unreadableLinesAreFound_data();
     void unreadableLinesAreFound();
+    void failedCommitPutsBackWhatWasReplaced();
 };
 
 void TestDeviceFileName::plainNamesMapUnchanged_data()
@@ -223,6 +225,37 @@ void TestDeviceFileName::unreadableLinesAreFound()
     file.write(ini);
     file.close();
     QCOMPARE(hasUnreadableLines(path), unreadable);
+}
+
+void TestDeviceFileName::failedCommitPutsBackWhatWasReplaced()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.ini"));
+    const QString created = dir.filePath(QStringLiteral("created.ini"));
+    const QString last = dir.filePath(QStringLiteral("last.ini"));
+    for (const QString &path : {first, last}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[a]\nk=old\n");
+    }
+    const auto write = [](QSettings &settings) {
+        settings.setValue(QStringLiteral("a/k"), QStringLiteral("new"));
+    };
+    IniFileWriter writer;
+    QVERIFY(writer.stage(first, IniStart::Empty, write));
+    QVERIFY(writer.stage(created, IniStart::Empty, write));
+    QVERIFY(writer.stage(last, IniStart::Empty, write));
+    // The last replacement fails once the others are done.
+    QVERIFY(QFile::remove(last + QStringLiteral(".tmp")));
+    QVERIFY(!writer.commit());
+    for (const QString &path : {first, last}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[a]\nk=old\n"));
+    }
+    QVERIFY(!QFile::exists(created));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"first.ini", "last.ini"}));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFileName)
