@@ -155,6 +155,12 @@ void DialogDetails::showTotal()
 bool DialogDetails::refuseUnsafeName()
 {
     const QString typed = ui->leName->text();
+    const QString current =
+        deviceModel->index(displayRow.row(), DeviceModel::ColName).data(Qt::EditRole).toString();
+    // A name the display already has was read from its files, which the
+    // storage maps safely; only a newly typed name is judged.
+    if (typed == current)
+        return false;
     QString reason;
     switch (displayNameProblem(typed)) {
     case DisplayNameProblem::None:
@@ -175,8 +181,6 @@ bool DialogDetails::refuseUnsafeName()
         reason = tr("A display name can have at most %1 characters.").arg(MaxDisplayNameLength);
         break;
     }
-    const QString current =
-        deviceModel->index(displayRow.row(), DeviceModel::ColName).data(Qt::EditRole).toString();
     // Put the name back before the box takes the focus, so that the focus
     // leaving the field for the box finds nothing left to refuse.
     ui->leName->setText(current);

@@ -127,6 +127,8 @@ private slots:
     void unsafeNameIsRefused();
     void safeNameIsTaken_data();
     void safeNameIsTaken();
+    void olderUnsafeNameIsLeftAlone_data();
+    void olderUnsafeNameIsLeftAlone();
 };
 
 void TestDialogDetails::formAsGiven()
@@ -405,6 +407,37 @@ void TestDialogDetails::safeNameIsTaken()
     QTRY_COMPARE(fixture.name(), typed);
     QVERIFY(!seen->shown);
     QCOMPARE(fixture.list().rowCount(), 2);
+}
+
+void TestDialogDetails::olderUnsafeNameIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("leaving the field") << false;
+    QTest::newRow("Enter") << true;
+}
+
+// A display read from an older configuration may carry a name that would not
+// be taken today; passing through the field must neither complain nor change
+// it.
+void TestDialogDetails::olderUnsafeNameIsLeftAlone()
+{
+    QFETCH(bool, byEnter);
+    Fixture fixture;
+    const QString older = QStringLiteral("Kasse/1");
+    fixture.devices.setData(fixture.devices.index(0, Col::ColName), older);
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    QCOMPARE(name->text(), older);
+    name->setFocus();
+    auto seen = answerNextBox(&open.dialog);
+    if (byEnter)
+        QTest::keyClick(name, Qt::Key_Return);
+    else
+        open.child<QCheckBox>("cbSwap")->setFocus();
+    // A box would be modal: it would have been shown and answered by now.
+    QVERIFY(!seen->shown);
+    QCOMPARE(fixture.name(), older);
+    QCOMPARE(name->text(), older);
 }
 
 QTEST_MAIN(TestDialogDetails)
