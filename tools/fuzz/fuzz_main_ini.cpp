@@ -1,0 +1,29 @@
+// Starts the settings from an arbitrary "main.ini" in an otherwise empty
+// working folder.
+
+#include "data/SettingsStorage.h"
+#include "tools/fuzz/FuzzSupport.h"
+#include "tools/fuzz/FuzzWorkFolder.h"
+#include "tools/fuzz/LoadedSettingsCheck.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const FuzzWorkFolder folder;
+    folder.write(QStringLiteral("main.ini"),
+                 QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    {
+        const SettingsStorage settings;
+        checkLoadedSettings(settings);
+    }
+    fuzzCheck(folder.files() == QStringList{QStringLiteral("main.ini")}, "loading writes nothing");
+    return 0;
+}
