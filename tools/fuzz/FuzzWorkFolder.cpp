@@ -11,11 +11,14 @@
 
 namespace {
 
+// TMPDIR first: run-fuzzers.sh points it at a folder it removes afterwards,
+// since a crashing input leaves no chance to clean up here.
 QString folderTemplate()
 {
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                             ? QStringLiteral("/dev/shm")
-                             : QDir::tempPath();
+    const QString base =
+        qEnvironmentVariableIsEmpty("TMPDIR") && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm")
+            : QDir::tempPath();
     return base + QStringLiteral("/rateboard-fuzz-XXXXXX");
 }
 

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The process's private working folder, emptied for each input and made
-// current for as long as the object lives. It lives in /dev/shm when there is
-// one: the file targets spend most of their time in file calls.
+// current for as long as the object lives. It lives in $TMPDIR when set, else
+// in /dev/shm when there is one: the file targets spend most of their time in
+// file calls.
 //
 // The path stays the same for every input, so that QSettings' cache of parsed
 // files does not grow with each one (which would make every run a leak check).

@@ -1,5 +1,6 @@
 // Starts the settings from a "main.ini" that names one display and an
-// arbitrary file for that display.
+// arbitrary file for that display, then saves what it read and reads it
+// again.
 
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
@@ -42,15 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     folder.write(QStringLiteral("main.ini"), MainFile);
     folder.write(QStringLiteral("devices/Board.ini"),
                  QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    {
-        const SettingsStorage settings;
-        checkLoadedSettings(settings);
-        const QList<DeviceRecord> devices = settings.deviceModel->devices();
-        fuzzCheck(devices.size() == 1 && devices.first().name == QStringLiteral("Board"),
-                  "the display keeps the name it is listed under");
-    }
+    SettingsStorage settings;
+    checkLoadedSettings(settings);
+    const QList<DeviceRecord> devices = settings.deviceModel->devices();
+    fuzzCheck(devices.size() == 1 && devices.first().name == QStringLiteral("Board"),
+              "the display keeps the name it is listed under");
     fuzzCheck(folder.files() ==
                   QStringList({QStringLiteral("devices/Board.ini"), QStringLiteral("main.ini")}),
               "loading writes nothing");
+    checkSavedSettingsReload(settings);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Starts the settings from an arbitrary "main.ini" in an otherwise empty
-// working folder.
+// working folder, then saves what it read and reads it again.
 
 #include "data/SettingsStorage.h"
 #include "tools/fuzz/FuzzSupport.h"
@@ -20,10 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FuzzWorkFolder folder;
     folder.write(QStringLiteral("main.ini"),
                  QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    {
-        const SettingsStorage settings;
-        checkLoadedSettings(settings);
-    }
+    SettingsStorage settings;
+    checkLoadedSettings(settings);
     fuzzCheck(folder.files() == QStringList{QStringLiteral("main.ini")}, "loading writes nothing");
+    checkSavedSettingsReload(settings);
     return 0;
 }

@@ -14,8 +14,12 @@ targets=${FUZZ_TARGETS:-"fuzz-answer fuzz-payloads fuzz-sim-parser fuzz-main-ini
 
 mkdir -p "$findings_dir" || exit 2
 findings_dir=$(cd "$findings_dir" && pwd)
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/rateboard-fuzz.XXXXXX") || exit 2
+# In memory when possible: the file targets write a file or two per run.
+base=${TMPDIR:-/tmp}
+[ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && base=/dev/shm
+scratch=$(mktemp -d "$base/rateboard-fuzz.XXXXXX") || exit 2
 trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/tmp"
 
 status=0
 summary=""
@@ -26,7 +30,7 @@ for target in $targets; do
     echo "== $target: $seconds s"
     # A hang shows as a timeout well before CI gives up; leaks and broken
     # properties stop the run at once.
-    (cd "$work" && "$bin_dir/$target" -max_total_time="$seconds" -timeout=30 \
+    (cd "$work" && TMPDIR=$scratch/tmp "$bin_dir/$target" -max_total_time="$seconds" -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$work/out/" corpus >"$work/log" 2>&1)
     rc=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
