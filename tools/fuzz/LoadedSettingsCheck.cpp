@@ -6,6 +6,7 @@
 #include "data/DisplayCurrencyList.h"
 #include "data/IniValues.h"
 #include "data/SettingsStorage.h"
+#include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
 #include "tools/fuzz/FuzzSupport.h"
@@ -26,7 +27,8 @@ void checkDisplay(const DeviceRecord &record, const QStringList &values)
     const QByteArray payloads[] = {buildStaticPayload(values, fields, record.swap),
                                    buildDynamicPayload(values, fields)};
     for (const QByteArray &payload : payloads)
-        fuzzCheck(encodeFrame(record.address, 3, payload).isEmpty() != fitsFrame(payload),
+        fuzzCheck(encodeFrame(record.address, CommandCode::SendData, payload).isEmpty() !=
+                      fitsFrame(payload),
                   "a payload is framed exactly when it fits");
     const QByteArray unknown = buildUnknownPayload(values, fields);
     fuzzCheck(encodePlainFrame(record.address, unknown).isEmpty() != fitsPlainFrame(unknown),

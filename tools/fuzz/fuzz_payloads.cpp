@@ -2,6 +2,7 @@
 // currency lists, and checks the builders against each other and against the
 // simulator's independent decoding.
 
+#include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
 #include "tools/fuzz/FuzzSupport.h"
@@ -119,8 +120,8 @@ void checkRatePayloads(const QStringList &values, const QList<CurrencyField> &fi
     fuzzCheck(unknown == char(fixedCodes.size() & 0xFF) + padded(fixedCodes, 8),
               "unknown payload is the count and the codes padded to eights");
 
-    checkFrame(address, 3, staticCodes);
-    checkFrame(address, 3, buildDynamicPayload(values, fields));
+    checkFrame(address, CommandCode::SendData, staticCodes);
+    checkFrame(address, CommandCode::SendData, buildDynamicPayload(values, fields));
     checkPlainFrame(address, unknown);
 }
 
