@@ -3,14 +3,18 @@
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 BUILD_TYPE  ?= RelWithDebInfo
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES = cmake ninja-build g++ make pkg-config \
            qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools \
            qt6-l10n-tools libudev-dev
+# libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
+FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: all deps build run test test-sanitize bench bench-settings clean
+.PHONY: all deps build run test test-sanitize fuzz bench bench-settings clean
 
 all: build
 
@@ -35,6 +39,16 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each (a minute unless told), built with
+# clang, libFuzzer and both sanitizers in $(FUZZ_BUILD)/. Prints runs and
+# findings per target and fails on any finding.
+fuzz:
+	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCMAKE_CXX_COMPILER=clang++ -DRATEBOARD_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	./tools/fuzz/run-fuzzers.sh $(FUZZ_BUILD)/tools/fuzz $(FUZZ_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
@@ -43,4 +57,4 @@ bench-settings: build
 	cmake --build $(BUILD) --target bench-settings
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

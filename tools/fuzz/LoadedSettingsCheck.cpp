@@ -1,0 +1,118 @@
+#include "tools/fuzz/LoadedSettingsCheck.h"
+
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceFileName.h"
+#include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/IniValues.h"
+#include "data/SettingsStorage.h"
+#include "protocol/CommandCode.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/Payloads.h"
+#include "tools/fuzz/FuzzSupport.h"
+
+#include <QFile>
+
+namespace {
+
+void checkDisplay(const DeviceRecord &record, const QStringList &values)
+{
+    fuzzCheck(record.currencies != nullptr, "every display has a currency list");
+    const DisplayCurrencyList &list = *record.currencies;
+    fuzzCheck(list.rowCount() <= MaxIniArraySize, "a display's currencies are bounded");
+
+    QList<CurrencyField> fields;
+    for (int row = 0; row < list.rowCount(); ++row)
+        fields.append({list.currencyIndex(row), list.currencyLength(row)});
+    const QByteArray payloads[] = {buildStaticPayload(values, fields, record.swap),
+                                   buildDynamicPayload(values, fields)};
+    for (const QByteArray &payload : payloads)
+        fuzzCheck(encodeFrame(record.address, CommandCode::SendData, payload).isEmpty() !=
+                      fitsFrame(payload),
+                  "a payload is framed exactly when it fits");
+    const QByteArray unknown = buildUnknownPayload(values, fields);
+    fuzzCheck(encodePlainFrame(record.address, unknown).isEmpty() != fitsPlainFrame(unknown),
+              "a plain payload is framed exactly when it fits");
+
+    const QString file = deviceFileName(record.name);
+    fuzzCheck(!file.isEmpty() && !file.contains(u'/') && !file.contains(u'\\') &&
+                  !file.startsWith(u'.'),
+              "a display's file stays inside the displays' folder");
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList currencyNames(const SettingsStorage &settings)
+{
+    QStringList names;
+    for (int row = 0; row < settings.currencyModel->rowCount(); ++row)
+        names.append(settings.currencyModel->nameAt(row));
+    return names;
+}
+
+bool sameDisplay(const DeviceRecord &a, const DeviceRecord &b)
+{
+    if (a.enabled != b.enabled || a.address != b.address || a.type != b.type || a.name != b.name ||
+        a.status != b.status || a.length != b.length || a.port != b.port || a.swap != b.swap)
+        return false;
+    const DisplayCurrencyList &x = *a.currencies;
+    const DisplayCurrencyList &y = *b.currencies;
+    if (x.rowCount() != y.rowCount())
+        return false;
+    for (int row = 0; row < x.rowCount(); ++row) {
+        if (x.currencyIndex(row) != y.currencyIndex(row) ||
+            x.currencyLength(row) != y.currencyLength(row))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void checkLoadedSettings(const SettingsStorage &settings)
+{
+    const int currencies = settings.currencyModel->rowCount();
+    fuzzCheck(currencies >= 1 && currencies <= MaxIniArraySize, "the currency list is bounded");
+    const QStringList values = settings.currencyModel->values();
+    fuzzCheck(values.size() == 2 * currencies, "two rates per currency");
+    fuzzCheck(settings.deviceModel->rowCount() <= MaxIniArraySize, "the display list is bounded");
+    for (const DeviceRecord &record : settings.deviceModel->devices())
+        checkDisplay(record, values);
+}
+
+void checkSavedSettingsReload(SettingsStorage &settings)
+{
+    // A "main.ini" QSettings cannot parse is kept rather than rewritten (see
+    // findings/README.md); then nothing may have touched it.
+    const QByteArray mainBefore = fileContent(QStringLiteral("main.ini"));
+    if (!settings.saveStaticSettings()) {
+        fuzzCheck(fileContent(QStringLiteral("main.ini")) == mainBefore,
+                  "a failed save leaves main.ini as it was");
+        return;
+    }
+    if (!settings.saveMainSettings())
+        return;
+    const SettingsStorage again;
+    fuzzCheck(again.port == settings.port && again.speed == settings.speed &&
+                  again.timeout == settings.timeout && again.maxTries == settings.maxTries &&
+                  again.transControl == settings.transControl,
+              "port and transmission settings come back");
+    fuzzCheck(again.timerEnabled == settings.timerEnabled && again.dayHours == settings.dayHours &&
+                  again.dayMinutes == settings.dayMinutes &&
+                  again.nightHours == settings.nightHours &&
+                  again.nightMinutes == settings.nightMinutes &&
+                  again.dayBrightness == settings.dayBrightness &&
+                  again.nightBrightness == settings.nightBrightness,
+              "timer and brightness come back");
+    fuzzCheck(currencyNames(again) == currencyNames(settings), "currency names come back");
+    fuzzCheck(again.currencyModel->values() == settings.currencyModel->values(), "rates come back");
+    const QList<DeviceRecord> before = settings.deviceModel->devices();
+    const QList<DeviceRecord> after = again.deviceModel->devices();
+    fuzzCheck(before.size() == after.size(), "every display comes back");
+    for (qsizetype row = 0; row < before.size(); ++row)
+        fuzzCheck(sameDisplay(before.at(row), after.at(row)), "each display comes back as it was");
+}
