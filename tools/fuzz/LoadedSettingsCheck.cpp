@@ -4,14 +4,11 @@
 #include "data/DeviceFileName.h"
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
-#include "data/IniValues.h"
 #include "data/SettingsStorage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
 #include "tools/fuzz/FuzzSupport.h"
-
-#include <QFile>
 
 namespace {
 
@@ -19,7 +16,8 @@ void checkDisplay(const DeviceRecord &record, const QStringList &values)
 {
     fuzzCheck(record.currencies != nullptr, "every display has a currency list");
     const DisplayCurrencyList &list = *record.currencies;
-    fuzzCheck(list.rowCount() <= MaxIniArraySize, "a display's currencies are bounded");
+    fuzzCheck(2 * list.rowCount() <= values.size(),
+              "a display shows no more currencies than the list holds");
 
     QList<CurrencyField> fields;
     for (int row = 0; row < list.rowCount(); ++row)
@@ -33,17 +31,17 @@ void checkDisplay(const DeviceRecord &record, const QStringList &values)
     const QByteArray unknown = buildUnknownPayload(values, fields);
     fuzzCheck(encodePlainFrame(record.address, unknown).isEmpty() != fitsPlainFrame(unknown),
               "a plain payload is framed exactly when it fits");
-
-    const QString file = deviceFileName(record.name);
-    fuzzCheck(!file.isEmpty() && !file.contains(u'/') && !file.contains(u'\\') &&
-                  !file.startsWith(u'.'),
-              "a display's file stays inside the displays' folder");
 }
 
-QByteArray fileContent(const QString &path)
+void checkFileNames(const QList<DeviceRecord> &records)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QStringList names;
+    for (const DeviceRecord &record : records)
+        names.append(record.name);
+    for (const QString &file : deviceFileNames(names))
+        fuzzCheck(file.size() > 4 && file.endsWith(QLatin1String(".ini")) && !file.contains(u'/') &&
+                      !file.contains(QChar::Null),
+                  "a display's file stays inside the displays' folder");
 }
 
 QStringList currencyNames(const SettingsStorage &settings)
@@ -76,26 +74,24 @@ bool sameDisplay(const DeviceRecord &a, const DeviceRecord &b)
 void checkLoadedSettings(const SettingsStorage &settings)
 {
     const int currencies = settings.currencyModel->rowCount();
-    fuzzCheck(currencies >= 1 && currencies <= MaxIniArraySize, "the currency list is bounded");
+    fuzzCheck(currencies >= 1 && currencies <= SettingsStorage::MaxCurrencies,
+              "the currency list is bounded");
     const QStringList values = settings.currencyModel->values();
     fuzzCheck(values.size() == 2 * currencies, "two rates per currency");
-    fuzzCheck(settings.deviceModel->rowCount() <= MaxIniArraySize, "the display list is bounded");
-    for (const DeviceRecord &record : settings.deviceModel->devices())
+    fuzzCheck(settings.deviceModel->rowCount() <= SettingsStorage::MaxDisplays,
+              "the display list is bounded");
+    const QList<DeviceRecord> records = settings.deviceModel->devices();
+    for (const DeviceRecord &record : records)
         checkDisplay(record, values);
+    checkFileNames(records);
 }
 
 void checkSavedSettingsReload(SettingsStorage &settings)
 {
-    // A "main.ini" QSettings cannot parse is kept rather than rewritten (see
-    // findings/README.md); then nothing may have touched it.
-    const QByteArray mainBefore = fileContent(QStringLiteral("main.ini"));
-    if (!settings.saveStaticSettings()) {
-        fuzzCheck(fileContent(QStringLiteral("main.ini")) == mainBefore,
-                  "a failed save leaves main.ini as it was");
-        return;
-    }
-    if (!settings.saveMainSettings())
-        return;
+    // The scratch folder is always writable, so whatever was read, even from
+    // a file with unreadable lines, must save and come back.
+    fuzzCheck(settings.saveStaticSettings(), "port, transmission settings and rates save");
+    fuzzCheck(settings.saveMainSettings(), "names, displays, timer and brightness save");
     const SettingsStorage again;
     fuzzCheck(again.port == settings.port && again.speed == settings.speed &&
                   again.timeout == settings.timeout && again.maxTries == settings.maxTries &&
