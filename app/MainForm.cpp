@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/UsbAdapterWatcher.h"
+#include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
 #include "data/SettingsStorage.h"
@@ -44,6 +45,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     // The tool tip promises the toolkit's about box; the window itself adds
     // nothing to it.
     connect(ui->actionAboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
+    connect(ui->actionSettings, &QAction::triggered, this, &MainForm::callSettingsDialog);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     settings = SettingsStorage::instance();
@@ -244,4 +246,32 @@ void MainForm::on_actionTurnOff_triggered()
 void MainForm::on_actionLogWindow_triggered()
 {
     openLogWindow();
+}
+
+void MainForm::callSettingsDialog()
+{
+    QPointer<SettingsDialog> dialog = new SettingsDialog(this);
+    connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The window may have been torn down while the dialog ran.
+    if (!dialog)
+        return;
+    if (accepted) {
+        settings->dayHours = dialog->dayHours();
+        settings->dayMinutes = dialog->dayMinutes();
+        settings->nightHours = dialog->nightHours();
+        settings->nightMinutes = dialog->nightMinutes();
+        settings->dayBrightness = dialog->dayBrightness();
+        settings->nightBrightness = dialog->nightBrightness();
+        settings->timerEnabled = dialog->timerEnabled();
+        settings->maxTries = dialog->maxTries();
+    }
+    delete dialog;
+    if (accepted && !settings->saveMainSettings()) {
+        qCWarning(lcSettings) << "saving the settings after the settings dialog failed";
+        QMessageBox::critical(this, tr("Error"),
+                              tr("The settings could not be written to %1 and the folder %2. "
+                                 "They stay in effect until the program ends.")
+                                  .arg(QLatin1String(MainIniFile), QStringLiteral("devices")));
+    }
 }

@@ -40,6 +40,7 @@ public slots:
     void on_actionSetNight_triggered();
     void on_actionDayMode_triggered();
     void on_actionTurnOff_triggered();
+    void callSettingsDialog();
 
 private:
     void setupRatesTable();

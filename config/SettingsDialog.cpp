@@ -1,0 +1,229 @@
+#include "config/SettingsDialog.h"
+
+#include "data/DeviceModel.h"
+#include "data/SettingsStorage.h"
+#include "log/LoggingCategories.h"
+#include "ui_SettingsDialog.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
+    : QDialog(parent), ui(std::make_unique<Ui::settingsDialog>()), portSources(std::move(sources))
+{
+    ui->setupUi(this);
+    settings = SettingsStorage::instance();
+
+    ui->sbDayHour->setValue(settings->dayHours);
+    ui->sbDayMinute->setValue(settings->dayMinutes);
+    ui->sbNightHour->setValue(settings->nightHours);
+    ui->sbNightMinute->setValue(settings->nightMinutes);
+    ui->checkBox->setChecked(settings->timerEnabled);
+
+    // Pseudo-terminals, by-id links and other virtual ports are listed by no
+    // enumerator, so the operator may also type the port; a typed text
+    // becomes an item of its own instead of replacing one.
+    ui->cbPort->setEditable(true);
+    ui->cbPort->setInsertPolicy(QComboBox::NoInsert);
+    ui->cbPort->setCompleter(nullptr);
+
+    EnumComm();
+    QSizePolicy listPolicy = ui->cbPort->view()->sizePolicy();
+    listPolicy.setHorizontalPolicy(QSizePolicy::MinimumExpanding);
+    ui->cbPort->view()->setSizePolicy(listPolicy);
+
+    // The widgets clamp to their ranges, so a stored value outside one shows
+    // as the nearest end and is what goes back on acceptance.
+    ui->sbTries->setValue(settings->maxTries);
+    ui->vsDayBright->setValue(settings->dayBrightness);
+    ui->vsNightBright->setValue(settings->nightBrightness);
+
+    changeWidgetsState(ui->checkBox->isChecked() ? 1 : 0);
+    connect(ui->checkBox, &QCheckBox::stateChanged, this, &SettingsDialog::changeWidgetsState);
+
+    QTableView *table = ui->tvDevices;
+    table->setModel(settings->deviceModel);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->resizeColumnsToContents();
+    table->setToolTip(tr("List of all found devices"));
+    table->hideColumn(DeviceModel::ColPort);
+    table->hideColumn(DeviceModel::ColSwap);
+
+    connect(table, &QAbstractItemView::doubleClicked, this, &SettingsDialog::showDialog);
+    connect(ui->pbUpdate, &QPushButton::clicked, this, &SettingsDialog::EnumComm);
+    connect(ui->pbSetBrighness, &QPushButton::released, this, &SettingsDialog::sendBrightness);
+    connect(ui->pbCurrencies, &QPushButton::clicked, this, &SettingsDialog::onPBEditClicked);
+    connect(ui->pbRefresh, &QPushButton::clicked, this, &SettingsDialog::checkStatus);
+    connect(ui->cbPort, &QComboBox::currentIndexChanged, this, &SettingsDialog::portChange);
+    connect(ui->cbPort->lineEdit(), &QLineEdit::editingFinished, this, &SettingsDialog::portTyped);
+    portChoiceLive = true;
+
+    scanning = false;
+    adjustSize();
+
+    ui->expertWidget->setVisible(settings->expertMode);
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+quint8 SettingsDialog::dayHours() const
+{
+    return quint8(ui->sbDayHour->value());
+}
+
+quint8 SettingsDialog::dayMinutes() const
+{
+    return quint8(ui->sbDayMinute->value());
+}
+
+quint8 SettingsDialog::nightHours() const
+{
+    return quint8(ui->sbNightHour->value());
+}
+
+quint8 SettingsDialog::nightMinutes() const
+{
+    return quint8(ui->sbNightMinute->value());
+}
+
+quint8 SettingsDialog::dayBrightness() const
+{
+    return quint8(ui->vsDayBright->value());
+}
+
+quint8 SettingsDialog::nightBrightness() const
+{
+    return quint8(ui->vsNightBright->value());
+}
+
+bool SettingsDialog::timerEnabled() const
+{
+    return ui->checkBox->isChecked();
+}
+
+quint8 SettingsDialog::maxTries() const
+{
+    return quint8(ui->sbTries->value());
+}
+
+QList<PortItem> SettingsDialog::portItems() const
+{
+    QList<PortItem> items;
+    for (int i = 0; i < ui->cbPort->count(); ++i)
+        items.append(PortItem{ui->cbPort->itemText(i), itemPort(i)});
+    return items;
+}
+
+QString SettingsDialog::itemPort(int index) const
+{
+    // The form's own items carry no port of their own: their text is the
+    // port name.
+    const QVariant port = ui->cbPort->itemData(index);
+    return port.isValid() ? port.toString() : ui->cbPort->itemText(index);
+}
+
+void SettingsDialog::EnumComm()
+{
+    const QString configuredPort = settings->port;
+    const QList<PortEntry> adapters =
+        portSources.adapters ? portSources.adapters() : QList<PortEntry>();
+    const QList<SystemPort> systemPorts =
+        portSources.systemPorts ? portSources.systemPorts() : QList<SystemPort>();
+    const PortListState state =
+        rebuildPortList(settings->portList, portItems(), adapters, systemPorts, configuredPort);
+
+    qCDebug(lcConfig) << "List of ports:";
+    {
+        // Emptying and refilling the box is no choice of the operator's.
+        const QSignalBlocker blocker(ui->cbPort);
+        ui->cbPort->clear();
+        for (const PortItem &item : state.items) {
+            qCDebug(lcConfig).noquote() << item.text;
+            ui->cbPort->addItem(item.text, item.portName);
+        }
+        ui->cbPort->setCurrentIndex(state.selected);
+    }
+    settings->portList = state.entries;
+    ui->cbPort->setToolTip(tr("List of available ports"));
+
+    if (portChoiceLive)
+        portChange(ui->cbPort->currentIndex());
+}
+
+void SettingsDialog::portChange(int index)
+{
+    if (index < 0 || index >= ui->cbPort->count())
+        return;
+    const QString port = itemPort(index);
+    if (!port.isEmpty())
+        settings->port = port;
+}
+
+void SettingsDialog::portTyped()
+{
+    QComboBox *box = ui->cbPort;
+    const int current = box->currentIndex();
+    const QString typed = box->currentText().trimmed();
+    if (current >= 0 && box->currentText() == box->itemText(current))
+        return;
+    if (typed.isEmpty()) {
+        box->setEditText(current >= 0 ? box->itemText(current) : QString());
+        return;
+    }
+
+    int index = -1;
+    for (int i = 0; i < box->count() && index < 0; ++i) {
+        if (itemPort(i) == typed || box->itemText(i) == typed)
+            index = i;
+    }
+    if (index < 0) {
+        box->addItem(typed, typed);
+        index = box->count() - 1;
+    }
+    if (index == current) {
+        box->setEditText(box->itemText(index));
+        portChange(index);
+    } else {
+        box->setCurrentIndex(index);
+    }
+}
+
+void SettingsDialog::changeWidgetsState(int state)
+{
+    const bool enabled = state != 0;
+    ui->sbDayHour->setEnabled(enabled);
+    ui->sbDayMinute->setEnabled(enabled);
+    ui->sbNightHour->setEnabled(enabled);
+    ui->sbNightMinute->setEnabled(enabled);
+}
+
+void SettingsDialog::on_pbDetails_clicked()
+{
+    const QModelIndex index = ui->tvDevices->currentIndex();
+    if (index.row() >= 0 && index.column() >= 0 && index.model())
+        showDialog(index);
+}
+
+void SettingsDialog::showDialog(QModelIndex index)
+{
+    Q_UNUSED(index)
+}
+
+void SettingsDialog::onPBEditClicked() {}
+
+// Bus tools
+
+void SettingsDialog::startScan() {}
+
+void SettingsDialog::on_pbScan_clicked() {}
+
+void SettingsDialog::checkStatus() {}
+
+void SettingsDialog::on_pbForce_clicked() {}
+
+void SettingsDialog::on_pbChange_clicked() {}
+
+void SettingsDialog::sendBrightness() {}

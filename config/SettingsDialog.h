@@ -1,0 +1,76 @@
+#pragma once
+
+#include "config/PortSources.h"
+
+#include <QDialog>
+#include <QModelIndex>
+#include <memory>
+
+class SettingsStorage;
+
+namespace Ui {
+class settingsDialog;
+}
+
+// The installation's set-up: timer and brightness, the port and the tries,
+// and the displays on the bus with the tools that find and edit them. It
+// holds no copy of the settings: the port choice and everything done to the
+// display and currency lists act on the shared objects at once, while the
+// main window copies the timer, brightness and tries widgets back only when
+// the operator accepts.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsDialog(QWidget *parent = nullptr,
+                            PortSources sources = PortSources::installed());
+    ~SettingsDialog() override;
+
+    // The widget values the main window stores on acceptance, each as the
+    // one byte it is kept in.
+    quint8 dayHours() const;
+    quint8 dayMinutes() const;
+    quint8 nightHours() const;
+    quint8 nightMinutes() const;
+    quint8 dayBrightness() const;
+    quint8 nightBrightness() const;
+    bool timerEnabled() const;
+    quint8 maxTries() const;
+
+public slots:
+    void EnumComm();
+    void portChange(int index);
+    void changeWidgetsState(int state);
+    void showDialog(QModelIndex index);
+    void onPBEditClicked();
+
+private slots:
+    void on_pbDetails_clicked();
+    void portTyped();
+
+private:
+    QList<PortItem> portItems() const;
+    QString itemPort(int index) const;
+
+    std::unique_ptr<Ui::settingsDialog> ui;
+    SettingsStorage *settings = nullptr;
+    PortSources portSources;
+    // Set once the port choice is connected: from then on a rebuild of the
+    // list selects like the operator does.
+    bool portChoiceLive = false;
+
+    // Bus tools
+public slots:
+    void startScan();
+    void checkStatus();
+
+private slots:
+    void on_pbScan_clicked();
+    void on_pbForce_clicked();
+    void on_pbChange_clicked();
+    void sendBrightness();
+
+private:
+    bool scanning = false;
+};
