@@ -39,7 +39,6 @@ void FTWrapper::load()
         getComPortNumber = nullptr;
         openEx = nullptr;
         closeDevice = nullptr;
-        library.unload();
         return;
     }
     libraryLoaded = true;

@@ -2,6 +2,8 @@
 
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "editors/CurrencyNamesDialog.h"
+#include "editors/DialogDetails.h"
 #include "log/LoggingCategories.h"
 #include "ui_SettingsDialog.h"
 
@@ -218,10 +220,16 @@ void SettingsDialog::on_pbDetails_clicked()
 
 void SettingsDialog::showDialog(QModelIndex index)
 {
-    Q_UNUSED(index)
+    DialogDetails details(settings->currencyModel, settings->deviceModel, index, this);
+    if (details.exec() == QDialog::Accepted)
+        ui->tvDevices->resizeColumnsToContents();
 }
 
-void SettingsDialog::onPBEditClicked() {}
+void SettingsDialog::onPBEditClicked()
+{
+    CurrencyNamesDialog names(settings->currencyModel, this);
+    names.exec();
+}
 
 // Bus tools
 

@@ -217,7 +217,40 @@ std::shared_ptr<DisplayCurrencyList> DeviceModel::currencies(int row) const
 
 void DeviceModel::setCurrencyNames(CurrencyNamesValues *currencyNames)
 {
+    if (names)
+        disconnect(names, nullptr, this, nullptr);
     names = currencyNames;
+    if (!names)
+        return;
+    connect(names, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
+                const int rowCount = names->rowCount();
+                followCurrencies([=](int currency) {
+                    return currencyAfterMove(currency, first, last, destination, rowCount);
+                });
+            });
+    connect(names, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int rowCount = names->rowCount() + last - first + 1;
+                followCurrencies([=](int currency) {
+                    return currencyAfterRemoval(currency, first, last, rowCount);
+                });
+            });
+    connect(names, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int rowCount = names->rowCount() - (last - first + 1);
+                followCurrencies([=](int currency) {
+                    return currencyAfterInsertion(currency, first, last, rowCount);
+                });
+            });
+}
+
+void DeviceModel::followCurrencies(const std::function<int(int)> &follow)
+{
+    for (const DeviceRecord &record : std::as_const(records)) {
+        if (record.currencies)
+            record.currencies->followCurrencies(follow);
+    }
 }
 
 QString DeviceModel::statusText(int status) const

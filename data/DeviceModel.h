@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class CurrencyNamesValues;
 
 // The "Type" column text; any value a board might report outside the known
@@ -56,8 +58,11 @@ public:
     // that does not exist.
     std::shared_ptr<DisplayCurrencyList> currencies(int row) const;
 
-    // The currency list that names currencies in tooltips. Without one the
-    // process-wide settings' list is used.
+    // The currency list the displays' currency indexes point into; it names
+    // currencies in tooltips. Without one the process-wide settings' list is
+    // used. From here on every display's indexes follow their currencies
+    // when rows of this list move, go or come, so a board keeps showing the
+    // same currencies in the same positions.
     void setCurrencyNames(CurrencyNamesValues *names);
 
     // How many currencies a newly inserted display starts with.
@@ -70,6 +75,7 @@ private:
     QString statusText(int status) const;
     QString toolTip(const DeviceRecord &record) const;
     const CurrencyNamesValues *currencyNames() const;
+    void followCurrencies(const std::function<int(int)> &follow);
 
     QList<DeviceRecord> records;
     QPointer<CurrencyNamesValues> names;

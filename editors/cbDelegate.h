@@ -6,8 +6,9 @@ class CurrencyNamesValues;
 
 // The row of the currency list a stored currency index stands for, or -1 when
 // it stands for none: not a number, negative, or past the end of a list of
-// `rowCount` rows. Displays keep their indexes when currencies are removed, so
-// a stale index is an everyday value, not an error.
+// `rowCount` rows. A display position whose currency was removed holds -1, and
+// a display file edited by hand may point past the end, so an index that
+// stands for no row is an everyday value, not an error.
 int currencyRow(const QVariant &currencyIndex, int rowCount);
 
 // The name a cell holding `currencyIndex` shows: the name in that row of the

@@ -1,14 +1,20 @@
 #include "config/SettingsDialog.h"
+#include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "editors/CurrencyNamesDialog.h"
+#include "editors/DialogDetails.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -17,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -29,6 +36,52 @@ PortSources noPorts()
 template <typename T> T *widget(const QWidget &dialog, const char *name)
 {
     return dialog.findChild<T *>(QString::fromLatin1(name));
+}
+
+// Adapters and system ports a test can change between rebuilds of the list.
+struct ScriptedPorts
+{
+    QList<PortEntry> adapters;
+    QList<SystemPort> system;
+
+    PortSources sources()
+    {
+        return PortSources{[this] { return adapters; }, [this] { return system; }};
+    }
+};
+
+// The Part's example: the system reports COM1 and COM5, the FTDI library an
+// adapter on COM5.
+void com1AndCom5(ScriptedPorts &ports)
+{
+    ports.adapters = {PortEntry{QStringLiteral("FT232R USB UART"), QStringLiteral("COM5")}};
+    ports.system = {SystemPort{QStringLiteral("COM1"), QStringLiteral("Communications Port")},
+                    SystemPort{QStringLiteral("COM5"), QStringLiteral("USB Serial Port")}};
+}
+
+QComboBox *portBox(const QWidget &dialog)
+{
+    return widget<QComboBox>(dialog, "cbPort");
+}
+
+void typePort(const QWidget &dialog, const QString &text)
+{
+    QLineEdit *edit = portBox(dialog)->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void listTwoDisplays()
+{
+    DeviceModel *devices = SettingsStorage::instance()->deviceModel;
+    devices->clear();
+    DeviceController controller(devices);
+    controller.addDevice(true, 1, QStringLiteral("Hall"), DeviceType::Static, DeviceStatus::Day,
+                         QStringLiteral("COM1"));
+    controller.addDevice(true, 3, QStringLiteral("Window"), DeviceType::Dynamic, DeviceStatus::Day,
+                         QStringLiteral("COM1"));
 }
 
 QStringList itemTexts(const QComboBox *box)
@@ -50,6 +103,28 @@ private slots:
     void formShape();
     void widgetTexts_data();
     void widgetTexts();
+    void adapterAndSystemPortsMerge();
+    void updateListKeepsTheConfiguredPort();
+    void absentPortShownAsItemZeroUntilUpdate();
+    void noSystemPortsKeepsTheItems();
+    void choosingAFormItemTakesItsPort();
+    void choosingAPortActsAtOnceAndSurvivesCancel();
+    void usbArrivalRebuildsWithoutGrowingTheList();
+    void typedPortBecomesThePort_data();
+    void typedPortBecomesThePort();
+    void typingNothingKeepsThePort();
+    void returnInThePortFieldTakesThePortAsTheDialogCloses();
+    void configuredPathIsTheCurrentPort();
+    void timerWidgetsFollowEnable_data();
+    void timerWidgetsFollowEnable();
+    void expertWidgetFollowsExpertMode_data();
+    void expertWidgetFollowsExpertMode();
+    void storedValuesShowClamped_data();
+    void storedValuesShowClamped();
+    void detailsWithoutARowDoesNothing();
+    void detailsOpenForTheCurrentRow_data();
+    void detailsOpenForTheCurrentRow();
+    void currenciesListOpensTheNamesDialog();
 };
 
 void TestSettingsDialog::init()
@@ -58,6 +133,7 @@ void TestSettingsDialog::init()
     settings->port = QStringLiteral("COM1");
     settings->portList.clear();
     settings->expertMode = false;
+    settings->timerEnabled = false;
 }
 
 void TestSettingsDialog::formShape()
@@ -216,6 +292,343 @@ void TestSettingsDialog::widgetTexts()
     else if (auto *browser = qobject_cast<QTextBrowser *>(found))
         shown = browser->toPlainText();
     QCOMPARE(shown, text);
+}
+
+void TestSettingsDialog::adapterAndSystemPortsMerge()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    QCOMPARE(itemTexts(portBox(dialog)),
+             QStringList({"COM5: FT232R USB UART", "COM1: Communications Port"}));
+    const QList<PortEntry> &list = SettingsStorage::instance()->portList;
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).portName, QStringLiteral("COM5"));
+    QCOMPARE(list.at(0).description, QStringLiteral("FT232R USB UART"));
+    QCOMPARE(list.at(1).portName, QStringLiteral("COM1"));
+}
+
+void TestSettingsDialog::updateListKeepsTheConfiguredPort()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    QCOMPARE(portBox(dialog)->currentIndex(), 1);
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
+    QCOMPARE(portBox(dialog)->count(), 2);
+    QCOMPARE(portBox(dialog)->currentIndex(), 1);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
+}
+
+void TestSettingsDialog::absentPortShownAsItemZeroUntilUpdate()
+{
+    SettingsStorage::instance()->port = QStringLiteral("COM9");
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    QCOMPARE(portBox(dialog)->currentIndex(), 0);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM9"));
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
+    QCOMPARE(portBox(dialog)->currentIndex(), 0);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+}
+
+void TestSettingsDialog::noSystemPortsKeepsTheItems()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+
+    ports.system.clear();
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
+    QCOMPARE(itemTexts(portBox(dialog)),
+             QStringList({"COM5: FT232R USB UART", "COM1: Communications Port"}));
+    QCOMPARE(SettingsStorage::instance()->portList.size(), 2);
+    QCOMPARE(portBox(dialog)->currentIndex(), 1);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
+}
+
+void TestSettingsDialog::choosingAFormItemTakesItsPort()
+{
+    // Without any port found the form's ten items have no entry in the list;
+    // the last of them is the furthest past its end.
+    SettingsDialog dialog(nullptr, noPorts());
+    QVERIFY(SettingsStorage::instance()->portList.isEmpty());
+    portBox(dialog)->setCurrentIndex(9);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM10"));
+    portBox(dialog)->setCurrentIndex(2);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM3"));
+}
+
+void TestSettingsDialog::choosingAPortActsAtOnceAndSurvivesCancel()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    portBox(dialog)->setCurrentIndex(0);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+    dialog.reject();
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+}
+
+void TestSettingsDialog::usbArrivalRebuildsWithoutGrowingTheList()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    ports.system.append(SystemPort{QStringLiteral("COM7"), QStringLiteral("USB Serial Port")});
+    dialog.EnumComm();
+    dialog.EnumComm();
+    QCOMPARE(itemTexts(portBox(dialog)),
+             QStringList(
+                 {"COM5: FT232R USB UART", "COM1: Communications Port", "COM7: USB Serial Port"}));
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
+}
+
+void TestSettingsDialog::typedPortBecomesThePort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("pseudo-terminal path") << "/dev/pts/7"
+                                          << "/dev/pts/7" << 3 << 2;
+    QTest::newRow("blanks around it dropped") << "  /dev/pts/7 "
+                                              << "/dev/pts/7" << 3 << 2;
+    QTest::newRow("name of a listed port chooses its item") << "COM5"
+                                                            << "COM5" << 2 << 0;
+    QTest::newRow("unlisted device name") << "ttyS9"
+                                          << "ttyS9" << 3 << 2;
+}
+
+void TestSettingsDialog::typedPortBecomesThePort()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    QFETCH(int, items);
+    QFETCH(int, current);
+
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    typePort(dialog, typed);
+    QCOMPARE(SettingsStorage::instance()->port, port);
+    QCOMPARE(portBox(dialog)->count(), items);
+    QCOMPARE(portBox(dialog)->currentIndex(), current);
+
+    // Typing it again neither adds an item nor changes the choice.
+    typePort(dialog, typed);
+    QCOMPARE(portBox(dialog)->count(), items);
+    QCOMPARE(SettingsStorage::instance()->port, port);
+}
+
+void TestSettingsDialog::typingNothingKeepsThePort()
+{
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    typePort(dialog, QStringLiteral("   "));
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
+    QCOMPARE(portBox(dialog)->count(), 2);
+    QCOMPARE(portBox(dialog)->currentText(), QStringLiteral("COM1: Communications Port"));
+}
+
+void TestSettingsDialog::returnInThePortFieldTakesThePortAsTheDialogCloses()
+{
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    portBox(dialog)->setFocus();
+    // Return accepts the dialog as in any of its fields; the typed port is
+    // taken first.
+    typePort(dialog, QStringLiteral("/dev/pts/4"));
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("/dev/pts/4"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestSettingsDialog::configuredPathIsTheCurrentPort()
+{
+    // Like the demo: the port is the simulator's link in the working folder.
+    const QString bus = QDir::current().absoluteFilePath(QStringLiteral("demo/bus"));
+    SettingsStorage::instance()->port = bus;
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    QCOMPARE(portBox(dialog)->currentText(), bus);
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
+    QCOMPARE(portBox(dialog)->currentText(), bus);
+    QCOMPARE(SettingsStorage::instance()->port, bus);
+    dialog.accept();
+    QCOMPARE(SettingsStorage::instance()->port, bus);
+}
+
+void TestSettingsDialog::timerWidgetsFollowEnable_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("timer off") << false;
+    QTest::newRow("timer on") << true;
+}
+
+void TestSettingsDialog::timerWidgetsFollowEnable()
+{
+    QFETCH(bool, stored);
+    SettingsStorage::instance()->timerEnabled = stored;
+    SettingsDialog dialog(nullptr, noPorts());
+    auto *enable = widget<QCheckBox>(dialog, "checkBox");
+    const char *const times[] = {"sbDayHour", "sbDayMinute", "sbNightHour", "sbNightMinute"};
+
+    QCOMPARE(enable->isChecked(), stored);
+    for (const char *name : times)
+        QCOMPARE(widget<QSpinBox>(dialog, name)->isEnabled(), stored);
+
+    enable->click();
+    QVERIFY(enable->isEnabled());
+    for (const char *name : times)
+        QCOMPARE(widget<QSpinBox>(dialog, name)->isEnabled(), !stored);
+    enable->click();
+    for (const char *name : times)
+        QCOMPARE(widget<QSpinBox>(dialog, name)->isEnabled(), stored);
+}
+
+void TestSettingsDialog::expertWidgetFollowsExpertMode_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::newRow("operator") << false;
+    QTest::newRow("expert") << true;
+}
+
+void TestSettingsDialog::expertWidgetFollowsExpertMode()
+{
+    QFETCH(bool, expert);
+    SettingsStorage::instance()->expertMode = expert;
+    SettingsDialog dialog(nullptr, noPorts());
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    for (const char *name : {"pbForce", "pbChange", "label_12", "sbNewAddr"})
+        QCOMPARE(widget<QWidget>(dialog, name)->isVisibleTo(&dialog), expert);
+    QVERIFY(widget<QWidget>(dialog, "pbScan")->isVisibleTo(&dialog));
+}
+
+void TestSettingsDialog::storedValuesShowClamped_data()
+{
+    QTest::addColumn<int>("dayBrightness");
+    QTest::addColumn<int>("nightBrightness");
+    QTest::addColumn<int>("maxTries");
+    QTest::addColumn<int>("dayHours");
+    QTest::addColumn<int>("nightMinutes");
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::newRow("in range") << 3 << 7 << 5 << 6 << 45 << QList<int>({3, 7, 5, 6, 45});
+    QTest::newRow("defaults of a file without brightness")
+        << 100 << 15 << 1 << 8 << 0 << QList<int>({10, 10, 1, 8, 0});
+    QTest::newRow("no tries shows one")
+        << 10 << 5 << 0 << 255 << 255 << QList<int>({10, 5, 1, 23, 59});
+}
+
+void TestSettingsDialog::storedValuesShowClamped()
+{
+    QFETCH(int, dayBrightness);
+    QFETCH(int, nightBrightness);
+    QFETCH(int, maxTries);
+    QFETCH(int, dayHours);
+    QFETCH(int, nightMinutes);
+    QFETCH(QList<int>, shown);
+
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->dayBrightness = quint8(dayBrightness);
+    settings->nightBrightness = quint8(nightBrightness);
+    settings->maxTries = quint8(maxTries);
+    settings->dayHours = quint8(dayHours);
+    settings->nightMinutes = quint8(nightMinutes);
+    SettingsDialog dialog(nullptr, noPorts());
+    QCOMPARE(widget<QSlider>(dialog, "vsDayBright")->value(), shown.at(0));
+    QCOMPARE(widget<QSlider>(dialog, "vsNightBright")->value(), shown.at(1));
+    QCOMPARE(widget<QSpinBox>(dialog, "sbTries")->value(), shown.at(2));
+    QCOMPARE(widget<QSpinBox>(dialog, "sbDayHour")->value(), shown.at(3));
+    QCOMPARE(widget<QSpinBox>(dialog, "sbNightMinute")->value(), shown.at(4));
+    QCOMPARE(QList<int>({dialog.dayBrightness(), dialog.nightBrightness(), dialog.maxTries(),
+                         dialog.dayHours(), dialog.nightMinutes()}),
+             shown);
+}
+
+void TestSettingsDialog::detailsWithoutARowDoesNothing()
+{
+    listTwoDisplays();
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QTableView>(dialog, "tvDevices")->setCurrentIndex(QModelIndex());
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbDetails"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+}
+
+void TestSettingsDialog::detailsOpenForTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("Details button") << false;
+    QTest::newRow("double click") << true;
+}
+
+void TestSettingsDialog::detailsOpenForTheCurrentRow()
+{
+    QFETCH(bool, doubleClick);
+    listTwoDisplays();
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *table = widget<QTableView>(dialog, "tvDevices");
+    const QModelIndex second = table->model()->index(1, DeviceModel::ColName);
+    table->setCurrentIndex(second);
+
+    QString shownName;
+    QTimer::singleShot(0, &dialog, [&shownName] {
+        auto *details = qobject_cast<DialogDetails *>(QApplication::activeModalWidget());
+        if (!details)
+            return;
+        shownName = details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
+        details->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+    });
+    if (doubleClick) {
+        const QRect cell = table->visualRect(second);
+        // A view reacts to a double click only after the press before it.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbDetails"), Qt::LeftButton);
+    }
+    QCOMPARE(shownName, QStringLiteral("Window"));
+    QCOMPARE(SettingsStorage::instance()->deviceModel->devices().at(1).name,
+             QStringLiteral("Window"));
+}
+
+void TestSettingsDialog::currenciesListOpensTheNamesDialog()
+{
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&opened] {
+        auto *names = qobject_cast<CurrencyNamesDialog *>(QApplication::activeModalWidget());
+        if (!names)
+            return;
+        opened = names->parentWidget() &&
+                 names->parentWidget()->window()->objectName() == QLatin1String("settingsDialog");
+        names->reject();
+    });
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbCurrencies"), Qt::LeftButton);
+    QVERIFY(opened);
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -52,6 +52,11 @@ private slots:
     void removalDoesNotEmitChanged();
     void appendedRowsHaveListsOfTheirOwn();
     void currencyListOutlivesItsRow();
+    void currencyAfterChange_data();
+    void currencyAfterChange();
+    void referencesFollowTheirCurrencies_data();
+    void referencesFollowTheirCurrencies();
+    void referencesFollowOnlyTheListTheyPointInto();
 };
 
 void TestDeviceModel::emptyModel()
@@ -405,6 +410,169 @@ void TestDeviceModel::currencyListOutlivesItsRow()
     QVERIFY(second);
     copies.clear();
     QVERIFY(!second);
+}
+
+namespace {
+
+// A change of the global currency list, as the list announces it.
+struct ListChange
+{
+    enum Kind
+    {
+        Move,
+        Remove,
+        Insert
+    } kind;
+    int first;
+    int last;
+    int destination = 0; // for a move: the row the block goes before
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListChange)
+
+void TestDeviceModel::currencyAfterChange_data()
+{
+    QTest::addColumn<ListChange>("change");
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    // A list of five rows; every index from -1 (blank) to 6 (past the end).
+    const QList<int> all{-1, 0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("row 3 to the top")
+        << ListChange{ListChange::Move, 3, 3, 0} << all << QList<int>{-1, 1, 2, 3, 0, 4, 5, 6};
+    QTest::newRow("row 0 to the end")
+        << ListChange{ListChange::Move, 0, 0, 5} << all << QList<int>{-1, 4, 0, 1, 2, 3, 5, 6};
+    QTest::newRow("rows 1 and 2 before row 4")
+        << ListChange{ListChange::Move, 1, 2, 4} << all << QList<int>{-1, 0, 2, 3, 1, 4, 5, 6};
+    QTest::newRow("rows 3 and 4 before row 1")
+        << ListChange{ListChange::Move, 3, 4, 1} << all << QList<int>{-1, 0, 3, 4, 1, 2, 5, 6};
+    QTest::newRow("row 2 removed")
+        << ListChange{ListChange::Remove, 2, 2} << all << QList<int>{-1, 0, 1, -1, 2, 3, 5, 6};
+    QTest::newRow("rows 0 to 1 removed")
+        << ListChange{ListChange::Remove, 0, 1} << all << QList<int>{-1, -1, -1, 0, 1, 2, 5, 6};
+    QTest::newRow("last row removed")
+        << ListChange{ListChange::Remove, 4, 4} << all << QList<int>{-1, 0, 1, 2, 3, -1, 5, 6};
+    QTest::newRow("two rows inserted before row 1")
+        << ListChange{ListChange::Insert, 1, 2} << all << QList<int>{-1, 0, 3, 4, 5, 6, 5, 6};
+    QTest::newRow("row appended") << ListChange{ListChange::Insert, 5, 5} << all << all;
+}
+
+void TestDeviceModel::currencyAfterChange()
+{
+    QFETCH(ListChange, change);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    const int rowCount = 5;
+    QList<int> followed;
+    for (const int currency : before) {
+        switch (change.kind) {
+        case ListChange::Move:
+            followed << currencyAfterMove(currency, change.first, change.last, change.destination,
+                                          rowCount);
+            break;
+        case ListChange::Remove:
+            followed << currencyAfterRemoval(currency, change.first, change.last, rowCount);
+            break;
+        case ListChange::Insert:
+            followed << currencyAfterInsertion(currency, change.first, change.last, rowCount);
+            break;
+        }
+    }
+    QCOMPARE(followed, after);
+}
+
+void TestDeviceModel::referencesFollowTheirCurrencies_data()
+{
+    QTest::addColumn<ListChange>("change");
+    QTest::addColumn<QList<int>>("indexes");
+    QTest::addColumn<QStringList>("shown");
+    // The display shows EUR, GBP and CHF (rows 1 to 3) of USD EUR GBP CHF JPY.
+    QTest::newRow("EUR moved to the top")
+        << ListChange{ListChange::Move, 1, 1, 0} << QList<int>{0, 2, 3}
+        << QStringList{"EUR", "GBP", "CHF"};
+    QTest::newRow("USD moved below CHF") << ListChange{ListChange::Move, 0, 0, 4}
+                                         << QList<int>{0, 1, 2} << QStringList{"EUR", "GBP", "CHF"};
+    QTest::newRow("CHF moved to the end")
+        << ListChange{ListChange::Move, 3, 3, 5} << QList<int>{1, 2, 4}
+        << QStringList{"EUR", "GBP", "CHF"};
+    QTest::newRow("first of the display's removed")
+        << ListChange{ListChange::Remove, 1, 1} << QList<int>{-1, 1, 2}
+        << QStringList{"", "GBP", "CHF"};
+    QTest::newRow("middle of the display's removed")
+        << ListChange{ListChange::Remove, 2, 2} << QList<int>{1, -1, 2}
+        << QStringList{"EUR", "", "CHF"};
+    QTest::newRow("last of the display's removed")
+        << ListChange{ListChange::Remove, 3, 3} << QList<int>{1, 2, -1}
+        << QStringList{"EUR", "GBP", ""};
+    QTest::newRow("a currency the display does not show removed")
+        << ListChange{ListChange::Remove, 0, 0} << QList<int>{0, 1, 2}
+        << QStringList{"EUR", "GBP", "CHF"};
+    QTest::newRow("a currency inserted before GBP")
+        << ListChange{ListChange::Insert, 2, 2} << QList<int>{1, 3, 4}
+        << QStringList{"EUR", "GBP", "CHF"};
+}
+
+void TestDeviceModel::referencesFollowTheirCurrencies()
+{
+    QFETCH(ListChange, change);
+    QFETCH(QList<int>, indexes);
+    QFETCH(QStringList, shown);
+    CurrencyNamesValues names;
+    for (const char *name : {"USD", "EUR", "GBP", "CHF", "JPY"})
+        names.addName(QString::fromLatin1(name));
+    DeviceModel model;
+    model.setCurrencyNames(&names);
+    model.appendDevice();
+    model.appendDevice();
+    for (int row = 0; row < 2; ++row) {
+        model.currencies(row)->appendCurrency(1, 5);
+        model.currencies(row)->appendCurrency(2, 4);
+        model.currencies(row)->appendCurrency(3, 3);
+    }
+    // A copy handed out before the change sees it too: it shares the list.
+    const QList<DeviceRecord> copies = model.devices();
+    switch (change.kind) {
+    case ListChange::Move:
+        QVERIFY(names.moveRows(QModelIndex(), change.first, change.last - change.first + 1,
+                               QModelIndex(), change.destination));
+        break;
+    case ListChange::Remove:
+        QVERIFY(names.removeRows(change.first, change.last - change.first + 1));
+        break;
+    case ListChange::Insert:
+        QVERIFY(names.insertRows(change.first, change.last - change.first + 1));
+        break;
+    }
+    for (int row = 0; row < 2; ++row) {
+        const DisplayCurrencyList &list = *model.currencies(row);
+        QStringList showing;
+        for (int position = 0; position < list.rowCount(); ++position)
+            showing << names.nameAt(list.currencyIndex(position));
+        QCOMPARE(showing, shown);
+        QCOMPARE(entries(list),
+                 (Entries{{indexes.at(0), 5}, {indexes.at(1), 4}, {indexes.at(2), 3}}));
+    }
+    QCOMPARE(copies.at(0).currencies, model.currencies(0));
+}
+
+void TestDeviceModel::referencesFollowOnlyTheListTheyPointInto()
+{
+    CurrencyNamesValues first;
+    CurrencyNamesValues second;
+    for (CurrencyNamesValues *names : {&first, &second}) {
+        for (const char *name : {"USD", "EUR", "GBP"})
+            names->addName(QString::fromLatin1(name));
+    }
+    DeviceModel model;
+    model.setCurrencyNames(&first);
+    model.setCurrencyNames(&second);
+    model.appendDevice();
+    model.currencies(0)->appendCurrency(2, 4);
+    QVERIFY(first.removeRows(0, 1));
+    QCOMPARE(entries(*model.currencies(0)), (Entries{{2, 4}}));
+    QVERIFY(second.removeRows(0, 1));
+    QCOMPARE(entries(*model.currencies(0)), (Entries{{1, 4}}));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceModel)

@@ -1,0 +1,187 @@
+#include "editors/DialogDetails.h"
+
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceModel.h"
+#include "data/DeviceRecord.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/DisplayNameRules.h"
+#include "editors/cbDelegate.h"
+#include "ui_DialogDetails.h"
+
+#include <QDataWidgetMapper>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace {
+
+// The digit positions a new currency of the list gets.
+constexpr int AddedCurrencyDigits = 5;
+
+} // namespace
+
+DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
+                             const QModelIndex &index, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::DialogDetails>()),
+      currencies(devices->currencies(index.row())), currencyNames(names), deviceModel(devices),
+      displayRow(index)
+{
+    ui->setupUi(this);
+
+    ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    auto *currencyDelegate = new cbDelegate(this);
+    currencyDelegate->setCurrencies(names);
+    ui->tableView->setItemDelegateForColumn(DisplayCurrencyList::ColCurrency, currencyDelegate);
+    ui->tableView->setModel(currencies.get());
+
+    mapper = new QDataWidgetMapper(this);
+    mapper->setModel(devices);
+    mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+    mapper->addMapping(ui->lbAddress, DeviceModel::ColAddress, "text");
+    // The edit role of the type is its number, which is what the label shows.
+    mapper->addMapping(ui->lbType, DeviceModel::ColType, "text");
+    mapper->addMapping(ui->leName, DeviceModel::ColName);
+    mapper->addMapping(ui->lbTotalReceived, DeviceModel::ColLength, "text");
+    mapper->addMapping(ui->cbSwap, DeviceModel::ColSwap);
+    mapper->setCurrentIndex(index.row());
+    // Installed after the mapper's own filter so that it sees a finished name
+    // first and can put the display's name back before the mapper writes it.
+    ui->leName->installEventFilter(this);
+
+    // A click leaves the focus on the box, so its new state is written as
+    // soon as the focus moves on, for example to Ok.
+    connect(ui->cbSwap, &QCheckBox::clicked, ui->cbSwap, [this] { ui->cbSwap->setFocus(); });
+
+    receivedDigits = devices->index(index.row(), DeviceModel::ColLength).data().toInt();
+    if (devices->index(index.row(), DeviceModel::ColType).data(Qt::EditRole).toInt() ==
+        DeviceType::Clock) {
+        ui->pbAdd->setEnabled(false);
+        ui->pbRemove->setEnabled(false);
+        ui->tableView->setEnabled(false);
+    }
+
+    if (currencies) {
+        connect(currencies.get(), &QAbstractItemModel::dataChanged, this,
+                &DialogDetails::updateLength);
+        // Rows come and go without a data change; the total follows them too.
+        connect(currencies.get(), &QAbstractItemModel::rowsInserted, this,
+                &DialogDetails::showTotal);
+        connect(currencies.get(), &QAbstractItemModel::rowsRemoved, this,
+                &DialogDetails::showTotal);
+    }
+    showTotal();
+    ui->tableView->resizeColumnsToContents();
+}
+
+DialogDetails::~DialogDetails() = default;
+
+bool DialogDetails::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->leName) {
+        // On leaving the field the mapper writes whatever the field then
+        // holds, which after a refusal is the display's own name again.
+        if (event->type() == QEvent::FocusOut)
+            refuseUnsafeName();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter confirms the name and does nothing else: passed on,
+                // it would press the dialog's default button, "Add Currency".
+                if (!refuseUnsafeName())
+                    deviceModel->setData(deviceModel->index(displayRow.row(), DeviceModel::ColName),
+                                         ui->leName->text());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DialogDetails::on_pbRemove_clicked()
+{
+    const QModelIndex current = ui->tableView->currentIndex();
+    if (!current.isValid() || !currencies)
+        return;
+    currencies->removeRow(current.row());
+    showTotal();
+}
+
+void DialogDetails::updateLength(const QModelIndex &, const QModelIndex &)
+{
+    showTotal();
+}
+
+void DialogDetails::on_pbAdd_clicked()
+{
+    if (!currencies)
+        return;
+    const int row = currencies->rowCount();
+    if (row >= currencyNames->rowCount()) {
+        QMessageBox::critical(this, tr("Error"), tr("No more currencies in list."));
+        return;
+    }
+    currencies->appendCurrency(row, AddedCurrencyDigits);
+}
+
+void DialogDetails::on_pbOk_clicked()
+{
+    // A count below 1 means the board never reported one.
+    if (receivedDigits == totalDigits || receivedDigits < 1) {
+        accept();
+        return;
+    }
+    QMessageBox::critical(this, tr("Error"),
+                          tr("Lengths do not match!\nActual length is %1").arg(receivedDigits));
+}
+
+void DialogDetails::on_pbCancel_clicked()
+{
+    reject();
+}
+
+void DialogDetails::showTotal()
+{
+    totalDigits = 0;
+    for (int row = 0; currencies && row < currencies->rowCount(); ++row)
+        totalDigits += currencies->currencyLength(row);
+    // Every currency shows a buy and a sell value of that length.
+    totalDigits *= 2;
+    ui->lbTotal->setText(QString::number(totalDigits));
+}
+
+bool DialogDetails::refuseUnsafeName()
+{
+    const QString typed = ui->leName->text();
+    QString reason;
+    switch (displayNameProblem(typed)) {
+    case DisplayNameProblem::None:
+        return false;
+    case DisplayNameProblem::Empty:
+        reason = tr("A display needs a name.");
+        break;
+    case DisplayNameProblem::DotName:
+        reason = tr("\"%1\" cannot be the name of a display.").arg(typed);
+        break;
+    case DisplayNameProblem::PathSeparator:
+        reason = tr("A display name cannot contain \"/\" or \"\\\".");
+        break;
+    case DisplayNameProblem::ControlCharacter:
+        reason = tr("A display name cannot contain control characters.");
+        break;
+    case DisplayNameProblem::TooLong:
+        reason = tr("A display name can have at most %1 characters.").arg(MaxDisplayNameLength);
+        break;
+    }
+    const QString current =
+        deviceModel->index(displayRow.row(), DeviceModel::ColName).data(Qt::EditRole).toString();
+    // Put the name back before the box takes the focus, so that the focus
+    // leaving the field for the box finds nothing left to refuse.
+    ui->leName->setText(current);
+    QMessageBox::critical(this, tr("Error"),
+                          reason + QLatin1Char('\n') +
+                              tr("The display keeps the name \"%1\".").arg(current));
+    return true;
+}

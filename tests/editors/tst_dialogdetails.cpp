@@ -1,0 +1,411 @@
+#include "editors/DialogDetails.h"
+
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using Col = DeviceModel::Column;
+
+namespace {
+
+using Entries = QList<QPair<int, int>>;
+
+Entries entries(const DisplayCurrencyList &list)
+{
+    Entries result;
+    for (int row = 0; row < list.rowCount(); ++row)
+        result << qMakePair(list.currencyIndex(row), list.currencyLength(row));
+    return result;
+}
+
+// What the operator saw in a modal box, answered with its OK button.
+struct SeenBox
+{
+    bool shown = false;
+    QString title;
+    QString text;
+};
+
+// Arms a timer that answers the next modal message box. The timer belongs to
+// `context`, so a box that never comes leaves no timer behind.
+std::shared_ptr<SeenBox> answerNextBox(QObject *context)
+{
+    auto seen = std::make_shared<SeenBox>();
+    auto *timer = new QTimer(context);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, context, [seen, timer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+    return seen;
+}
+
+// Eight currencies and one display, wired as the settings keep them.
+struct Fixture
+{
+    explicit Fixture(int type = DeviceType::Static, int length = 18,
+                     const Entries &currencies = {{0, 5}, {1, 4}})
+    {
+        for (const char *name : {"USD", "EUR", "GBP", "CHF", "JPY", "PLN", "SEK", "NOK"})
+            names.addName(QString::fromLatin1(name));
+        devices.setCurrencyNames(&names);
+        devices.appendDevice();
+        devices.setData(devices.index(0, Col::ColAddress), 7);
+        devices.setData(devices.index(0, Col::ColType), type);
+        devices.setData(devices.index(0, Col::ColName), QStringLiteral("Front"));
+        devices.setData(devices.index(0, Col::ColLength), length);
+        for (const auto &entry : currencies)
+            devices.currencies(0)->appendCurrency(entry.first, entry.second);
+    }
+
+    QString name() const { return devices.data(devices.index(0, Col::ColName)).toString(); }
+    DisplayCurrencyList &list() const { return *devices.currencies(0); }
+
+    CurrencyNamesValues names;
+    DeviceModel devices;
+};
+
+// The dialog shown and active, as the settings dialog runs it.
+struct OpenDialog
+{
+    explicit OpenDialog(Fixture &fixture)
+        : dialog(&fixture.names, &fixture.devices, fixture.devices.index(0, 0))
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+    }
+
+    template <typename T> T *child(const char *name)
+    {
+        return dialog.findChild<T *>(QString::fromLatin1(name));
+    }
+
+    DialogDetails dialog;
+};
+
+} // namespace
+
+class TestDialogDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formAsGiven();
+    void labelsShowTheDisplay_data();
+    void labelsShowTheDisplay();
+    void clockHasNoCurrencyEditing();
+    void okChecksTheLengths_data();
+    void okChecksTheLengths();
+    void addAppendsTheNextCurrency();
+    void addBeyondTheListIsRefused();
+    void removeTakesTheCurrentRow();
+    void removeWithoutCurrentRowDoesNothing();
+    void removingTheOnlyCurrencyLeavesZero();
+    void cancelKeepsTheNewName();
+    void swapIsWrittenWhenTheFocusMovesOn();
+    void currencyChosenInTheTableIsStored();
+    void unsafeNameIsRefused_data();
+    void unsafeNameIsRefused();
+    void safeNameIsTaken_data();
+    void safeNameIsTaken();
+};
+
+void TestDialogDetails::formAsGiven()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    QCOMPARE(open.dialog.windowTitle(), QStringLiteral("Details"));
+    QCOMPARE(open.dialog.minimumSize(), QSize(247, 290));
+    QCOMPARE(open.dialog.maximumSize(), QSize(247, 290));
+    QCOMPARE(open.child<QPushButton>("pbAdd")->text(), QStringLiteral("Add\nCurrency"));
+    QCOMPARE(open.child<QPushButton>("pbRemove")->text(), QStringLiteral("Remove\nCurrency"));
+    QCOMPARE(open.child<QPushButton>("pbOk")->text(), QStringLiteral("Ok"));
+    QCOMPARE(open.child<QPushButton>("pbCancel")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(open.child<QCheckBox>("cbSwap")->text(), QStringLiteral("swap buy/sell"));
+    auto *table = open.child<QTableView>("tableView");
+    QCOMPARE(table->model(), &fixture.list());
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!table->dragEnabled());
+}
+
+void TestDialogDetails::labelsShowTheDisplay_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typeText");
+    QTest::newRow("static shows 1") << 1 << "1";
+    QTest::newRow("dynamic shows 2") << 2 << "2";
+    QTest::newRow("clock shows 3") << 3 << "3";
+    QTest::newRow("unknown shows 0") << 0 << "0";
+}
+
+void TestDialogDetails::labelsShowTheDisplay()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typeText);
+    Fixture fixture(type);
+    OpenDialog open(fixture);
+    QCOMPARE(open.child<QLabel>("lbType")->text(), typeText);
+    QCOMPARE(open.child<QLabel>("lbAddress")->text(), QStringLiteral("7"));
+    QCOMPARE(open.child<QLabel>("lbTotalReceived")->text(), QStringLiteral("18"));
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("18"));
+    QCOMPARE(open.child<QLineEdit>("leName")->text(), QStringLiteral("Front"));
+    QVERIFY(!open.child<QCheckBox>("cbSwap")->isChecked());
+}
+
+void TestDialogDetails::clockHasNoCurrencyEditing()
+{
+    Fixture fixture(DeviceType::Clock, 4);
+    OpenDialog open(fixture);
+    QVERIFY(!open.child<QPushButton>("pbAdd")->isEnabled());
+    QVERIFY(!open.child<QPushButton>("pbRemove")->isEnabled());
+    QVERIFY(!open.child<QTableView>("tableView")->isEnabled());
+    // The lengths check still holds for a clock.
+    auto seen = answerNextBox(&open.dialog);
+    QTest::mouseClick(open.child<QPushButton>("pbOk"), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QVERIFY(open.dialog.isVisible());
+}
+
+void TestDialogDetails::okChecksTheLengths_data()
+{
+    QTest::addColumn<int>("received");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    // The display's currencies need 2 x (5 + 4) = 18 positions.
+    QTest::newRow("18 reported, 18 needed") << 18 << true << QString();
+    QTest::newRow("never reported") << 0 << true << QString();
+    QTest::newRow("negative count counts as never reported") << -3 << true << QString();
+    QTest::newRow("20 reported") << 20 << false << "Lengths do not match!\nActual length is 20";
+    QTest::newRow("1 reported") << 1 << false << "Lengths do not match!\nActual length is 1";
+}
+
+void TestDialogDetails::okChecksTheLengths()
+{
+    QFETCH(int, received);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    Fixture fixture(DeviceType::Static, received);
+    OpenDialog open(fixture);
+    auto seen = answerNextBox(&open.dialog);
+    QTest::mouseClick(open.child<QPushButton>("pbOk"), Qt::LeftButton);
+    QCOMPARE(seen->shown, !accepted);
+    QCOMPARE(open.dialog.isVisible(), !accepted);
+    if (accepted) {
+        QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+        return;
+    }
+    QCOMPARE(seen->title, QStringLiteral("Error"));
+    QCOMPARE(seen->text, message);
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}}));
+}
+
+void TestDialogDetails::addAppendsTheNextCurrency()
+{
+    Fixture fixture(DeviceType::Static, 0, {{0, 5}, {1, 4}, {5, 4}});
+    OpenDialog open(fixture);
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("26"));
+    QTest::mouseClick(open.child<QPushButton>("pbAdd"), Qt::LeftButton);
+    // Row 3 gets the fourth currency of the list, whether or not it is used.
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}, {5, 4}, {3, 5}}));
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("36"));
+    const Qt::ItemFlags flags = fixture.list().flags(fixture.list().index(3, 0));
+    QVERIFY(!flags.testFlag(Qt::ItemIsDropEnabled));
+}
+
+void TestDialogDetails::addBeyondTheListIsRefused()
+{
+    Entries all;
+    for (int currency = 0; currency < 8; ++currency)
+        all << qMakePair(currency, 4);
+    Fixture fixture(DeviceType::Static, 0, all);
+    OpenDialog open(fixture);
+    auto seen = answerNextBox(&open.dialog);
+    QTest::mouseClick(open.child<QPushButton>("pbAdd"), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->title, QStringLiteral("Error"));
+    QCOMPARE(seen->text, QStringLiteral("No more currencies in list."));
+    QCOMPARE(entries(fixture.list()), all);
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("64"));
+}
+
+void TestDialogDetails::removeTakesTheCurrentRow()
+{
+    Fixture fixture(DeviceType::Static, 0, {{0, 5}, {1, 4}, {2, 3}});
+    OpenDialog open(fixture);
+    auto *table = open.child<QTableView>("tableView");
+    table->setCurrentIndex(fixture.list().index(1, 1));
+    QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {2, 3}}));
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("16"));
+}
+
+void TestDialogDetails::removeWithoutCurrentRowDoesNothing()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *table = open.child<QTableView>("tableView");
+    // A view that takes the focus makes its first cell current; the operator
+    // can still end up with none, for example after the current row went.
+    table->selectionModel()->clearCurrentIndex();
+    QVERIFY(!table->currentIndex().isValid());
+    QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}}));
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("18"));
+}
+
+void TestDialogDetails::removingTheOnlyCurrencyLeavesZero()
+{
+    Fixture fixture(DeviceType::Static, 0, {{3, 5}});
+    OpenDialog open(fixture);
+    open.child<QTableView>("tableView")->setCurrentIndex(fixture.list().index(0, 0));
+    QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
+    QCOMPARE(fixture.list().rowCount(), 0);
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("0"));
+}
+
+void TestDialogDetails::cancelKeepsTheNewName()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Window"));
+    QTest::mouseClick(open.child<QPushButton>("pbCancel"), Qt::LeftButton);
+    QVERIFY(!open.dialog.isVisible());
+    QCOMPARE(open.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(fixture.name(), QStringLiteral("Window"));
+}
+
+void TestDialogDetails::swapIsWrittenWhenTheFocusMovesOn()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    QTest::mouseClick(open.child<QCheckBox>("cbSwap"), Qt::LeftButton);
+    QVERIFY(!fixture.devices.devices().at(0).swap);
+    QTest::mouseClick(open.child<QPushButton>("pbOk"), Qt::LeftButton);
+    QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(fixture.devices.devices().at(0).swap);
+}
+
+void TestDialogDetails::currencyChosenInTheTableIsStored()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *table = open.child<QTableView>("tableView");
+    const QModelIndex cell = fixture.list().index(1, 0);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto *combo = table->findChild<QComboBox *>();
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), QStringLiteral("EUR"));
+    combo->setCurrentIndex(6);
+    table->setCurrentIndex(fixture.list().index(0, 1));
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {6, 4}}));
+}
+
+void TestDialogDetails::unsafeNameIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("reason");
+    const QString empty = "A display needs a name.";
+    const QString separator = "A display name cannot contain \"/\" or \"\\\".";
+    const QString control = "A display name cannot contain control characters.";
+    const QString tooLong = "A display name can have at most 100 characters.";
+    for (const bool byEnter : {false, true}) {
+        const char *how = byEnter ? "Enter" : "leaving the field";
+        auto row = [&](const char *what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, how)));
+        };
+        *row("empty") << "" << byEnter << empty;
+        *row("dot") << "." << byEnter << "\".\" cannot be the name of a display.";
+        *row("dot dot") << ".." << byEnter << "\"..\" cannot be the name of a display.";
+        *row("climbing out") << "../../etc/x" << byEnter << separator;
+        *row("backslash") << "a\\b" << byEnter << separator;
+        *row("tab") << "a\tb" << byEnter << control;
+        *row("line feed") << "Front\n" << byEnter << control;
+        *row("101 characters") << QString(101, u'x') << byEnter << tooLong;
+    }
+}
+
+void TestDialogDetails::unsafeNameIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, reason);
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    name->setFocus();
+    name->setText(typed);
+    auto seen = answerNextBox(&open.dialog);
+    if (byEnter)
+        QTest::keyClick(name, Qt::Key_Return);
+    else
+        open.child<QCheckBox>("cbSwap")->setFocus();
+    QTRY_VERIFY(seen->shown);
+    QCOMPARE(seen->title, QStringLiteral("Error"));
+    QCOMPARE(seen->text, reason + "\nThe display keeps the name \"Front\".");
+    QCOMPARE(name->text(), QStringLiteral("Front"));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.name(), QStringLiteral("Front"));
+    QVERIFY(open.dialog.isVisible());
+    // The refusal is not the end of the dialog: Ok still closes it.
+    QTest::mouseClick(open.child<QPushButton>("pbOk"), Qt::LeftButton);
+    QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(fixture.name(), QStringLiteral("Front"));
+}
+
+void TestDialogDetails::safeNameIsTaken_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("plain, leaving the field") << "Window 2" << false;
+    QTest::newRow("plain, Enter") << "Window 2" << true;
+    QTest::newRow("tilde, Enter") << "Kasse~1" << true;
+    QTest::newRow("device name, Enter") << "COM1" << true;
+    QTest::newRow("100 characters, leaving the field") << QString(100, u'x') << false;
+}
+
+void TestDialogDetails::safeNameIsTaken()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    name->setFocus();
+    name->setText(typed);
+    auto seen = answerNextBox(&open.dialog);
+    if (byEnter)
+        QTest::keyClick(name, Qt::Key_Return);
+    else
+        open.child<QCheckBox>("cbSwap")->setFocus();
+    QTRY_COMPARE(fixture.name(), typed);
+    QVERIFY(!seen->shown);
+    QCOMPARE(fixture.list().rowCount(), 2);
+}
+
+QTEST_MAIN(TestDialogDetails)
+#include "tst_dialogdetails.moc"
