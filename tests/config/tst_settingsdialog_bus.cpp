@@ -4,6 +4,7 @@
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "editors/DialogDetails.h"
 #include "log/LogModel.h"
 #include "protocol/DataSender.h"
 #include "tests/protocol/SimulatedBus.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -171,6 +173,39 @@ private:
     QPointer<QMessageBox> last;
 };
 
+// Closes every display details dialog that opens, as the operator's Cancel
+// would, and keeps the name each one showed together with what the probe
+// said at that moment.
+class DetailsAnswers : public QObject
+{
+public:
+    explicit DetailsAnswers(std::function<QString()> probe = nullptr) : probe(std::move(probe))
+    {
+        connect(&timer, &QTimer::timeout, this, &DetailsAnswers::poll);
+        timer.start(20);
+    }
+
+    QStringList shown;
+
+private:
+    void poll()
+    {
+        auto *details = qobject_cast<DialogDetails *>(QApplication::activeModalWidget());
+        if (!details || details == last)
+            return;
+        last = details;
+        QString seen = details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
+        if (probe)
+            seen += QLatin1Char(' ') + probe();
+        shown << seen;
+        details->reject();
+    }
+
+    std::function<QString()> probe;
+    QTimer timer;
+    QPointer<DialogDetails> last;
+};
+
 QString box(QMessageBox::Icon icon, const QString &title, const QString &text,
             const QString &informative = QString(), const QString &defaultButton = "OK")
 {
@@ -293,9 +328,21 @@ void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()
         samplesWithStopDisabled += scan->isEnabled() ? 0 : 1;
     });
     sampler.start(0);
+    int logEntries = 0;
+    QObject counting;
+    connect(LogModel::instance(), &LogModel::itemAdded, &counting, [&] { ++logEntries; });
+    DetailsAnswers details([&] {
+        return QStringLiteral("after %1 log entries, port %2")
+            .arg(logEntries)
+            .arg(sender->isPortOpen() ? "open" : "closed");
+    });
 
     QTest::mouseClick(scan, Qt::LeftButton);
     sampler.stop();
+
+    // In list order, once every address was asked and before the port closes.
+    QCOMPARE(details.shown, QStringList({"Display_3 after 1 log entries, port open",
+                                         "Display_20 after 1 log entries, port open"}));
 
     QCOMPARE(listRows(),
              QStringList({"Display_3 at 3 type 1 status 1 digits 8 port " + bus.path,
@@ -330,9 +377,11 @@ void TestSettingsDialogBus::stopWhileAddress7IsAsked()
             return boards(index, frame);
         });
     dialog.show();
+    DetailsAnswers details([&peer] { return QString::number(peer->frameCount()); });
 
     QTest::mouseClick(scan, Qt::LeftButton);
 
+    QCOMPARE(details.shown, QStringList({"Display_2 8", "Display_7 8"}));
     QCOMPARE(peer->frameCount(), 8);
     QCOMPARE(listRows(),
              QStringList({"Display_2 at 2 type 1 status 1 digits 8 port " + settings->port,
@@ -347,6 +396,7 @@ void TestSettingsDialogBus::stopWhileAddress7IsAsked()
     QTest::mouseClick(scan, Qt::LeftButton);
     QCOMPARE(peer->frameCount(), 8 + 32);
     QCOMPARE(settings->deviceModel->rowCount(), 3);
+    QCOMPARE(details.shown.mid(2), QStringList({"Display_2 40", "Display_7 40", "Display_9 40"}));
 }
 
 void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst_data()
@@ -389,10 +439,13 @@ void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
         QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
     });
 
+    DetailsAnswers details;
+
     const int returned = dialog.exec();
 
     QVERIFY2(visibleAfterRequest, "the dialog closed under the running scan");
     QCOMPARE(peer->frameCount(), 8);
+    QCOMPARE(details.shown, QStringList({"Display_2", "Display_7"}));
     QCOMPARE(returned, result);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(settings->deviceModel->rowCount(), 2);
@@ -408,8 +461,11 @@ void TestSettingsDialogBus::secondScanClickWhileThePortOpensIsIgnored()
     // Pending when the first click opens the port: events run inside the
     // port's log entry.
     QMetaObject::invokeMethod(scan, "click", Qt::QueuedConnection);
+    DetailsAnswers details;
 
     QTest::mouseClick(scan, Qt::LeftButton);
+
+    QCOMPARE(details.shown, QStringList("Display_4"));
 
     QCOMPARE(peer->frameCount(), 32);
     QCOMPARE(listRows(),
