@@ -248,6 +248,7 @@ private slots:
     void forceAddress();
     void changeAddress_data();
     void changeAddress();
+    void scanOfTheDemoBusThenSend();
     void addressToolsOnlyInExpertMode_data();
     void addressToolsOnlyInExpertMode();
 
@@ -709,6 +710,36 @@ void TestSettingsDialogBus::changeAddress()
         QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
     else
         QCOMPARE(portErrors, QStringList("Port open error: " + port));
+}
+
+void TestSettingsDialogBus::scanOfTheDemoBusThenSend()
+{
+    // The boards of the demo (tools/demo.sh).
+    SimulatedBus bus;
+    QVERIFY(bus.start({"1:static:16", "2:static:16", "3:dynamic", "4:clock", "5:unknown"}));
+    settings->port = bus.path;
+    MainForm window;
+    window.show();
+    DetailsAnswers details;
+    QTimer::singleShot(0, &window, [] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(widget<QPushButton>(*dialog, "pbScan"), Qt::LeftButton);
+        dialog->accept();
+    });
+
+    window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+
+    // Board 5 is of the old kind that takes plain frames only and never
+    // answers a status request, so no scan can find it.
+    QCOMPARE(details.shown, QStringList({"Display_1", "Display_2", "Display_3", "Display_4"}));
+    LogModel::instance()->clear();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+    QCOMPARE(logMessages(), opened(bus.path) +
+                                QStringList({"Display_1 1 Success.", "Display_2 2 Success.",
+                                             "Display_3 3 Success.", "Display_4 4 Success."}) +
+                                closed(bus.path));
 }
 
 void TestSettingsDialogBus::addressToolsOnlyInExpertMode_data()
