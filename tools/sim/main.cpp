@@ -51,7 +51,7 @@ void usage()
                "  BOARD = ADDR:KIND[:DIGITS[:STATE]][+FLAG...]\n"
                "  KIND  = static | dynamic | clock | unknown\n"
                "  STATE = day | night | off (default day)\n"
-               "  FLAG  = silent | late=MS | split | noise | short\n",
+               "  FLAG  = silent | late=MS | split | noise\n",
                stderr);
 }
 
