@@ -17,6 +17,12 @@ bool BusScan::open()
 {
     if (!sender->openPort())
         return false;
+    // Events run inside the port's log entry; a stop asked there ends the
+    // scan before the list is touched.
+    if (stopAsked) {
+        sender->closePort();
+        return false;
+    }
     scannedPort = settings->port;
     settings->deviceModel->defaultCurrencyCount = settings->currencyModel->rowCount();
     settings->deviceModel->clear();

@@ -31,7 +31,8 @@ public:
 
     // Opens the port; only once it is open, the display list is emptied and
     // new rows start with one currency per currency name. A port that does not
-    // open leaves the list as it was.
+    // open, or a stop asked while it opened, leaves the list as it was and
+    // the port closed; the result is false then.
     bool open();
     // Asks each address in turn while no stop was asked before its pass. A
     // stop asked during the pause of an address still lets that address's

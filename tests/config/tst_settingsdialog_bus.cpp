@@ -236,6 +236,7 @@ private slots:
     void stopWhileAddress7IsAsked();
     void closeRequestDuringScanStopsItFirst_data();
     void closeRequestDuringScanStopsItFirst();
+    void closeRequestWhileThePortOpensKeepsTheList();
     void secondScanClickWhileThePortOpensIsIgnored();
     void scanThatCannotOpenThePortKeepsTheList();
     void statusCheckTakesStateAndDigits();
@@ -450,6 +451,26 @@ void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
     QCOMPARE(returned, result);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(settings->deviceModel->rowCount(), 2);
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+}
+
+void TestSettingsDialogBus::closeRequestWhileThePortOpensKeepsTheList()
+{
+    const auto peer = startPeer(boardsAt({4}));
+    addRow(QStringLiteral("Hall"), 1, 1, 1, 8);
+    const QStringList before = listRows();
+    SettingsDialog dialog(nullptr, noPorts());
+    // Pending when the click opens the port: events run inside the port's
+    // log entry.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+    });
+
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+
+    QCOMPARE(peer->frameCount(), 0);
+    QCOMPARE(listRows(), before);
     QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
 }
 
