@@ -7,6 +7,15 @@
 #include "log/LoggingCategories.h"
 #include "ui_SettingsDialog.h"
 
+#include "protocol/BusScan.h"
+#include "protocol/BusTools.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/Payloads.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
@@ -224,14 +233,132 @@ void SettingsDialog::onPBEditClicked()
 
 // Bus tools
 
-void SettingsDialog::startScan() {}
+void SettingsDialog::startScan()
+{
+    // Events run while the port opens (inside its log entry); a second start
+    // from there would rebuild the list under this one.
+    if (scan)
+        return;
+    BusScan walk(DataSender::instance(), settings);
+    scan = &walk;
+    setLineToolsEnabled(false);
+    if (walk.open()) {
+        ui->pbScan->setText(tr("Stop"));
+        ui->tvDevices->reset();
+        showScanAddress(0);
+        scanning = true;
+        walk.run([this](int address) {
+            QCoreApplication::processEvents();
+            showScanAddress(address);
+        });
+        for (int row = 0; row < settings->deviceModel->rowCount(); ++row)
+            showDialog(settings->deviceModel->index(row, DeviceModel::ColEnabled));
+        walk.close();
+        ui->pbScan->setText(tr("Scan"));
+        showScanAddress(0);
+        scanning = false;
+    }
+    scan = nullptr;
+    setLineToolsEnabled(true);
 
-void SettingsDialog::on_pbScan_clicked() {}
+    if (closePending) {
+        closePending = false;
+        QDialog::done(pendingResult);
+    }
+}
 
-void SettingsDialog::checkStatus() {}
+void SettingsDialog::on_pbScan_clicked()
+{
+    if (scanning)
+        stopScan();
+    else
+        startScan();
+}
 
-void SettingsDialog::on_pbForce_clicked() {}
+void SettingsDialog::stopScan()
+{
+    scanning = false;
+    if (scan)
+        scan->stop();
+}
 
-void SettingsDialog::on_pbChange_clicked() {}
+void SettingsDialog::done(int result)
+{
+    if (!scan) {
+        QDialog::done(result);
+        return;
+    }
+    qCDebug(lcConfig) << "close request during a scan: stopping the scan first";
+    closePending = true;
+    pendingResult = result;
+    stopScan();
+}
 
-void SettingsDialog::sendBrightness() {}
+void SettingsDialog::showScanAddress(int address)
+{
+    ui->progressBar->setValue(address);
+    ui->lbScan->setText(tr("Address: %1/%2").arg(address).arg(LastBusAddress));
+}
+
+void SettingsDialog::setLineToolsEnabled(bool enabled)
+{
+    ui->pbRefresh->setEnabled(enabled);
+    ui->pbSetBrighness->setEnabled(enabled);
+    ui->pbForce->setEnabled(enabled);
+    ui->pbChange->setEnabled(enabled);
+}
+
+void SettingsDialog::checkStatus()
+{
+    DataSender *sender = DataSender::instance();
+    if (!sender->openPort())
+        return;
+    refreshStatus(sender, settings->deviceModel);
+    sender->closePort();
+}
+
+void SettingsDialog::on_pbForce_clicked()
+{
+    DataSender *sender = DataSender::instance();
+    if (!sender->openPort())
+        return;
+    QMessageBox confirmation(QMessageBox::Critical, QString(), tr("Attention!"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+    confirmation.setInformativeText(
+        tr("You must have only one device connected!\nIf unsure - press \"No.\"\nContinue?"));
+    // Every board on the line takes the address, so a hasty Enter must not
+    // send it.
+    confirmation.setDefaultButton(QMessageBox::No);
+    if (confirmation.exec() == QMessageBox::Yes &&
+        forceAddress(sender, quint8(ui->sbNewAddr->value())))
+        QMessageBox::information(this, windowTitle(), tr("Successful!"));
+    sender->closePort();
+}
+
+void SettingsDialog::on_pbChange_clicked()
+{
+    DataSender *sender = DataSender::instance();
+    if (!sender->openPort())
+        return;
+    const QModelIndex current = ui->tvDevices->currentIndex();
+    if (current.row() < 0 || current.column() < 0 || !current.model()) {
+        QMessageBox::warning(this, tr("Warning"), tr("No devices selected!"));
+        sender->closePort();
+        return;
+    }
+    if (changeAddress(sender, settings->deviceModel, current.row(), quint8(ui->sbNewAddr->value())))
+        QMessageBox::information(this, windowTitle(), tr("Successful!"));
+    else
+        QMessageBox::critical(this, windowTitle(), tr("No Answer!"));
+    sender->closePort();
+}
+
+void SettingsDialog::sendBrightness()
+{
+    DataSender *sender = DataSender::instance();
+    if (!sender->openPort())
+        return;
+    QByteArray payload = brightnessPayload(ui->vsDayBright->value(), ui->vsNightBright->value());
+    sender->sendCommand(CommandCode::SetBrightness, payload);
+    sender->closePort();
+}

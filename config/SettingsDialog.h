@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <memory>
 
+class BusScan;
 class SettingsStorage;
 
 namespace Ui {
@@ -65,6 +66,14 @@ public slots:
     void startScan();
     void checkStatus();
 
+public:
+    // The scan runs inside a click handler of this dialog and lets events
+    // run once per address; a close request that arrives there (Esc, OK,
+    // Cancel, the window's close button) stops the scan and is carried out
+    // once the scan has ended, so the dialog is never hidden or destroyed
+    // under a running scan.
+    void done(int result) override;
+
 private slots:
     void on_pbScan_clicked();
     void on_pbForce_clicked();
@@ -72,5 +81,16 @@ private slots:
     void sendBrightness();
 
 private:
+    void stopScan();
+    void showScanAddress(int address);
+    // The buttons that would start another operation on the line.
+    void setLineToolsEnabled(bool enabled);
+
     bool scanning = false;
+    // The scan in progress, from the Scan click until it has ended; its port
+    // may still be opening while scanning is false.
+    BusScan *scan = nullptr;
+    // A close request that waits for the scan's end, and its result.
+    bool closePending = false;
+    int pendingResult = Rejected;
 };

@@ -18,6 +18,7 @@ constexpr int SplitBytes = 4;
 constexpr int SplitAnswerBytes = 8;
 constexpr int SplitGapMs = 100;
 constexpr int MaxLateMs = 60000;
+constexpr int ShortStatusCount = 4;
 const QByteArray Noise = QByteArray::fromHex("112233");
 
 bool kindFromName(const QString &name, SimBoard::Kind &kind)
@@ -112,6 +113,8 @@ bool SimBoard::applyFlag(const QString &flag, QString &error)
         split = true;
     else if (flag == QLatin1String("noise"))
         noise = true;
+    else if (flag == QLatin1String("short"))
+        shortStatus = true;
     else if (flag.startsWith(QLatin1String("late=")))
         lateMs = flag.mid(5).toInt(&ok);
     else
@@ -157,7 +160,12 @@ QByteArray SimBoard::answerFor(const SimFrame &frame) const
     if (!frame.plain && frame.command == QueryStatus) {
         // E0, count, a byte the host does not read, kind, state, digits, spare.
         const char status[] = {Mark, 7, 0, char(boardKind), char(boardState), char(digitCount), 0};
-        return QByteArray(status, sizeof status);
+        QByteArray answer(status, sizeof status);
+        // Old firmware: the count claims less than the kind and state, while
+        // the bytes behind it still look like a full answer.
+        if (shortStatus)
+            answer[1] = char(ShortStatusCount);
+        return answer;
     }
     const char acknowledge[] = {Mark, 6, 0, char(frame.command), 0, 0};
     return QByteArray(acknowledge, sizeof acknowledge);

@@ -35,7 +35,7 @@ public:
     };
 
     // Reads ADDR:KIND[:DIGITS[:STATE]] followed by flags such as "+silent",
-    // "+late=700", "+split", "+noise". On failure the text says what is wrong.
+    // "+late=700", "+split", "+noise", "+short". On failure the text says what is wrong.
     static bool parse(const QString &boardText, SimBoard &board, QString &error);
 
     quint8 address() const { return busAddress; }
@@ -73,4 +73,5 @@ private:
     int lateMs = 0;
     bool split = false;
     bool noise = false;
+    bool shortStatus = false;
 };

@@ -1,0 +1,785 @@
+#include "app/MainForm.h"
+#include "config/SettingsDialog.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceController.h"
+#include "data/DeviceModel.h"
+#include "data/SettingsStorage.h"
+#include "editors/DialogDetails.h"
+#include "log/LogModel.h"
+#include "protocol/DataSender.h"
+#include "tests/protocol/SimulatedBus.h"
+#include "tools/sim/PtyPeer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+constexpr int StampLength = 20; // "dd.MM.yy|hh:mm:ss - "
+const QByteArray Ack = QByteArray::fromHex("E00600000000");
+
+PortSources noPorts()
+{
+    return PortSources{[] { return QList<PortEntry>(); }, [] { return QList<SystemPort>(); }};
+}
+
+template <typename T> T *widget(const QWidget &dialog, const char *name)
+{
+    return dialog.findChild<T *>(QString::fromLatin1(name));
+}
+
+QStringList logMessages()
+{
+    QStringList messages;
+    LogModel *log = LogModel::instance();
+    for (int row = 0; row < log->rowCount(); ++row)
+        messages << log->index(row).data().toString().mid(StampLength);
+    return messages;
+}
+
+QStringList opened(const QString &port)
+{
+    return {QStringLiteral("Port %1 opened.").arg(port)};
+}
+
+QStringList closed(const QString &port)
+{
+    return {QStringLiteral("Port %1 closed.").arg(port)};
+}
+
+// Name, address, type, status, digits and port of every row.
+QStringList listRows()
+{
+    QStringList rows;
+    for (const DeviceRecord &device : SettingsStorage::instance()->deviceModel->devices())
+        rows << QStringLiteral("%1 at %2 type %3 status %4 digits %5 port %6")
+                    .arg(device.name)
+                    .arg(device.address)
+                    .arg(device.type)
+                    .arg(device.status)
+                    .arg(device.length)
+                    .arg(device.port);
+    return rows;
+}
+
+void addRow(const QString &name, int address, int type, int status, int length)
+{
+    DeviceModel *devices = SettingsStorage::instance()->deviceModel;
+    DeviceController controller(devices);
+    const QModelIndex row =
+        controller.addDevice(true, address, name, type, status, QStringLiteral("COM1"));
+    controller.setLength(row, length);
+}
+
+// Status answers from static boards of eight digits at the given addresses;
+// every other address gets bytes without an answer mark, which end the wait
+// at once and count as silence.
+PtyPeer::Script boardsAt(const QList<int> &addresses)
+{
+    return [addresses](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        step.replies.append({0, addresses.contains(frame.address)
+                                    ? QByteArray::fromHex("E0070001010800")
+                                    : QByteArray::fromHex("000000000000")});
+        return step;
+    };
+}
+
+PtyPeer::Script answering(const QByteArray &answer)
+{
+    return [answer](int, const SimFrame &) {
+        PtyPeer::Step step;
+        if (!answer.isEmpty())
+            step.replies.append({0, answer});
+        return step;
+    };
+}
+
+// Answers the message boxes that open one after another, in order, and keeps
+// what each showed. Keys stand for what the operator presses: Yes, No, Ok, or
+// Return and Escape for the keyboard.
+class BoxAnswers : public QObject
+{
+public:
+    enum Press
+    {
+        Yes,
+        No,
+        Ok,
+        Return,
+        Escape
+    };
+
+    explicit BoxAnswers(QList<Press> presses, std::function<bool()> probe = nullptr)
+        : presses(std::move(presses)), probe(std::move(probe))
+    {
+        connect(&timer, &QTimer::timeout, this, &BoxAnswers::poll);
+        timer.start(20);
+    }
+
+    // "icon|title|text|informative|default button" of every box.
+    QStringList seen;
+    // What the probe said while each box was open.
+    QList<bool> probed;
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == last)
+            return;
+        last = box;
+        if (probe)
+            probed << probe();
+        QPushButton *defaultButton = box->defaultButton();
+        seen << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(int(box->icon()))
+                    .arg(box->windowTitle(), box->text(), box->informativeText(),
+                         defaultButton ? defaultButton->text() : QString());
+        const Press press = presses.isEmpty() ? Ok : presses.takeFirst();
+        switch (press) {
+        case Yes:
+            box->button(QMessageBox::Yes)->click();
+            break;
+        case No:
+            box->button(QMessageBox::No)->click();
+            break;
+        case Ok:
+            box->button(QMessageBox::Ok)->click();
+            break;
+        case Return:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        }
+    }
+
+    QList<Press> presses;
+    std::function<bool()> probe;
+    QTimer timer;
+    QPointer<QMessageBox> last;
+};
+
+// Closes every display details dialog that opens, as the operator's Cancel
+// would, and keeps the name each one showed together with what the probe
+// said at that moment.
+class DetailsAnswers : public QObject
+{
+public:
+    explicit DetailsAnswers(std::function<QString()> probe = nullptr) : probe(std::move(probe))
+    {
+        connect(&timer, &QTimer::timeout, this, &DetailsAnswers::poll);
+        timer.start(20);
+    }
+
+    QStringList shown;
+
+private:
+    void poll()
+    {
+        auto *details = qobject_cast<DialogDetails *>(QApplication::activeModalWidget());
+        if (!details || details == last)
+            return;
+        last = details;
+        QString seen = details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
+        if (probe)
+            seen += QLatin1Char(' ') + probe();
+        shown << seen;
+        details->reject();
+    }
+
+    std::function<QString()> probe;
+    QTimer timer;
+    QPointer<DialogDetails> last;
+};
+
+QString box(QMessageBox::Icon icon, const QString &title, const QString &text,
+            const QString &informative = QString(), const QString &defaultButton = "OK")
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(int(icon))
+        .arg(title, text, informative, defaultButton);
+}
+
+const QString Confirmation = box(QMessageBox::Critical, QString(), QStringLiteral("Attention!"),
+                                 QStringLiteral("You must have only one device connected!\n"
+                                                "If unsure - press \"No.\"\nContinue?"),
+                                 QStringLiteral("&No"));
+const QString Successful =
+    box(QMessageBox::Information, QStringLiteral("Settings"), QStringLiteral("Successful!"));
+
+} // namespace
+
+class TestSettingsDialogBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scanFindsTheBoardsInAddressOrder();
+    void stopWhileAddress7IsAsked();
+    void closeRequestDuringScanStopsItFirst_data();
+    void closeRequestDuringScanStopsItFirst();
+    void closeRequestWhileThePortOpensKeepsTheList();
+    void secondScanClickWhileThePortOpensIsIgnored();
+    void scanThatCannotOpenThePortKeepsTheList();
+    void statusCheckTakesStateAndDigits();
+    void statusCheckOfAnEmptyList();
+    void brightnessFrames_data();
+    void brightnessFrames();
+    void brightnessStoredOnlyOnAcceptance_data();
+    void brightnessStoredOnlyOnAcceptance();
+    void forceAddress_data();
+    void forceAddress();
+    void changeAddress_data();
+    void changeAddress();
+    void scanOfTheDemoBusThenSend();
+    void addressToolsOnlyInExpertMode_data();
+    void addressToolsOnlyInExpertMode();
+
+private:
+    std::unique_ptr<PtyPeer> startPeer(PtyPeer::Script script);
+
+    SettingsStorage *settings = nullptr;
+    DataSender *sender = nullptr;
+    QStringList portErrors;
+};
+
+void TestSettingsDialogBus::initTestCase()
+{
+    settings = SettingsStorage::instance();
+    sender = DataSender::instance();
+    QVERIFY(settings->currencyModel->rowCount() > 0);
+}
+
+void TestSettingsDialogBus::init()
+{
+    settings->deviceModel->clear();
+    settings->expertMode = true;
+    settings->maxTries = 1;
+    settings->dayBrightness = 100;
+    settings->nightBrightness = 15;
+    LogModel::instance()->clear();
+    portErrors.clear();
+    sender->setErrorReporter([this](const QString &, const QString &text) {
+        portErrors << text.section(QLatin1Char('\n'), 0, 0);
+    });
+}
+
+void TestSettingsDialogBus::cleanup()
+{
+    sender->closePort();
+}
+
+std::unique_ptr<PtyPeer> TestSettingsDialogBus::startPeer(PtyPeer::Script script)
+{
+    auto peer = std::make_unique<PtyPeer>(std::move(script));
+    QString error;
+    if (!peer->start(error))
+        qFatal("no pseudo-terminal: %s", qPrintable(error));
+    settings->port = peer->slavePath();
+    return peer;
+}
+
+void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({"20:dynamic:6:night", "3:static:8"}));
+    settings->port = bus.path;
+    addRow(QStringLiteral("Old"), 1, 1, 1, 8);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+    auto *label = widget<QLabel>(dialog, "lbScan");
+    auto *progress = widget<QProgressBar>(dialog, "progressBar");
+    const QList<QPushButton *> lineTools = {
+        widget<QPushButton>(dialog, "pbRefresh"), widget<QPushButton>(dialog, "pbSetBrighness"),
+        widget<QPushButton>(dialog, "pbForce"), widget<QPushButton>(dialog, "pbChange")};
+
+    // What the operator sees whenever events run during the scan.
+    QSet<QString> labelsSeen;
+    int samples = 0;
+    int samplesWithToolsEnabled = 0;
+    int samplesWithStopDisabled = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (scan->text() != QLatin1String("Stop"))
+            return;
+        ++samples;
+        labelsSeen << label->text();
+        QCOMPARE(progress->format(), QStringLiteral("%p%"));
+        QCOMPARE(label->text(), QStringLiteral("Address: %1/31").arg(progress->value()));
+        for (QPushButton *tool : lineTools)
+            samplesWithToolsEnabled += tool->isEnabled() ? 1 : 0;
+        samplesWithStopDisabled += scan->isEnabled() ? 0 : 1;
+    });
+    sampler.start(0);
+    int logEntries = 0;
+    QObject counting;
+    connect(LogModel::instance(), &LogModel::itemAdded, &counting, [&] { ++logEntries; });
+    DetailsAnswers details([&] {
+        return QStringLiteral("after %1 log entries, port %2")
+            .arg(logEntries)
+            .arg(sender->isPortOpen() ? "open" : "closed");
+    });
+
+    QTest::mouseClick(scan, Qt::LeftButton);
+    sampler.stop();
+
+    // In list order, once every address was asked and before the port closes.
+    QCOMPARE(details.shown, QStringList({"Display_3 after 1 log entries, port open",
+                                         "Display_20 after 1 log entries, port open"}));
+
+    QCOMPARE(listRows(),
+             QStringList({"Display_3 at 3 type 1 status 1 digits 8 port " + bus.path,
+                          "Display_20 at 20 type 2 status 2 digits 6 port " + bus.path}));
+    for (const DeviceRecord &device : settings->deviceModel->devices())
+        QVERIFY(device.enabled);
+    QVERIFY2(samples >= 32, "events ran once per address");
+    QSet<QString> everyAddress;
+    for (int address = 0; address <= 31; ++address)
+        everyAddress << QStringLiteral("Address: %1/31").arg(address);
+    QCOMPARE(labelsSeen, everyAddress);
+    QCOMPARE(samplesWithToolsEnabled, 0);
+    QCOMPARE(samplesWithStopDisabled, 0);
+    QCOMPARE(scan->text(), QStringLiteral("Scan"));
+    QCOMPARE(progress->value(), 0);
+    QCOMPARE(label->text(), QStringLiteral("Address: 0/31"));
+    for (QPushButton *tool : lineTools)
+        QVERIFY(tool->isEnabled());
+    QCOMPARE(logMessages(), opened(bus.path) + closed(bus.path));
+}
+
+void TestSettingsDialogBus::stopWhileAddress7IsAsked()
+{
+    SettingsDialog dialog(nullptr, noPorts());
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+    // The click reaches the dialog while the first scan asks 7, as the
+    // operator's would, and is seen when events next run.
+    const auto peer =
+        startPeer([scan, boards = boardsAt({2, 7, 9})](int index, const SimFrame &frame) {
+            if (index == 7)
+                QMetaObject::invokeMethod(scan, "click", Qt::QueuedConnection);
+            return boards(index, frame);
+        });
+    dialog.show();
+    DetailsAnswers details([&peer] { return QString::number(peer->frameCount()); });
+
+    QTest::mouseClick(scan, Qt::LeftButton);
+
+    QCOMPARE(details.shown, QStringList({"Display_2 8", "Display_7 8"}));
+    QCOMPARE(peer->frameCount(), 8);
+    QCOMPARE(listRows(),
+             QStringList({"Display_2 at 2 type 1 status 1 digits 8 port " + settings->port,
+                          "Display_7 at 7 type 1 status 1 digits 8 port " + settings->port}));
+    QCOMPARE(scan->text(), QStringLiteral("Scan"));
+    QCOMPARE(widget<QProgressBar>(dialog, "progressBar")->value(), 0);
+    QCOMPARE(widget<QLabel>(dialog, "lbScan")->text(), QStringLiteral("Address: 0/31"));
+    QVERIFY(widget<QPushButton>(dialog, "pbRefresh")->isEnabled());
+    QVERIFY(!sender->isPortOpen());
+
+    // Idle again: the next click scans anew.
+    QTest::mouseClick(scan, Qt::LeftButton);
+    QCOMPARE(peer->frameCount(), 8 + 32);
+    QCOMPARE(settings->deviceModel->rowCount(), 3);
+    QCOMPARE(details.shown.mid(2), QStringList({"Display_2 40", "Display_7 40", "Display_9 40"}));
+}
+
+void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+    QTest::newRow("OK") << "ok" << int(QDialog::Accepted);
+    QTest::newRow("Cancel") << "cancel" << int(QDialog::Rejected);
+    QTest::newRow("window close button") << "close" << int(QDialog::Rejected);
+}
+
+void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
+{
+    QFETCH(QString, request);
+    QFETCH(int, result);
+
+    SettingsDialog dialog(nullptr, noPorts());
+    auto *buttons = widget<QDialogButtonBox>(dialog, "buttonBox");
+    bool visibleAfterRequest = false;
+    auto closeRequest = [&] {
+        if (request == QLatin1String("escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (request == QLatin1String("ok"))
+            buttons->button(QDialogButtonBox::Ok)->click();
+        else if (request == QLatin1String("cancel"))
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        else
+            dialog.close();
+        visibleAfterRequest = dialog.isVisible();
+    };
+    const auto peer = startPeer(
+        [&dialog, closeRequest, boards = boardsAt({2, 7, 9})](int index, const SimFrame &frame) {
+            if (frame.address == 7)
+                QMetaObject::invokeMethod(&dialog, closeRequest, Qt::QueuedConnection);
+            return boards(index, frame);
+        });
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+    });
+
+    DetailsAnswers details;
+
+    const int returned = dialog.exec();
+
+    QVERIFY2(visibleAfterRequest, "the dialog closed under the running scan");
+    QCOMPARE(peer->frameCount(), 8);
+    QCOMPARE(details.shown, QStringList({"Display_2", "Display_7"}));
+    QCOMPARE(returned, result);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(settings->deviceModel->rowCount(), 2);
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+}
+
+void TestSettingsDialogBus::closeRequestWhileThePortOpensKeepsTheList()
+{
+    const auto peer = startPeer(boardsAt({4}));
+    addRow(QStringLiteral("Hall"), 1, 1, 1, 8);
+    const QStringList before = listRows();
+    SettingsDialog dialog(nullptr, noPorts());
+    // Pending when the click opens the port: events run inside the port's
+    // log entry.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+    });
+
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+
+    QCOMPARE(peer->frameCount(), 0);
+    QCOMPARE(listRows(), before);
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+}
+
+void TestSettingsDialogBus::secondScanClickWhileThePortOpensIsIgnored()
+{
+    const auto peer = startPeer(boardsAt({4}));
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+    // Pending when the first click opens the port: events run inside the
+    // port's log entry.
+    QMetaObject::invokeMethod(scan, "click", Qt::QueuedConnection);
+    DetailsAnswers details;
+
+    QTest::mouseClick(scan, Qt::LeftButton);
+
+    QCOMPARE(details.shown, QStringList("Display_4"));
+
+    QCOMPARE(peer->frameCount(), 32);
+    QCOMPARE(listRows(),
+             QStringList("Display_4 at 4 type 1 status 1 digits 8 port " + settings->port));
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+}
+
+void TestSettingsDialogBus::scanThatCannotOpenThePortKeepsTheList()
+{
+    settings->port = QStringLiteral("missing/bus");
+    addRow(QStringLiteral("Hall"), 1, 1, 1, 8);
+    addRow(QStringLiteral("Window"), 2, 2, 2, 6);
+    const QStringList before = listRows();
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+
+    QTest::mouseClick(scan, Qt::LeftButton);
+
+    QCOMPARE(listRows(), before);
+    QCOMPARE(scan->text(), QStringLiteral("Scan"));
+    QVERIFY(widget<QPushButton>(dialog, "pbRefresh")->isEnabled());
+    QCOMPARE(portErrors, QStringList("Port open error: missing/bus"));
+    QCOMPARE(logMessages(), QStringList("Port open error: missing/bus"));
+
+    // The dialog is idle, not stuck in a scan that never started.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestSettingsDialogBus::statusCheckTakesStateAndDigits()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({"3:static:16:off", "5:static:8:day+silent", "6:static:8:day+short"}));
+    settings->port = bus.path;
+    addRow(QStringLiteral("Hall"), 3, 0, 0, 0);
+    addRow(QStringLiteral("Silent"), 5, 1, 2, 4);
+    addRow(QStringLiteral("Short"), 6, 1, 2, 4);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbRefresh"), Qt::LeftButton);
+
+    QCOMPARE(listRows(), QStringList({"Hall at 3 type 0 status 3 digits 16 port COM1",
+                                      "Silent at 5 type 1 status 2 digits 4 port COM1",
+                                      "Short at 6 type 1 status 2 digits 4 port COM1"}));
+    QCOMPARE(logMessages(), opened(bus.path) + closed(bus.path));
+}
+
+void TestSettingsDialogBus::statusCheckOfAnEmptyList()
+{
+    const auto peer = startPeer(answering(Ack));
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbRefresh"), Qt::LeftButton);
+
+    QCOMPARE(peer->received(), QByteArray());
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+}
+
+void TestSettingsDialogBus::brightnessFrames_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("night");
+    QTest::addColumn<QByteArray>("frames");
+
+    QTest::newRow("day 10, night 5") << 10 << 5 << QByteArray("aa 01 09 04 00 0c f8 0d 50 f1");
+    QTest::newRow("day 0, night 0") << 0 << 0 << QByteArray("aa 01 09 04 ff 3c ff 3d 92 d0");
+}
+
+void TestSettingsDialogBus::brightnessFrames()
+{
+    QFETCH(int, day);
+    QFETCH(int, night);
+    QFETCH(QByteArray, frames);
+
+    const auto peer = startPeer(answering(Ack));
+    addRow(QStringLiteral("Hall"), 1, DeviceType::Static, 1, 8);
+    addRow(QStringLiteral("Window"), 2, DeviceType::Dynamic, 1, 6);
+    addRow(QStringLiteral("Clock"), 3, DeviceType::Clock, 1, 6);
+    addRow(QStringLiteral("Old"), 4, DeviceType::Unknown, 1, 6);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QSlider>(dialog, "vsDayBright")->setValue(day);
+    widget<QSlider>(dialog, "vsNightBright")->setValue(night);
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbSetBrighness"), Qt::LeftButton);
+
+    QCOMPARE(peer->received().toHex(' '), frames);
+    // The command layer opens the port once more for itself.
+    const QString port = settings->port;
+    QCOMPARE(logMessages(), opened(port) + closed(port) + opened(port) +
+                                QStringList("Hall 1 Success.") + closed(port));
+    QCOMPARE(settings->dayBrightness, quint8(100));
+    QCOMPARE(settings->nightBrightness, quint8(15));
+}
+
+void TestSettingsDialogBus::brightnessStoredOnlyOnAcceptance_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("storedDay");
+    QTest::addColumn<int>("storedNight");
+
+    QTest::newRow("OK stores the steps") << true << 3 << 7;
+    QTest::newRow("Cancel keeps the old ones") << false << 10 << 2;
+}
+
+void TestSettingsDialogBus::brightnessStoredOnlyOnAcceptance()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, storedDay);
+    QFETCH(int, storedNight);
+
+    const auto peer = startPeer(answering(Ack));
+    addRow(QStringLiteral("Hall"), 1, DeviceType::Static, 1, 8);
+    settings->dayBrightness = 10;
+    settings->nightBrightness = 2;
+    MainForm window;
+    QByteArray sentWhileOpen;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        widget<QSlider>(*dialog, "vsDayBright")->setValue(3);
+        widget<QSlider>(*dialog, "vsNightBright")->setValue(7);
+        QTest::mouseClick(widget<QPushButton>(*dialog, "pbSetBrighness"), Qt::LeftButton);
+        sentWhileOpen = peer->received().toHex(' ');
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+
+    window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+
+    QCOMPARE(sentWhileOpen, QByteArray("aa 01 09 04 fe 0c e0 0d 9d 46"));
+    QCOMPARE(int(settings->dayBrightness), storedDay);
+    QCOMPARE(int(settings->nightBrightness), storedNight);
+}
+
+void TestSettingsDialogBus::forceAddress_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<BoxAnswers::Press>>("presses");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QByteArray toAnyAddress("aa ff 06 06 07 7d a4");
+    QTest::newRow("Yes, answered") << Ack << QList<BoxAnswers::Press>({BoxAnswers::Yes})
+                                   << toAnyAddress << QStringList({Confirmation, Successful});
+    QTest::newRow("Yes, no answer") << QByteArray() << QList<BoxAnswers::Press>({BoxAnswers::Yes})
+                                    << toAnyAddress << QStringList(Confirmation);
+    QTest::newRow("No sends nothing") << Ack << QList<BoxAnswers::Press>({BoxAnswers::No})
+                                      << QByteArray() << QStringList(Confirmation);
+    QTest::newRow("Return takes the default No")
+        << Ack << QList<BoxAnswers::Press>({BoxAnswers::Return}) << QByteArray()
+        << QStringList(Confirmation);
+    QTest::newRow("Escape answers No") << Ack << QList<BoxAnswers::Press>({BoxAnswers::Escape})
+                                       << QByteArray() << QStringList(Confirmation);
+}
+
+void TestSettingsDialogBus::forceAddress()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<BoxAnswers::Press>, presses);
+    QFETCH(QByteArray, frames);
+    QFETCH(QStringList, boxes);
+
+    const auto peer = startPeer(answering(answer));
+    addRow(QStringLiteral("Hall"), 3, DeviceType::Static, 1, 8);
+    const QStringList before = listRows();
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QSpinBox>(dialog, "sbNewAddr")->setValue(7);
+    BoxAnswers operatorAnswers(presses, [this] { return sender->isPortOpen(); });
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbForce"), Qt::LeftButton);
+
+    QCOMPARE(operatorAnswers.seen, boxes);
+    QCOMPARE(peer->received().toHex(' '), frames);
+    QVERIFY2(operatorAnswers.probed.value(0), "the port stays open across the confirmation");
+    QVERIFY(!sender->isPortOpen());
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+    QCOMPARE(listRows(), before);
+}
+
+void TestSettingsDialogBus::changeAddress_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("address");
+
+    const QByteArray toTwelve("aa 03 06 06 0c 16 15");
+    QTest::newRow("answered: the row follows")
+        << QString() << Ack << 1 << toTwelve << QStringList(Successful) << 12;
+    QTest::newRow("no answer: the row keeps 3")
+        << QString() << QByteArray() << 1 << toTwelve
+        << QStringList(box(QMessageBox::Critical, "Settings", "No Answer!")) << 3;
+    QTest::newRow("no row selected")
+        << QString() << Ack << -1 << QByteArray()
+        << QStringList(box(QMessageBox::Warning, "Warning", "No devices selected!")) << 3;
+    QTest::newRow("port error comes before the selection")
+        << "missing/bus" << Ack << -1 << QByteArray() << QStringList() << 3;
+}
+
+void TestSettingsDialogBus::changeAddress()
+{
+    QFETCH(QString, port);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, selectedRow);
+    QFETCH(QByteArray, frames);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, address);
+
+    const auto peer = startPeer(answering(answer));
+    if (!port.isEmpty())
+        settings->port = port;
+    addRow(QStringLiteral("Hall"), 1, DeviceType::Static, 1, 8);
+    addRow(QStringLiteral("Window"), 3, DeviceType::Static, 1, 8);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QSpinBox>(dialog, "sbNewAddr")->setValue(12);
+    auto *table = widget<QTableView>(dialog, "tvDevices");
+    table->setCurrentIndex(selectedRow < 0
+                               ? QModelIndex()
+                               : settings->deviceModel->index(selectedRow, DeviceModel::ColName));
+    BoxAnswers operatorAnswers({});
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbChange"), Qt::LeftButton);
+
+    QCOMPARE(operatorAnswers.seen, boxes);
+    QCOMPARE(peer->received().toHex(' '), frames);
+    QCOMPARE(settings->deviceModel->devices().at(1).address, quint8(address));
+    QCOMPARE(settings->deviceModel->devices().at(0).address, quint8(1));
+    QVERIFY(!sender->isPortOpen());
+    if (port.isEmpty())
+        QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+    else
+        QCOMPARE(portErrors, QStringList("Port open error: " + port));
+}
+
+void TestSettingsDialogBus::scanOfTheDemoBusThenSend()
+{
+    // The boards of the demo (tools/demo.sh).
+    SimulatedBus bus;
+    QVERIFY(bus.start({"1:static:16", "2:static:16", "3:dynamic", "4:clock", "5:unknown"}));
+    settings->port = bus.path;
+    MainForm window;
+    window.show();
+    DetailsAnswers details;
+    QTimer::singleShot(0, &window, [] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(widget<QPushButton>(*dialog, "pbScan"), Qt::LeftButton);
+        dialog->accept();
+    });
+
+    window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+
+    // Board 5 is of the old kind that takes plain frames only and never
+    // answers a status request, so no scan can find it.
+    QCOMPARE(details.shown, QStringList({"Display_1", "Display_2", "Display_3", "Display_4"}));
+    LogModel::instance()->clear();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+    QCOMPARE(logMessages(), opened(bus.path) +
+                                QStringList({"Display_1 1 Success.", "Display_2 2 Success.",
+                                             "Display_3 3 Success.", "Display_4 4 Success."}) +
+                                closed(bus.path));
+}
+
+void TestSettingsDialogBus::addressToolsOnlyInExpertMode_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::newRow("expert") << true;
+    QTest::newRow("operator") << false;
+}
+
+void TestSettingsDialogBus::addressToolsOnlyInExpertMode()
+{
+    QFETCH(bool, expert);
+    settings->expertMode = expert;
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    for (const char *name : {"pbForce", "pbChange", "sbNewAddr"})
+        QCOMPARE(widget<QWidget>(dialog, name)->isVisible(), expert);
+}
+
+QTEST_MAIN(TestSettingsDialogBus)
+#include "tst_settingsdialog_bus.moc"

@@ -1,0 +1,88 @@
+#include "protocol/FrameCodec.h"
+#include "protocol/StatusAnswer.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <vector>
+
+class TestStatusAnswer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheAnswerPiece_data();
+    void readsTheAnswerPiece();
+    void randomBytesNeverReadPastThePiece();
+};
+
+void TestStatusAnswer::readsTheAnswerPiece_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("length");
+
+    auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    QTest::newRow("nothing arrived") << QByteArray() << false << 0 << 0 << 0;
+    QTest::newRow("no answer mark") << hex("110203010108") << false << 0 << 0 << 0;
+    QTest::newRow("static board behind a noise byte")
+        << hex("11E0070301010802 99") << true << 1 << 1 << 8;
+    QTest::newRow("full answer of the simulator") << hex("E0070002020600") << true << 2 << 2 << 6;
+    QTest::newRow("piece of six bytes has no digits") << hex("E00600030105") << true << 3 << 1 << 0;
+    QTest::newRow("piece of five bytes is the shortest read")
+        << hex("E005000201") << true << 2 << 1 << 0;
+    QTest::newRow("count of four with a full answer behind it")
+        << hex("E00400010108 00") << false << 0 << 0 << 0;
+    QTest::newRow("count of zero") << hex("E00000010108") << false << 0 << 0 << 0;
+    QTest::newRow("answer cut off after the kind") << hex("E0070001") << false << 0 << 0 << 0;
+    QTest::newRow("mark and count only") << hex("E007") << false << 0 << 0 << 0;
+    QTest::newRow("mark as the last byte") << hex("1122E0") << false << 0 << 0 << 0;
+    QTest::newRow("seven announced, six arrived") << hex("E00700010208") << true << 1 << 2 << 0;
+    QTest::newRow("negative count takes every byte") << hex("E0FF00030108") << true << 3 << 1 << 0;
+    QTest::newRow("bytes are signed") << hex("E00700FF80F000") << true << -1 << -128 << -16;
+    QTest::newRow("second mark inside the piece is data")
+        << hex("E00700E0E0E000") << true << -32 << -32 << -32;
+}
+
+void TestStatusAnswer::readsTheAnswerPiece()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(bool, answered);
+    QFETCH(int, type);
+    QFETCH(int, status);
+    QFETCH(int, length);
+
+    const std::optional<StatusAnswer> answer = readStatusAnswer(received);
+    QCOMPARE(answer.has_value(), answered);
+    if (!answer)
+        return;
+    QCOMPARE(answer->type, type);
+    QCOMPARE(answer->status, status);
+    QCOMPARE(answer->length, length);
+}
+
+void TestStatusAnswer::randomBytesNeverReadPastThePiece()
+{
+    // Every run of bytes sits in a buffer of exactly its size and is handed
+    // over without a copy, so a read beyond it trips the sanitizers.
+    QRandomGenerator random(20261215);
+    for (int run = 0; run < 20000; ++run) {
+        std::vector<char> bytes(random.bounded(12));
+        for (char &byte : bytes)
+            byte = char(random.bounded(4) == 0 ? 0xE0 : random.bounded(256));
+        const QByteArray received = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        const std::optional<StatusAnswer> answer = readStatusAnswer(received);
+        const QByteArray piece = answerPiece(received);
+        QCOMPARE(answer.has_value(), piece.size() >= 5);
+        if (!answer)
+            continue;
+        QCOMPARE(answer->type, int(qint8(piece.at(3))));
+        QCOMPARE(answer->status, int(qint8(piece.at(4))));
+        QCOMPARE(answer->length, piece.size() >= 7 ? int(qint8(piece.at(5))) : 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStatusAnswer)
+#include "tst_statusanswer.moc"
