@@ -355,10 +355,8 @@ void SettingsDialog::on_pbChange_clicked()
 
 void SettingsDialog::sendBrightness()
 {
-    DataSender *sender = DataSender::instance();
-    if (!sender->openPort())
-        return;
+    // The command opens and closes the port itself; holding it open around
+    // the command would make the line busy and the command refuse to run.
     QByteArray payload = brightnessPayload(ui->vsDayBright->value(), ui->vsNightBright->value());
-    sender->sendCommand(CommandCode::SetBrightness, payload);
-    sender->closePort();
+    DataSender::instance()->sendCommand(CommandCode::SetBrightness, payload);
 }

@@ -6,6 +6,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/DialogDetails.h"
 #include "log/LogModel.h"
+#include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "tests/protocol/SimulatedBus.h"
 #include "tools/sim/PtyPeer.h"
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -234,6 +237,7 @@ private slots:
 
     void scanFindsTheBoardsInAddressOrder();
     void stopWhileAddress7IsAsked();
+    void requestsDuringScanDoNotNest();
     void closeRequestDuringScanStopsItFirst_data();
     void closeRequestDuringScanStopsItFirst();
     void closeRequestWhileThePortOpensKeepsTheList();
@@ -399,6 +403,52 @@ void TestSettingsDialogBus::stopWhileAddress7IsAsked()
     QCOMPARE(peer->frameCount(), 8 + 32);
     QCOMPARE(settings->deviceModel->rowCount(), 3);
     QCOMPARE(details.shown.mid(2), QStringList({"Display_2 40", "Display_7 40", "Display_9 40"}));
+}
+
+void TestSettingsDialogBus::requestsDuringScanDoNotNest()
+{
+    SettingsDialog dialog(nullptr, noPorts());
+    // The peer answers from its own thread; it only counts.
+    std::atomic<int> otherCommands{0};
+    // While address 7 is asked, requests arrive as a queued signal or a
+    // shortcut would deliver them: each of the dialog's line tools and a
+    // command from elsewhere. They reach the dialog when events next run.
+    const auto peer = startPeer(
+        [&dialog, &otherCommands, boards = boardsAt({2, 7})](int index, const SimFrame &frame) {
+            if (frame.command != CommandCode::QueryStatus)
+                ++otherCommands;
+            if (index == 7) {
+                for (const char *slot :
+                     {"checkStatus", "sendBrightness", "on_pbForce_clicked", "on_pbChange_clicked"})
+                    QMetaObject::invokeMethod(&dialog, slot, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &dialog,
+                    [] {
+                        QByteArray night(1, char(ModeByte::ModeNight));
+                        DataSender::instance()->sendCommand(CommandCode::SetMode, night);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return boards(index, frame);
+        });
+    dialog.show();
+    DetailsAnswers details;
+    BoxAnswers boxes({});
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+
+    // Every address was asked, nothing else went out, no box asked anything,
+    // and the scan kept its port to the end.
+    QCOMPARE(peer->frameCount(), 32);
+    QCOMPARE(otherCommands.load(), 0);
+    QCOMPARE(details.shown, QStringList({"Display_2", "Display_7"}));
+    QCOMPARE(boxes.seen, QStringList());
+    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+    QVERIFY(!sender->isBusy());
+
+    // Afterwards the tools work again.
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbRefresh"), Qt::LeftButton);
+    QCOMPARE(peer->frameCount(), 32 + 2);
 }
 
 void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst_data()
@@ -578,10 +628,8 @@ void TestSettingsDialogBus::brightnessFrames()
     QTest::mouseClick(widget<QPushButton>(dialog, "pbSetBrighness"), Qt::LeftButton);
 
     QCOMPARE(peer->received().toHex(' '), frames);
-    // The command layer opens the port once more for itself.
     const QString port = settings->port;
-    QCOMPARE(logMessages(), opened(port) + closed(port) + opened(port) +
-                                QStringList("Hall 1 Success.") + closed(port));
+    QCOMPARE(logMessages(), opened(port) + QStringList("Hall 1 Success.") + closed(port));
     QCOMPARE(settings->dayBrightness, quint8(100));
     QCOMPARE(settings->nightBrightness, quint8(15));
 }
