@@ -76,7 +76,15 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
     ui->tableView->resizeColumnsToContents();
 }
 
-DialogDetails::~DialogDetails() = default;
+DialogDetails::~DialogDetails()
+{
+    // The form's widgets are destroyed before the mapper, and the name field
+    // loses the focus while it is being destroyed. Neither the mapper nor the
+    // name check may then read the half-destroyed field: that wrote an empty
+    // name into a clock's row, whose name field holds the focus.
+    ui->leName->removeEventFilter(this);
+    mapper->clearMapping();
+}
 
 bool DialogDetails::eventFilter(QObject *watched, QEvent *event)
 {

@@ -52,7 +52,7 @@ void usage(std::FILE *out)
                "  BOARD = ADDR:KIND[:DIGITS[:STATE]][+FLAG...]\n"
                "  KIND  = static | dynamic | clock | unknown\n"
                "  STATE = day | night | off (default day)\n"
-               "  FLAG  = silent | late=MS | split | noise\n",
+               "  FLAG  = silent | late=MS | split | noise | short\n",
                out);
 }
 
