@@ -26,11 +26,12 @@ public:
     // destroyed.
     static SettingsStorage *instance();
 
-    // More currencies or displays than an office ever has, few enough that
-    // the largest configuration (every display showing every currency) loads
-    // and saves in a fraction of a second. Longer lists in the files are cut.
+    // More currencies or displays than an office ever has (one line has 32
+    // bus addresses), few enough that the largest configuration (every
+    // display showing every currency) loads and saves within a second even
+    // though every file is synced to disk. Longer lists in the files are cut.
     static constexpr int MaxCurrencies = 256;
-    static constexpr int MaxDisplays = 256;
+    static constexpr int MaxDisplays = 64;
 
     // Loads the configuration of the current working directory. Only the
     // process-wide instance is used by the program; tests make their own to

@@ -509,26 +509,31 @@ void TestSettingsStorage::expertModeLastsOneRun()
 
 void TestSettingsStorage::moreThan255CurrenciesAndDisplaysSurvive()
 {
-    constexpr int Count = SettingsStorage::MaxDisplays;
-    static_assert(Count == SettingsStorage::MaxCurrencies && Count > 255);
+    // Neither list is counted in a byte any more; the display list is bounded
+    // by its own limit, which is above the bus's 32 addresses.
+    constexpr int Currencies = SettingsStorage::MaxCurrencies;
+    constexpr int Displays = SettingsStorage::MaxDisplays;
+    static_assert(Currencies > 255 && Displays > 32);
     {
         SettingsStorage storage;
-        for (int row = 3; row < Count; ++row)
+        for (int row = 3; row < Currencies; ++row)
             storage.currencyModel->addName(QStringLiteral("C%1").arg(row));
-        storage.currencyModel->setData(storage.currencyModel->index(Count - 1, Col::ColSell),
+        storage.currencyModel->setData(storage.currencyModel->index(Currencies - 1, Col::ColSell),
                                        QStringLiteral("last"));
-        for (int row = 0; row < Count; ++row)
-            addDisplay(storage, QStringLiteral("D%1").arg(row), row % 32, {{row, 4}});
+        for (int row = 0; row < Displays; ++row)
+            addDisplay(storage, QStringLiteral("D%1").arg(row), row % 32,
+                       {{Currencies - 1 - row, 4}});
         QVERIFY(storage.saveMainSettings());
         QVERIFY(storage.saveStaticSettings());
     }
     SettingsStorage loaded;
-    QCOMPARE(loaded.currencyModel->rowCount(), Count);
-    QCOMPARE(loaded.currencyModel->nameAt(Count - 1), QStringLiteral("C%1").arg(Count - 1));
+    QCOMPARE(loaded.currencyModel->rowCount(), Currencies);
+    QCOMPARE(loaded.currencyModel->nameAt(Currencies - 1),
+             QStringLiteral("C%1").arg(Currencies - 1));
     QCOMPARE(loaded.currencyModel->values().last(), QStringLiteral("last"));
-    QCOMPARE(loaded.deviceModel->rowCount(), Count);
-    QCOMPARE(loaded.deviceModel->devices().last().name, QStringLiteral("D%1").arg(Count - 1));
-    QCOMPARE(loaded.deviceModel->currencies(Count - 1)->currencyIndex(0), Count - 1);
+    QCOMPARE(loaded.deviceModel->rowCount(), Displays);
+    QCOMPARE(loaded.deviceModel->devices().last().name, QStringLiteral("D%1").arg(Displays - 1));
+    QCOMPARE(loaded.deviceModel->currencies(0)->currencyIndex(0), Currencies - 1);
 }
 
 void TestSettingsStorage::saveLeavesOnlyCurrentDisplayFiles()
