@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/ModeScheduler.h"
+#include "config/SettingsDialog.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
@@ -11,6 +12,9 @@
 #include "protocol/FrameCodec.h"
 #include "tools/sim/PtyPeer.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -51,6 +55,7 @@ private slots:
     void cleanup();
     void startUpBringsTheBoardsIntoTheCurrentMode();
     void switchDueDuringASendRunsAfterIt();
+    void acceptingTheTimerSwitchesAtOnce();
 
 private:
     // The window on a hand-set clock, with its start-up switch done.
@@ -161,6 +166,36 @@ void TestMainFormTimer::switchDueDuringASendRunsAfterIt()
     QTRY_COMPARE(
         board.received().toHex(' '),
         (modeFrame(1, ModeByte::ModeDay) + rates + modeFrame(1, ModeByte::ModeNight)).toHex(' '));
+    QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
+}
+
+void TestMainFormTimer::acceptingTheTimerSwitchesAtOnce()
+{
+    PtyPeer board(answerEverything);
+    QString error;
+    QVERIFY2(board.start(error), qPrintable(error));
+    SettingsStorage::instance()->timerEnabled = false;
+    now = QDateTime(Today, QTime(21, 30));
+    openWindow(board.slavePath());
+    QTest::qWait(100);
+    QCOMPARE(board.frameCount(), 0);
+
+    bool answered = false;
+    QTimer::singleShot(0, this, [&answered] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(true);
+        answered = true;
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok)
+            ->click();
+    });
+    window->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+    QVERIFY(answered);
+
+    QTRY_COMPARE(board.received().toHex(' '), modeFrame(1, ModeByte::ModeNight).toHex(' '));
+    QVERIFY(logMessages().contains(QStringLiteral("Automatic switch to night mode.")));
     QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
 }
 
