@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ModeScheduler.h"
 #include "app/UsbAdapterWatcher.h"
 #include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
@@ -71,6 +72,25 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
                                   QMessageBox::Ok);
         });
     }
+
+    modeScheduler = new ModeScheduler(this);
+    modeScheduler->setLineBusy([this] { return operationRunning || sender->isBusy(); });
+    connect(modeScheduler, &ModeScheduler::switchDue, this, [this](DayPeriod period) {
+        if (period == DayPeriod::Day)
+            sendMode(ModeByte::ModeDay, tr("Automatic switch to day mode."));
+        else
+            sendMode(ModeByte::ModeNight, tr("Automatic switch to night mode."));
+    });
+    // A switch held back by an operation runs once the line is free; queued,
+    // so that it starts after the operation has returned, not inside it.
+    connect(
+        sender, &DataSender::busyChanged, modeScheduler,
+        [this](bool busy) {
+            if (!busy)
+                modeScheduler->check();
+        },
+        Qt::QueuedConnection);
+    scheduleFromSettings();
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
@@ -241,6 +261,16 @@ void MainForm::endOperation()
 {
     operationRunning = false;
     updateLineControls();
+    QMetaObject::invokeMethod(modeScheduler, &ModeScheduler::check, Qt::QueuedConnection);
+}
+
+void MainForm::scheduleFromSettings()
+{
+    DayNightSchedule schedule;
+    schedule.enabled = settings->timerEnabled;
+    schedule.day = QTime(settings->dayHours, settings->dayMinutes);
+    schedule.night = QTime(settings->nightHours, settings->nightMinutes);
+    modeScheduler->setSchedule(schedule);
 }
 
 void MainForm::updateLineControls()
@@ -264,11 +294,13 @@ void MainForm::sendData()
     endOperation();
 }
 
-void MainForm::sendMode(quint8 mode)
+void MainForm::sendMode(quint8 mode, const QString &note)
 {
     if (!beginOperation("mode change"))
         return;
     QPointer<Log> log = openLogWindow();
+    if (!note.isEmpty())
+        LogModel::instance()->addItem(LogKind::Info, note);
     QByteArray payload(1, char(mode));
     finishTransmission(log, sender->sendCommand(CommandCode::SetMode, payload));
     endOperation();
@@ -311,6 +343,7 @@ void MainForm::callSettingsDialog()
         settings->nightBrightness = dialog->nightBrightness();
         settings->timerEnabled = dialog->timerEnabled();
         settings->maxTries = dialog->maxTries();
+        scheduleFromSettings();
     }
     delete dialog;
     if (accepted && !settings->saveMainSettings()) {

@@ -6,6 +6,7 @@
 class DataSender;
 class DisplayEditFilter;
 class Log;
+class ModeScheduler;
 class SettingsStorage;
 class UsbAdapterWatcher;
 
@@ -48,7 +49,9 @@ private slots:
 private:
     void setupRatesTable();
     void registerForUsbNotifications();
-    void sendMode(quint8 mode);
+    // The note, when given, is logged right after the log window opens.
+    void sendMode(quint8 mode, const QString &note = QString());
+    void scheduleFromSettings();
     Log *openLogWindow();
     void finishTransmission(Log *log, bool ok);
     bool beginOperation(const char *request);
@@ -59,6 +62,7 @@ private:
     DataSender *sender = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
     UsbAdapterWatcher *usbWatcher = nullptr;
+    ModeScheduler *modeScheduler = nullptr;
     // From the request until its log window is dealt with; the line itself is
     // busy only from the port's opening.
     bool operationRunning = false;

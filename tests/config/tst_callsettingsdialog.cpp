@@ -127,6 +127,9 @@ void TestCallSettingsDialog::initTestCase()
 void TestCallSettingsDialog::init()
 {
     QDir().rmdir(QStringLiteral("main.ini.tmp"));
+    // A window with the timer on switches the boards as it comes up, on a
+    // port that does not exist here; these tests are about the dialog.
+    settings->timerEnabled = false;
 }
 
 void TestCallSettingsDialog::acceptStoresTheWidgetsAndSaves()
