@@ -24,6 +24,11 @@ bool ConfigLock::isLocked() const
     return lockFile.isLocked();
 }
 
+QLockFile::LockError ConfigLock::error() const
+{
+    return lockFile.error();
+}
+
 QString ConfigLock::holder() const
 {
     qint64 pid = 0;

@@ -18,6 +18,9 @@ public:
     // Takes the lock, waiting up to the given time for its holder to let go.
     bool tryLock(int waitMs = 0);
     bool isLocked() const;
+    // Why the last tryLock() failed: LockFailedError when somebody holds the
+    // lock, otherwise the folder does not let us make the lock file.
+    QLockFile::LockError error() const;
     // Which process holds the lock, for telling the operator; empty when
     // nobody does or the file cannot be read.
     QString holder() const;

@@ -36,6 +36,9 @@ constexpr int StatusDigitsOffset = 5;
 // than being given a kind and state it never sent.
 constexpr int StatusLeastPieceSize = 5;
 constexpr int StatusDigitsPieceSize = 7;
+// Another script's write of the folder takes a moment; a panel holds the lock
+// for as long as it runs.
+constexpr int ScriptWriteWaitMs = 2000;
 
 struct BoardStatus
 {
@@ -175,7 +178,12 @@ int RateboardCli::run(const QStringList &arguments)
     std::optional<ConfigLock> lock;
     if (isWriteCommand(command, save)) {
         lock.emplace(QDir::currentPath());
-        if (!lock->tryLock()) {
+        if (!lock->tryLock(ScriptWriteWaitMs)) {
+            if (lock->error() != QLockFile::LockFailedError) {
+                complain(tr("cannot make the lock file in %1; nothing was written")
+                             .arg(QDir::currentPath()));
+                return ExitCode::NotWritten;
+            }
             const QString holder = lock->holder();
             complain(tr("the panel is running on %1%2; nothing was written. Close it first: "
                         "it writes its own rates back when it closes.")

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int Sends = 10;
+constexpr int Sends = 20;
 
 void report(const char *what, std::vector<qint64> ms)
 {
@@ -66,9 +66,11 @@ int main(int argc, char *argv[])
         panel.push_back(stopwatch.elapsed());
 
         stopwatch.start();
-        if (QProcess::execute(
-                QStringLiteral(RATEBOARD_CLI_PATH),
-                {QStringLiteral("--config"), folder.path(), QStringLiteral("send")}) != 0)
+        QProcess cliSend;
+        cliSend.setStandardOutputFile(QProcess::nullDevice());
+        cliSend.start(QStringLiteral(RATEBOARD_CLI_PATH),
+                      {QStringLiteral("--config"), folder.path(), QStringLiteral("send")});
+        if (!cliSend.waitForFinished(60000) || cliSend.exitCode() != 0)
             ++failures;
         cli.push_back(stopwatch.elapsed());
     }
