@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,6 +36,7 @@ void report(const char *what, std::vector<qint64> ms)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("rateboard.*.debug=false"));
 
     QProcess bus;
     bus.start(QStringLiteral(RATEBOARD_SIM_PATH),
