@@ -5,48 +5,6 @@
 
 namespace {
 
-constexpr int DigitLimit = 5;
-constexpr QChar DecimalComma = u',';
-constexpr QChar FullStop = u'.';
-
-bool hasSeparator(const QString &text)
-{
-    return text.contains(DecimalComma) || text.contains(FullStop);
-}
-
-bool isDigitKey(int key)
-{
-    return key >= Qt::Key_0 && key <= Qt::Key_9;
-}
-
-bool isSeparatorKey(int key)
-{
-    return key == Qt::Key_Comma || key == Qt::Key_Period;
-}
-
-bool isEditingKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Ctrl+1 or Alt+, are commands of somebody else, not characters to insert.
-bool isPlainCharacter(Qt::KeyboardModifiers modifiers)
-{
-    return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
 // Several platforms bind clipboard and history commands to keys that the rules
 // would otherwise pass, such as Shift+Delete for cut or Alt+Backspace for undo.
 bool isClipboardOrHistoryCommand(const QKeyEvent *event)
@@ -57,31 +15,6 @@ bool isClipboardOrHistoryCommand(const QKeyEvent *event)
 }
 
 } // namespace
-
-int rateLengthLimit(const QString &text)
-{
-    return hasSeparator(text) ? DigitLimit + 1 : DigitLimit;
-}
-
-RateKeyVerdict rateKeyVerdict(int key, Qt::KeyboardModifiers modifiers, const QString &untouched,
-                              int insertAt)
-{
-    if (isEditingKey(key))
-        return RateKeyVerdict::Pass;
-    if (!isPlainCharacter(modifiers))
-        return RateKeyVerdict::Drop;
-    if (isDigitKey(key))
-        return untouched.size() < rateLengthLimit(untouched) ? RateKeyVerdict::Pass
-                                                             : RateKeyVerdict::Drop;
-    if (isSeparatorKey(key)) {
-        // A comma in front or after the fifth digit would leave no room for a
-        // whole or a decimal part.
-        const bool fits = !untouched.isEmpty() && !hasSeparator(untouched) && insertAt != 0 &&
-                          insertAt != DigitLimit;
-        return fits ? RateKeyVerdict::PassThenUseComma : RateKeyVerdict::Drop;
-    }
-    return RateKeyVerdict::Drop;
-}
 
 MyLineEdit::MyLineEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -124,7 +57,7 @@ void MyLineEdit::keyPressEvent(QKeyEvent *event)
         return;
     QLineEdit::keyPressEvent(event);
     if (verdict == RateKeyVerdict::PassThenUseComma)
-        setText(text().replace(FullStop, DecimalComma));
+        setText(storedRateText(text()));
 }
 
 void MyLineEdit::mouseReleaseEvent(QMouseEvent *event)

@@ -28,11 +28,18 @@ LogModel *LogModel::instance()
     return model;
 }
 
-LogModel::LogModel(QObject *parent) : QAbstractListModel(parent)
+LogModel::LogModel(QObject *parent) : QAbstractListModel(parent) {}
+
+const QList<QIcon> &LogModel::kindIcons() const
 {
-    // Indexed by kind, so the order must follow LogKind.
-    icons << QIcon(QStringLiteral(":/16_ok")) << QIcon(QStringLiteral(":/16_err"))
-          << QIcon(QStringLiteral(":/16_inf"));
+    // Made when a view first asks: a program without a window (rateboard-cli)
+    // logs too, and pixmaps cannot be made without a GUI application.
+    if (icons.isEmpty()) {
+        // Indexed by kind, so the order must follow LogKind.
+        icons << QIcon(QStringLiteral(":/16_ok")) << QIcon(QStringLiteral(":/16_err"))
+              << QIcon(QStringLiteral(":/16_inf"));
+    }
+    return icons;
 }
 
 int LogModel::rowCount(const QModelIndex &parent) const
@@ -49,8 +56,10 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return texts.at(index.row());
-    case Qt::DecorationRole:
-        return kind >= 0 && kind < icons.size() ? QVariant(icons.at(kind)) : QVariant();
+    case Qt::DecorationRole: {
+        const QList<QIcon> &iconsByKind = kindIcons();
+        return kind >= 0 && kind < iconsByKind.size() ? QVariant(iconsByKind.at(kind)) : QVariant();
+    }
     case Qt::BackgroundRole:
         return logKindBackground(kind);
     default:

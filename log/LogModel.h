@@ -56,7 +56,9 @@ public slots:
 private:
     explicit LogModel(QObject *parent = nullptr);
 
+    const QList<QIcon> &kindIcons() const;
+
     QStringList texts;
     QList<int> kinds;
-    QList<QIcon> icons;
+    mutable QList<QIcon> icons;
 };
