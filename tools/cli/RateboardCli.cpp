@@ -7,10 +7,11 @@
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
+#include "protocol/BusScan.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
+#include "protocol/StatusAnswer.h"
 #include "tools/cli/RateImport.h"
 
 #include <QDir>
@@ -20,45 +21,13 @@
 
 namespace {
 
-constexpr int FirstBusAddress = 0;
-constexpr int LastBusAddress = 31;
 // The brightness sliders of the settings dialog span these levels, and a
 // stored value beyond them is sent as the nearest end, as the dialog does.
 constexpr int LowestBrightness = 0;
 constexpr int HighestBrightness = 10;
-
-// Where the kind, the state and the digit count stand in a status answer,
-// counted from the answer mark.
-constexpr int StatusKindOffset = 3;
-constexpr int StatusStateOffset = 4;
-constexpr int StatusDigitsOffset = 5;
-// A shorter answer carries no state: such a board counts as silent rather
-// than being given a kind and state it never sent.
-constexpr int StatusLeastPieceSize = 5;
-constexpr int StatusDigitsPieceSize = 7;
 // Another script's write of the folder takes a moment; a panel holds the lock
 // for as long as it runs.
 constexpr int ScriptWriteWaitMs = 2000;
-
-struct BoardStatus
-{
-    int type = DeviceType::Unknown;
-    int status = DeviceStatus::Offline;
-    int length = 0;
-};
-
-std::optional<BoardStatus> readStatus(const QByteArray &received)
-{
-    const QByteArray piece = answerPiece(received);
-    if (piece.size() < StatusLeastPieceSize)
-        return std::nullopt;
-    BoardStatus answer;
-    answer.type = qint8(piece.at(StatusKindOffset));
-    answer.status = qint8(piece.at(StatusStateOffset));
-    if (piece.size() >= StatusDigitsPieceSize)
-        answer.length = qint8(piece.at(StatusDigitsOffset));
-    return answer;
-}
 
 bool isWriteCommand(const QString &command, bool save)
 {
@@ -280,7 +249,7 @@ int RateboardCli::status()
     for (const DeviceRecord &device : devices) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, device.address, QByteArray());
-        const std::optional<BoardStatus> answer = readStatus(received);
+        const std::optional<StatusAnswer> answer = readStatusAnswer(received);
         if (answer) {
             say(tr("%1 (address %2): %3, %4, %5 digits")
                     .arg(device.name)
@@ -305,11 +274,11 @@ int RateboardCli::scan()
 {
     if (!openLine())
         return ExitCode::PortFailed;
-    QList<QPair<int, BoardStatus>> found;
+    QList<QPair<int, StatusAnswer>> found;
     for (int address = FirstBusAddress; address <= LastBusAddress; ++address) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, quint8(address), QByteArray());
-        if (const std::optional<BoardStatus> answer = readStatus(received)) {
+        if (const std::optional<StatusAnswer> answer = readStatusAnswer(received)) {
             found.append({address, *answer});
             say(tr("address %1: %2, %3, %4 digits")
                     .arg(address)
