@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/Translations.h"
+#include "log/Journal.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -9,6 +10,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installTranslations(app, QLocale::system().name());
 
+    // Before the window: its first log entry belongs in the journal too.
+    Journal::instance();
     MainForm window;
     window.show();
     return app.exec();
