@@ -7,11 +7,13 @@
 #include "data/DisplayEditFilter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
+#include "log/Journal.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "protocol/Payloads.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -288,9 +290,17 @@ void MainForm::sendData()
         return;
     QPointer<Log> log = openLogWindow();
     QCoreApplication::processEvents();
+    const bool cut = sender->reportCutRates();
+    Journal *journal = Journal::instance();
+    const QStringList rates = settings->currencyModel->values();
+    for (int row = 0; row < settings->currencyModel->rowCount(); ++row)
+        journal->recordRate(settings->currencyModel->nameAt(row), buyText(rates, row),
+                            sellText(rates, row));
     QByteArray payload;
     const bool ok = sender->sendCommand(CommandCode::SendData, payload);
-    finishTransmission(log, ok);
+    // A cut rate keeps the window open like a failure: the operator has to
+    // read it before customers do.
+    finishTransmission(log, ok && !cut);
     endOperation();
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/Translations.h"
 #include "data/ConfigLock.h"
+#include "log/Journal.h"
 #include "log/LoggingCategories.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     if (!configLock.tryLock(ConfigLockWaitMs))
         qCWarning(lcApp) << "working folder lock not taken; held by" << configLock.holder();
 
+    // Before the window: its first log entry belongs in the journal too.
+    Journal::instance();
     MainForm window;
     window.show();
     return app.exec();

@@ -69,12 +69,20 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
 
 void LogModel::addItem(int kind, const QString &message)
 {
+    if (texts.size() >= LogCapacity) {
+        const int excess = int(texts.size()) - LogCapacity + 1;
+        beginRemoveRows(QModelIndex(), 0, excess - 1);
+        kinds.remove(0, excess);
+        texts.remove(0, excess);
+        endRemoveRows();
+    }
     const int row = int(texts.size());
     beginInsertRows(QModelIndex(), row, row);
     kinds.append(kind);
     texts.append(logEntryLine(QDateTime::currentDateTime(), message));
     endInsertRows();
     emit itemAdded();
+    emit entryAdded(kind, message);
     QCoreApplication::processEvents();
 }
 

@@ -21,6 +21,10 @@ enum Kind : int
 // The time stamp in front of every entry, as the operator has always seen it.
 inline constexpr const char *LogStampFormat = "dd.MM.yy|hh:mm:ss - ";
 
+// How many recent entries the log keeps in memory. A panel runs for months;
+// the journal on disk keeps everything, the windows only what is still of use.
+inline constexpr int LogCapacity = 5000;
+
 // The complete line stored for a message written at the given moment.
 QString logEntryLine(const QDateTime &when, const QString &message);
 
@@ -29,8 +33,8 @@ QString logEntryLine(const QDateTime &when, const QString &message);
 QColor logKindBackground(int kind);
 
 // The operation log of the current run: every port event and every try of
-// every transmission. One model exists for the whole process and every log
-// window shows it, so clearing one window clears them all.
+// every transmission, the most recent LogCapacity of them. One model exists for the whole process
+// and every log window shows it, so clearing one window clears them all.
 class LogModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -41,7 +45,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // Appends an entry stamped with the current local time. Pending events are
+    // Appends an entry stamped with the current local time, dropping the
+    // oldest when the log is full. Pending events are
     // processed afterwards: writers run inside blocking serial transactions on
     // the GUI thread, and an open log window would otherwise stay blank until
     // the whole operation had ended.
@@ -49,6 +54,9 @@ public:
 
 signals:
     void itemAdded();
+    // The same moment, with what was added, for those who keep entries
+    // beyond this model's capacity.
+    void entryAdded(int kind, const QString &message);
 
 public slots:
     void clear();

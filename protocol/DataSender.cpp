@@ -10,6 +10,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
+#include "protocol/RateFit.h"
 #include "protocol/SerialPortPath.h"
 
 #include <QElapsedTimer>
@@ -36,17 +37,6 @@ bool isLineError(QSerialPort::SerialPortError error)
 void warnOperator(const QString &title, const QString &text)
 {
     qCWarning(lcProtocol).noquote() << title << "-" << text;
-}
-
-QList<CurrencyField> currencyFields(const DeviceRecord &device)
-{
-    QList<CurrencyField> fields;
-    if (!device.currencies)
-        return fields;
-    for (int row = 0; row < device.currencies->rowCount(); ++row)
-        fields.append(
-            {device.currencies->currencyIndex(row), device.currencies->currencyLength(row)});
-    return fields;
 }
 
 } // namespace
@@ -403,6 +393,22 @@ bool DataSender::deviceAt(int row, DeviceRecord &device) const
         return false;
     device = devices.at(row);
     return true;
+}
+
+bool DataSender::reportCutRates() const
+{
+    const QList<BoardCut> cuts =
+        findBoardCuts(settings->deviceModel->devices(), *settings->currencyModel);
+    for (const BoardCut &cut : cuts) {
+        const QString side = cut.sell ? tr("sell") : tr("buy");
+        // Logged as an error: the frames still go out, but customers would
+        // read a wrong price, and that must stand out in the log.
+        LogModel::instance()->addItem(
+            LogKind::Error,
+            tr("Warning: %1 will show %2 %3 as \"%4\"; the typed \"%5\" does not fit its field.")
+                .arg(cut.board, cut.currency, side, cut.shown, cut.typed));
+    }
+    return !cuts.isEmpty();
 }
 
 QByteArray DataSender::staticPayload(int row) const

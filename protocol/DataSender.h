@@ -72,6 +72,10 @@ public:
     QByteArray unknownPayload(int row) const;
     QByteArray clockPayload() const;
 
+    // Logs a warning for every rate that an enabled display will show cut,
+    // as it would be sent now; true when there was one. Sends nothing.
+    bool reportCutRates() const;
+
     // An empty reporter restores the default, which writes a warning.
     void setErrorReporter(PortErrorReporter reporter);
     // An empty clock restores the system's local time.

@@ -34,6 +34,27 @@ QString joinedFixedFields(const QStringList &values, const QList<CurrencyField> 
     return text;
 }
 
+void appendIfCut(QList<CutRate> &cuts, int currency, bool sell, const QString &typed, int positions)
+{
+    const QString fitted = fitField(typed, positions);
+    // Padding only ever goes in front, so a fitted text that no longer ends
+    // with the typed one has lost its tail.
+    if (!fitted.endsWith(typed))
+        cuts.append({currency, sell, typed, fitted});
+}
+
+QList<CutRate> cutRates(const QStringList &values, const QList<CurrencyField> &fields,
+                        int fixedPositions)
+{
+    QList<CutRate> cuts;
+    for (const CurrencyField &field : fields) {
+        const int positions = fixedPositions >= 0 ? fixedPositions : field.length;
+        appendIfCut(cuts, field.currency, false, buyText(values, field.currency), positions);
+        appendIfCut(cuts, field.currency, true, sellText(values, field.currency), positions);
+    }
+    return cuts;
+}
+
 void padToMultiple(QByteArray &codes, int block)
 {
     while (codes.size() % block != 0)
@@ -92,6 +113,16 @@ QString buyText(const QStringList &values, int currency)
 QString sellText(const QStringList &values, int currency)
 {
     return currency >= 0 ? values.value(qsizetype(currency) * 2 + 1) : QString();
+}
+
+QList<CutRate> staticCutRates(const QStringList &values, const QList<CurrencyField> &fields)
+{
+    return cutRates(values, fields, -1);
+}
+
+QList<CutRate> fixedCutRates(const QStringList &values, const QList<CurrencyField> &fields)
+{
+    return cutRates(values, fields, FixedFieldWidth);
 }
 
 QByteArray buildStaticPayload(const QStringList &values, const QList<CurrencyField> &fields,

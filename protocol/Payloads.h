@@ -45,6 +45,22 @@ QByteArray encodeDigits(const QString &text);
 QString buyText(const QStringList &values, int currency);
 QString sellText(const QStringList &values, int currency);
 
+// A rate too long for its field: the board shows only its first characters.
+struct CutRate
+{
+    int currency = 0;
+    bool sell = false;
+    QString typed;
+    QString shown;
+};
+
+// The rates that the fields of a board cut, buy before sell, in the order of
+// its currency rows. Built on fitField like the payloads, so a rate is listed
+// exactly when its payload loses characters: static boards with each row's
+// own length, dynamic and unknown ones with FixedFieldWidth.
+QList<CutRate> staticCutRates(const QStringList &values, const QList<CurrencyField> &fields);
+QList<CutRate> fixedCutRates(const QStringList &values, const QList<CurrencyField> &fields);
+
 QByteArray buildStaticPayload(const QStringList &values, const QList<CurrencyField> &fields,
                               bool swap);
 QByteArray buildDynamicPayload(const QStringList &values, const QList<CurrencyField> &fields);

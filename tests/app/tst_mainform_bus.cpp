@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
+#include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
+#include "log/Journal.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "protocol/CommandCode.h"
@@ -11,10 +13,13 @@
 #include "tools/sim/PtyPeer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -71,6 +76,40 @@ void addBoard(const QString &name, int address, int type, QList<QPair<int, int>>
         list->appendCurrency(index, length);
 }
 
+// Sets a rate for the length of a test.
+auto typeRate(int currency, int column, const QString &rate)
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    const QModelIndex cell = currencies->index(currency, column);
+    const QVariant typed = cell.data(Qt::EditRole);
+    currencies->setData(cell, rate, Qt::EditRole);
+    return qScopeGuard(
+        [currencies, cell, typed] { currencies->setData(cell, typed, Qt::EditRole); });
+}
+
+// Everything the journal of the working folder holds, day after day.
+QString journalText()
+{
+    QString text;
+    const QDir folder(QStringLiteral("journal"));
+    for (const QString &day :
+         folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(day));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// A board that answers every frame, keeping what reached the line.
+PtyPeer::Step answerEveryFrame(int, const SimFrame &frame)
+{
+    PtyPeer::Step step;
+    step.replies.append(SimReply{0, QByteArray::fromHex("E00600") + char(frame.address) +
+                                        QByteArray::fromHex("0000")});
+    return step;
+}
+
 } // namespace
 
 class TestMainFormOnBus : public QObject
@@ -87,6 +126,8 @@ private slots:
     void requestsDuringASendDoNotNest();
     void operationFromElsewhereHoldsOffTheWindow();
     void logWindowStaysUsableDuringASend();
+    void cutRateIsWarnedSentAndKeepsTheLogWindowOpen();
+    void unwritableJournalDoesNotStopASend();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -377,6 +418,79 @@ void TestMainFormOnBus::logWindowStaysUsableDuringASend()
     QVERIFY(!logWindow->isVisible());
     QTRY_COMPARE(bus.frameCount(), 3);
     QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled());
+}
+
+void TestMainFormOnBus::cutRateIsWarnedSentAndKeepsTheLogWindowOpen()
+{
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}});
+    addBoard(QStringLiteral("Street"), 3, 2, {{0, 5}});
+    const auto buy = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("12345"));
+    const auto sell = typeRate(0, CurrencyNamesValues::ColSell, QStringLiteral("1,5"));
+    const QString name = SettingsStorage::instance()->currencyModel->nameAt(0);
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+
+    const QString warning =
+        QStringLiteral("Warning: Hall will show %1 buy as \"1234\"; the typed \"12345\" does not "
+                       "fit its field.")
+            .arg(name);
+    QCOMPARE(logMessages(),
+             QStringList({warning, QStringLiteral("Port %1 opened.").arg(bus.slavePath()),
+                          QStringLiteral("Hall 1 Success."), QStringLiteral("Street 3 Success."),
+                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
+    QCOMPARE(LogModel::instance()->index(0).data(Qt::BackgroundRole).value<QColor>(),
+             logKindBackground(LogKind::Error));
+    // The frames go out as always: the board shows the first four digits.
+    QTRY_COMPARE(
+        bus.received().toHex(' '),
+        (encodeFrame(1, CommandCode::SendData, QByteArray::fromHex("010203040a0a1105")) +
+         encodeFrame(3, CommandCode::SendData, QByteArray::fromHex("01020304050a0a0a1105")))
+            .toHex(' '));
+    const QList<Log *> logs = window->findChildren<Log *>();
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(logs.first()->isVisible());
+
+    // The journal has the rates sent and the warning with the rest.
+    const QString journal = journalText();
+    const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+    for (const QString &line :
+         {QStringLiteral("RATE %1 buy 12345 sell 1,5").arg(name),
+          QStringLiteral("ERROR ") + warning, QStringLiteral("SUCCESS Hall 1 Success."),
+          QStringLiteral("SUCCESS Street 3 Success.")}) {
+        const QRegularExpression pattern(QStringLiteral("(^|\\n)") + stamp +
+                                         QRegularExpression::escape(line) + QStringLiteral("\\n"));
+        QVERIFY2(journal.contains(pattern), qPrintable(line + QStringLiteral(" in\n") + journal));
+    }
+}
+
+void TestMainFormOnBus::unwritableJournalDoesNotStopASend()
+{
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}});
+    // A second journal whose folder cannot be made, beside the working one.
+    QFile blocker(QStringLiteral("blocked"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    Journal blocked(QStringLiteral("blocked/journal"));
+    blocked.follow(LogModel::instance());
+
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    const QStringList messages = logMessages();
+    QCOMPARE(messages.filter(QStringLiteral("Journal not written: ")).size(), 1);
+    QCOMPARE(messages.filter(QStringLiteral("Hall 1 Success.")).size(), 2);
+    QCOMPARE(messages.size(), 7);
+    QTRY_COMPARE(bus.frameCount(), 2);
+    QVERIFY(window->findChildren<Log *>().isEmpty());
+    QVERIFY(send->isEnabled());
 }
 
 QTEST_MAIN(TestMainFormOnBus)

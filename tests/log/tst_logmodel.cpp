@@ -1,6 +1,8 @@
 #include "log/LogModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,6 +24,8 @@ private slots:
     void pendingEventsRunInsideAddItem();
     void invalidIndexAndOtherRolesAreEmpty();
     void iconsAreCompiledIn();
+    void keepsOnlyTheMostRecentEntries();
+    void entryAddedCarriesKindAndMessage();
 };
 
 void TestLogModel::stampFormat_data()
@@ -160,6 +164,56 @@ void TestLogModel::iconsAreCompiledIn()
         QCOMPARE(image.size(), QSize(16, 16));
         QVERIFY2(image.hasAlphaChannel(), path);
     }
+}
+
+void TestLogModel::keepsOnlyTheMostRecentEntries()
+{
+    LogModel *log = LogModel::instance();
+    const int written = LogCapacity + 3;
+    const auto message = [](int entry) { return QStringLiteral("entry %1").arg(entry); };
+    int entry = 0;
+    while (entry < LogCapacity - 2) {
+        log->addItem(entry % 3, message(entry));
+        ++entry;
+    }
+    // Across the bound, the tester checks every insertion and removal the
+    // model announces; the proxy stands for a view that must follow them.
+    QAbstractItemModelTester tester(log, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSortFilterProxyModel view;
+    view.setSourceModel(log);
+    while (entry < written) {
+        log->addItem(entry % 3, message(entry));
+        ++entry;
+    }
+
+    QCOMPARE(log->rowCount(), LogCapacity);
+    QCOMPARE(view.rowCount(), LogCapacity);
+    // The oldest three went; texts and kinds went together.
+    QVERIFY(log->index(0).data().toString().endsWith(message(3)));
+    QCOMPARE(log->index(0).data(Qt::BackgroundRole).value<QColor>(), logKindBackground(0));
+    QVERIFY(log->index(1).data().toString().endsWith(message(4)));
+    QCOMPARE(log->index(1).data(Qt::BackgroundRole).value<QColor>(), logKindBackground(1));
+    QVERIFY(view.index(LogCapacity - 1, 0).data().toString().endsWith(message(written - 1)));
+    QCOMPARE(log->index(LogCapacity - 1).data(Qt::BackgroundRole).value<QColor>(),
+             logKindBackground((written - 1) % 3));
+
+    log->clear();
+    QCOMPARE(view.rowCount(), 0);
+    log->addItem(LogKind::Info, message(written));
+    QCOMPARE(view.rowCount(), 1);
+    QVERIFY(view.index(0, 0).data().toString().endsWith(message(written)));
+}
+
+void TestLogModel::entryAddedCarriesKindAndMessage()
+{
+    LogModel *log = LogModel::instance();
+    QSignalSpy entries(log, &LogModel::entryAdded);
+    log->addItem(LogKind::Error, QStringLiteral("Hall 1 Failed. Try 0."));
+    log->addItem(LogKind::Info, QStringLiteral("Port COM3 closed."));
+
+    QCOMPARE(entries.count(), 2);
+    QCOMPARE(entries.at(0), QVariantList({int(LogKind::Error), "Hall 1 Failed. Try 0."}));
+    QCOMPARE(entries.at(1), QVariantList({int(LogKind::Info), "Port COM3 closed."}));
 }
 
 QTEST_MAIN(TestLogModel)
