@@ -95,11 +95,14 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (path.endsWith(QLatin1String("rateboard.lock")))
+        // The lock and the panel's journal are no configuration.
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (relative == QLatin1String("rateboard.lock") ||
+            relative.startsWith(QLatin1String("journal/")))
             continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            contents.insert(QDir(folder).relativeFilePath(path), file.readAll());
+            contents.insert(relative, file.readAll());
     }
     return contents;
 }
