@@ -10,6 +10,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
+#include "tests/protocol/SimulatedBus.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QAction>
@@ -23,38 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-// The display-bus simulator on a pseudo-terminal of its own.
-class SimulatedBus
-{
-public:
-    ~SimulatedBus()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-
-    bool start(const QStringList &boards)
-    {
-        process.start(QStringLiteral(RATEBOARD_SIM_PATH), boards);
-        if (!process.waitForStarted(5000))
-            return false;
-        while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(5000))
-                return false;
-        }
-        const QByteArray line = process.readLine().trimmed();
-        if (!line.startsWith("pty: "))
-            return false;
-        path = QString::fromLocal8Bit(line.mid(5));
-        return true;
-    }
-
-    QString path;
-
-private:
-    QProcess process;
-};
 
 QStringList logMessages()
 {

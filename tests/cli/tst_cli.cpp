@@ -4,6 +4,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
+#include "tests/protocol/SimulatedBus.h"
 #include "tools/cli/RateboardCli.h"
 #include "tools/sim/PtyPeer.h"
 
@@ -161,38 +162,6 @@ QStringList logMessages(const QString &out)
         messages << line.mid(int(qstrlen("dd.MM.yy|hh:mm:ss - ")));
     return messages;
 }
-
-// The display-bus simulator on a pseudo-terminal of its own.
-class SimulatedBus
-{
-public:
-    ~SimulatedBus()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-
-    bool start(const QStringList &boards)
-    {
-        process.start(QStringLiteral(RATEBOARD_SIM_PATH), QStringList{"--quiet"} + boards);
-        if (!process.waitForStarted(5000))
-            return false;
-        while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(5000))
-                return false;
-        }
-        const QByteArray line = process.readLine().trimmed();
-        if (!line.startsWith("pty: "))
-            return false;
-        path = QString::fromLocal8Bit(line.mid(5));
-        return true;
-    }
-
-    QString path;
-
-private:
-    QProcess process;
-};
 
 } // namespace
 
@@ -469,7 +438,7 @@ void TestCli::importedRatesGoOutWithTheNextSend()
 void TestCli::scanOnTheSimulatedBus()
 {
     SimulatedBus bus;
-    QVERIFY(bus.start({"2:static:16:night", "7:dynamic:20", "31:clock:4:off"}));
+    QVERIFY(bus.start({"--quiet", "2:static:16:night", "7:dynamic:20", "31:clock:4:off"}));
     writeConfig(config.path(), bus.path);
     const QMap<QString, QByteArray> before = folderContents(config.path());
 
