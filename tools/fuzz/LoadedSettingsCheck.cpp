@@ -10,6 +10,9 @@
 #include "protocol/Payloads.h"
 #include "tools/fuzz/FuzzSupport.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace {
 
 void checkDisplay(const DeviceRecord &record, const QStringList &values)
@@ -111,4 +114,22 @@ void checkSavedSettingsReload(SettingsStorage &settings)
     fuzzCheck(before.size() == after.size(), "every display comes back");
     for (qsizetype row = 0; row < before.size(); ++row)
         fuzzCheck(sameDisplay(before.at(row), after.at(row)), "each display comes back as it was");
+}
+
+void checkLoadWroteOnlyBackups(const QStringList &files, const QMap<QString, QByteArray> &inputs)
+{
+    static const QRegularExpression backup(QStringLiteral("^(.*?)(\\.[0-9]+)?\\.bak$"));
+    for (const QString &file : files) {
+        QFile content(file);
+        fuzzCheck(content.open(QIODevice::ReadOnly), "every file of the folder can be read");
+        const QByteArray bytes = content.readAll();
+        if (inputs.contains(file)) {
+            fuzzCheck(bytes == inputs.value(file), "loading leaves its files as they were");
+            continue;
+        }
+        const QRegularExpressionMatch match = backup.match(file);
+        fuzzCheck(match.hasMatch() && inputs.contains(match.captured(1)),
+                  "loading writes nothing but backup copies");
+        fuzzCheck(bytes == inputs.value(match.captured(1)), "a backup copy holds the original");
+    }
 }

@@ -40,17 +40,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzWorkFolder folder;
-    folder.write(QStringLiteral("main.ini"), MainFile);
-    folder.write(QStringLiteral("devices/Board.ini"),
-                 QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QMap<QString, QByteArray> inputs{
+        {QStringLiteral("main.ini"), MainFile},
+        {QStringLiteral("devices/Board.ini"),
+         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))}};
+    for (auto input = inputs.cbegin(); input != inputs.cend(); ++input)
+        folder.write(input.key(), input.value());
     SettingsStorage settings;
     checkLoadedSettings(settings);
     const QList<DeviceRecord> devices = settings.deviceModel->devices();
     fuzzCheck(devices.size() == 1 && devices.first().name == QStringLiteral("Board"),
               "the display keeps the name it is listed under");
-    fuzzCheck(folder.files() ==
-                  QStringList({QStringLiteral("devices/Board.ini"), QStringLiteral("main.ini")}),
-              "loading writes nothing");
+    checkLoadWroteOnlyBackups(folder.files(), inputs);
     checkSavedSettingsReload(settings);
     return 0;
 }

@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzWorkFolder folder;
-    folder.write(QStringLiteral("main.ini"),
-                 QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QMap<QString, QByteArray> inputs{
+        {QStringLiteral("main.ini"),
+         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))}};
+    folder.write(QStringLiteral("main.ini"), inputs.first());
     SettingsStorage settings;
     checkLoadedSettings(settings);
-    fuzzCheck(folder.files() == QStringList{QStringLiteral("main.ini")}, "loading writes nothing");
+    checkLoadWroteOnlyBackups(folder.files(), inputs);
     checkSavedSettingsReload(settings);
     return 0;
 }
