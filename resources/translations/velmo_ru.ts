@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>CurrencyNamesDialog</name>
+    <message>
+        <source>Names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add required currency names. This list is used to add currencies to displays. You may change the order by drag&apos;n&apos;drop.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adds a currency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removes selected currency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total: 7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CurrencyNamesValues</name>
     <message>
         <source>ID</source>
@@ -66,6 +101,18 @@
         <source> %1 Failed. Try %2.</source>
         <translation> %1 Ошибка. Попытка %2.</translation>
     </message>
+    <message>
+        <source>sell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>buy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: %1 will show %2 %3 as &quot;%4&quot;; the typed &quot;%5&quot; does not fit its field.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeviceModel</name>
@@ -119,6 +166,104 @@
     </message>
 </context>
 <context>
+    <name>DialogDetails</name>
+    <message>
+        <source>Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>static</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total Digits:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>77</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Received:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>swap buy/sell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add
+Currency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove
+Currency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished">Ошибка</translation>
+    </message>
+    <message>
+        <source>No more currencies in list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lengths do not match!
+Actual length is %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A display needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be the name of a display.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A display name cannot contain &quot;/&quot; or &quot;\&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A display name cannot contain control characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A display name can have at most %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The display keeps the name &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DisplayEditFilter</name>
     <message>
         <source>Buy</source>
@@ -142,6 +287,21 @@
     <message>
         <source>Close</source>
         <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>Journal</name>
+    <message>
+        <source>%1 buy %2 sell %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder cannot be created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal not written: %1 (%2)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -237,6 +397,400 @@
     <message>
         <source>The settings could not be written to %1. The port, the transmission settings and the rates of this session are lost.</source>
         <translation>Не удалось записать настройки в %1. Порт, параметры передачи и курсы этого сеанса потеряны.</translation>
+    </message>
+    <message>
+        <source>Automatic switch to day mode.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic switch to night mode.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings could not be written to %1 and the folder %2. They stay in effect until the program ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RateboardCli</name>
+    <message>
+        <source>Offline</source>
+        <translation type="unfinished">Нет связи</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation type="unfinished">День</translation>
+    </message>
+    <message>
+        <source>Night</source>
+        <translation type="unfinished">Ночь</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation type="unfinished">Выкл.</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished">Неизвестно</translation>
+    </message>
+    <message>
+        <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
+
+Works on the configuration of the panel in DIR (main.ini and devices/),
+by default the current folder.
+
+Commands that talk to the boards:
+  send                    send the stored rates to every enabled board,
+                          and the date and time to clocks
+  mode day|night|off      switch every enabled board
+  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
+                          without arguments the levels stored by the panel
+  status                  ask every listed board for its kind, mode and digits
+  scan [--save]           ask addresses 0 to 31 and print the boards that
+                          answer; --save replaces the board list with them
+Commands on the rates:
+  rates                   print the rates as CSV: currency,buy,sell
+  set-rate CUR BUY SELL   store the buy and sell rate of one currency
+  import FILE|-           store the rates of a CSV file (or standard input),
+                          one line per currency: currency,buy,sell; fields
+                          may be quoted or separated by semicolons. One bad
+                          line stores nothing.
+
+A rate has at most five digits and one decimal separator, not in front and
+not after the fifth digit; a full stop is stored as the decimal comma.
+Commands that write the configuration refuse while a panel runs on DIR.
+The log entries go to standard output, errors to standard error.
+
+Exit codes:
+  0  success
+  1  a board failed: it did not answer its first try (send, mode,
+     brightness), did not answer at all (status), or no board answered (scan)
+  2  the port could not be opened, or the line was lost
+  3  bad usage or bad input (unknown command, bad rate, bad line of a file)
+  4  the configuration was not written: a panel runs on the folder, or the
+     files could not be saved
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--config needs a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--save belongs to scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no such folder: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make the lock file in %1; nothing was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the panel is running on %1%2; nothing was written. Close it first: it writes its own rates back when it closes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wrong arguments for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the mode is day, night or off, not %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a brightness level is a number from %1 to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (address %2): %3, %4, %5 digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (address %2): no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>address %1: %2, %3, %4 digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No board answered.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the board list could not be saved in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 boards.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3; nothing was stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no rates; nothing was stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rates could not be saved in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: buy %2, sell %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stored %1 rates from %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>List of all found devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List of available ports</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address: %1/%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You must have only one device connected!
+If unsure - press &quot;No.&quot;
+Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Successful!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No devices selected!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Answer!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStorage</name>
+    <message>
+        <source>&quot;%1&quot; has lines that cannot be read; they were skipped. No copy of the original could be kept, so the next save leaves them out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has lines that cannot be read; they were skipped. The original is kept as &quot;%2&quot;, and the next save writes a clean file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The number of entries of the list &quot;%1&quot; in &quot;%2&quot; cannot be read (&quot;%3&quot;); the %4 entries found were read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list &quot;%1&quot; in &quot;%2&quot; claims %3 entries; %4 were read, since at most %5 are kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; of display &quot;%2&quot; has lines that cannot be read; they were skipped. No copy of the original could be kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; of display &quot;%2&quot; has lines that cannot be read; they were skipped. The original is kept as &quot;%3&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The number of currencies in the file &quot;%1&quot; of display &quot;%2&quot; cannot be read (&quot;%3&quot;); the %4 entries found were read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n display(s) listed more currencies than the currency list holds (%1); only that many were loaded: %2</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>settingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished">Настройки</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation type="unfinished">День</translation>
+    </message>
+    <message>
+        <source>Night</source>
+        <translation type="unfinished">Ночь</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Day and night brightness for outside displays. For selective brightness settings use &amp;quot;Online Table&amp;quot; tab. Do not set night brightness too high while it will make digits unreadable.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Online Table</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM9</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM10</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address: 0/31</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Currencies
+List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Force Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Address:</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
