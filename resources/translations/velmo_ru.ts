@@ -5,35 +5,35 @@
     <name>CurrencyNamesDialog</name>
     <message>
         <source>Names</source>
-        <translation type="unfinished"></translation>
+        <translation>Валюты</translation>
     </message>
     <message>
         <source>Add required currency names. This list is used to add currencies to displays. You may change the order by drag&apos;n&apos;drop.</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавьте нужные названия валют. Этот список используется для добавления валют на табло. Порядок можно изменить перетаскиванием.</translation>
     </message>
     <message>
         <source>Adds a currency</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавляет валюту</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Removes selected currency</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаляет выбранную валюту</translation>
     </message>
     <message>
         <source>Total: 7</source>
-        <translation type="unfinished"></translation>
+        <translation>Всего: 7</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>Total: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Всего: %1</translation>
     </message>
 </context>
 <context>
@@ -103,15 +103,15 @@
     </message>
     <message>
         <source>sell</source>
-        <translation type="unfinished"></translation>
+        <translation>продажа</translation>
     </message>
     <message>
         <source>buy</source>
-        <translation type="unfinished"></translation>
+        <translation>покупка</translation>
     </message>
     <message>
         <source>Warning: %1 will show %2 %3 as &quot;%4&quot;; the typed &quot;%5&quot; does not fit its field.</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание: табло %1 покажет %2 (%3) как «%4»; введённое значение «%5» не помещается в поле.</translation>
     </message>
 </context>
 <context>
@@ -169,98 +169,101 @@
     <name>DialogDetails</name>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Подробности</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Название:</translation>
     </message>
     <message>
         <source>Address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес:</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип:</translation>
     </message>
     <message>
         <source>static</source>
-        <translation type="unfinished"></translation>
+        <translation>статическое</translation>
     </message>
     <message>
         <source>Total Digits:</source>
-        <translation type="unfinished"></translation>
+        <translation>Всего разрядов:</translation>
     </message>
     <message>
         <source>77</source>
-        <translation type="unfinished"></translation>
+        <translation>77</translation>
     </message>
     <message>
         <source>Received:</source>
-        <translation type="unfinished"></translation>
+        <translation>Получено:</translation>
     </message>
     <message>
         <source>swap buy/sell</source>
-        <translation type="unfinished"></translation>
+        <translation>поменять покупку/продажу</translation>
     </message>
     <message>
         <source>Add
 Currency</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить
+валюту</translation>
     </message>
     <message>
         <source>Remove
 Currency</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить
+валюту</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Ошибка</translation>
+        <translation>Ошибка</translation>
     </message>
     <message>
         <source>No more currencies in list.</source>
-        <translation type="unfinished"></translation>
+        <translation>В списке больше нет валют.</translation>
     </message>
     <message>
         <source>Lengths do not match!
 Actual length is %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Длины не совпадают!
+Фактическая длина: %1</translation>
     </message>
     <message>
         <source>A display needs a name.</source>
-        <translation type="unfinished"></translation>
+        <translation>У табло должно быть название.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be the name of a display.</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» не может быть названием табло.</translation>
     </message>
     <message>
         <source>A display name cannot contain &quot;/&quot; or &quot;\&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Название табло не может содержать «/» или «\».</translation>
     </message>
     <message>
         <source>A display name cannot contain control characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Название табло не может содержать управляющие символы.</translation>
     </message>
     <message>
         <source>A display name can have at most %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальная длина названия табло: %1 симв.</translation>
     </message>
     <message>
         <source>The display keeps the name &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Табло сохраняет название «%1».</translation>
     </message>
 </context>
 <context>
@@ -293,15 +296,15 @@ Actual length is %1</source>
     <name>Journal</name>
     <message>
         <source>%1 buy %2 sell %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 покупка %2 продажа %3</translation>
     </message>
     <message>
         <source>the folder cannot be created</source>
-        <translation type="unfinished"></translation>
+        <translation>не удаётся создать каталог</translation>
     </message>
     <message>
         <source>Journal not written: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Журнал не записан: %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -400,38 +403,38 @@ Actual length is %1</source>
     </message>
     <message>
         <source>Automatic switch to day mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоматическое переключение в дневной режим.</translation>
     </message>
     <message>
         <source>Automatic switch to night mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоматическое переключение в ночной режим.</translation>
     </message>
     <message>
         <source>The settings could not be written to %1 and the folder %2. They stay in effect until the program ends.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось записать настройки в %1 и в каталог %2. Они действуют до завершения программы.</translation>
     </message>
 </context>
 <context>
     <name>RateboardCli</name>
     <message>
         <source>Offline</source>
-        <translation type="unfinished">Нет связи</translation>
+        <translation>Нет связи</translation>
     </message>
     <message>
         <source>Day</source>
-        <translation type="unfinished">День</translation>
+        <translation>День</translation>
     </message>
     <message>
         <source>Night</source>
-        <translation type="unfinished">Ночь</translation>
+        <translation>Ночь</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished">Выкл.</translation>
+        <translation>Выкл.</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished">Неизвестно</translation>
+        <translation>Неизвестно</translation>
     </message>
     <message>
         <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
@@ -470,190 +473,228 @@ Exit codes:
   4  the configuration was not written: a panel runs on the folder, or the
      files could not be saved
 </source>
-        <translation type="unfinished"></translation>
+        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
+
+Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
+по умолчанию — в текущем каталоге.
+
+Команды обмена с табло:
+  send                    отправить сохранённые курсы на все включённые табло,
+                          а дату и время — на часы
+  mode day|night|off      переключить режим всех включённых табло
+  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
+                          без аргументов — уровни, сохранённые панелью
+  status                  запросить у каждого табло из списка тип, режим и разряды
+  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
+                          --save заменяет ими список табло
+Команды для курсов:
+  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
+  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
+  import FILE|-           сохранить курсы из файла CSV (или стандартного ввода),
+                          по одной строке на валюту: валюта,покупка,продажа; поля
+                          могут быть в кавычках или разделены точкой с запятой.
+                          При одной ошибочной строке ничего не сохраняется.
+
+Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
+и не после пятой цифры; точка сохраняется как десятичная запятая.
+Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
+Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
+
+Коды завершения:
+  0  успешно
+  1  ошибка табло: оно не ответило с первой попытки (send, mode,
+     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
+  2  не удалось открыть порт или связь была потеряна
+  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
+     неверная строка файла)
+  4  конфигурация не записана: в каталоге работает панель или файлы
+     не удалось сохранить
+</translation>
     </message>
     <message>
         <source>--config needs a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>для --config нужно указать каталог</translation>
     </message>
     <message>
         <source>unknown option %1</source>
-        <translation type="unfinished"></translation>
+        <translation>неизвестный параметр %1</translation>
     </message>
     <message>
         <source>no command given</source>
-        <translation type="unfinished"></translation>
+        <translation>не указана команда</translation>
     </message>
     <message>
         <source>--save belongs to scan</source>
-        <translation type="unfinished"></translation>
+        <translation>--save используется только с командой scan</translation>
     </message>
     <message>
         <source>no such folder: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>каталог не найден: %1</translation>
     </message>
     <message>
         <source>cannot make the lock file in %1; nothing was written</source>
-        <translation type="unfinished"></translation>
+        <translation>не удаётся создать файл блокировки в %1; ничего не записано</translation>
     </message>
     <message>
         <source>the panel is running on %1%2; nothing was written. Close it first: it writes its own rates back when it closes.</source>
-        <translation type="unfinished"></translation>
+        <translation>панель работает с каталогом %1%2; ничего не записано. Сначала закройте её: при закрытии она записывает свои курсы обратно.</translation>
     </message>
     <message>
         <source>wrong arguments for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>неверные аргументы для %1</translation>
     </message>
     <message>
         <source>unknown command %1</source>
-        <translation type="unfinished"></translation>
+        <translation>неизвестная команда %1</translation>
     </message>
     <message>
         <source>the mode is day, night or off, not %1</source>
-        <translation type="unfinished"></translation>
+        <translation>режим должен быть day, night или off, а не %1</translation>
     </message>
     <message>
         <source>a brightness level is a number from %1 to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>уровень яркости — число от %1 до %2</translation>
     </message>
     <message>
         <source>%1 (address %2): %3, %4, %5 digits</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (адрес %2): %3, %4, разрядов: %5</translation>
     </message>
     <message>
         <source>%1 (address %2): no answer</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (адрес %2): нет ответа</translation>
     </message>
     <message>
         <source>address %1: %2, %3, %4 digits</source>
-        <translation type="unfinished"></translation>
+        <translation>адрес %1: %2, %3, разрядов: %4</translation>
     </message>
     <message>
         <source>No board answered.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ни одно табло не ответило.</translation>
     </message>
     <message>
         <source>the board list could not be saved in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>не удалось сохранить список табло в %1</translation>
     </message>
     <message>
         <source>Saved %1 boards.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранено табло: %1.</translation>
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>не удаётся прочитать %1: %2</translation>
     </message>
     <message>
         <source>standard input</source>
-        <translation type="unfinished"></translation>
+        <translation>стандартный ввод</translation>
     </message>
     <message>
         <source>%1, line %2: %3; nothing was stored</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, строка %2: %3; ничего не сохранено</translation>
     </message>
     <message>
         <source>%1 holds no rates; nothing was stored</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 не содержит курсов; ничего не сохранено</translation>
     </message>
     <message>
         <source>the rates could not be saved in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>не удалось сохранить курсы в %1</translation>
     </message>
     <message>
         <source>%1: buy %2, sell %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: покупка %2, продажа %3</translation>
     </message>
     <message>
         <source>Stored %1 rates from %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранено курсов: %1 (источник: %2).</translation>
     </message>
 </context>
 <context>
     <name>SettingsDialog</name>
     <message>
         <source>List of all found devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Список всех найденных устройств</translation>
     </message>
     <message>
         <source>List of available ports</source>
-        <translation type="unfinished"></translation>
+        <translation>Список доступных портов</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Стоп</translation>
     </message>
     <message>
         <source>Scan</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>Address: %1/%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес: %1/%2</translation>
     </message>
     <message>
         <source>Attention!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание!</translation>
     </message>
     <message>
         <source>You must have only one device connected!
 If unsure - press &quot;No.&quot;
 Continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Должно быть подключено только одно устройство!
+Если не уверены, нажмите «Нет».
+Продолжить?</translation>
     </message>
     <message>
         <source>Successful!</source>
-        <translation type="unfinished"></translation>
+        <translation>Успешно!</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение</translation>
     </message>
     <message>
         <source>No devices selected!</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выбрано ни одного устройства!</translation>
     </message>
     <message>
         <source>No Answer!</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет ответа!</translation>
     </message>
 </context>
 <context>
     <name>SettingsStorage</name>
     <message>
         <source>&quot;%1&quot; has lines that cannot be read; they were skipped. No copy of the original could be kept, so the next save leaves them out.</source>
-        <translation type="unfinished"></translation>
+        <translation>В «%1» есть строки, которые не удаётся прочитать; они пропущены. Сохранить копию исходного файла не удалось, поэтому при следующем сохранении они будут утеряны.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; has lines that cannot be read; they were skipped. The original is kept as &quot;%2&quot;, and the next save writes a clean file.</source>
-        <translation type="unfinished"></translation>
+        <translation>В «%1» есть строки, которые не удаётся прочитать; они пропущены. Исходный файл сохранён как «%2», при следующем сохранении будет записан исправленный файл.</translation>
     </message>
     <message>
         <source>The number of entries of the list &quot;%1&quot; in &quot;%2&quot; cannot be read (&quot;%3&quot;); the %4 entries found were read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся прочитать количество записей списка «%1» в «%2» («%3»); прочитаны найденные записи: %4.</translation>
     </message>
     <message>
         <source>The list &quot;%1&quot; in &quot;%2&quot; claims %3 entries; %4 were read, since at most %5 are kept.</source>
-        <translation type="unfinished"></translation>
+        <translation>В списке «%1» в «%2» указано записей: %3; прочитано: %4, так как хранится не более %5.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; of display &quot;%2&quot; has lines that cannot be read; they were skipped. No copy of the original could be kept.</source>
-        <translation type="unfinished"></translation>
+        <translation>В файле «%1» табло «%2» есть строки, которые не удаётся прочитать; они пропущены. Сохранить копию исходного файла не удалось.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; of display &quot;%2&quot; has lines that cannot be read; they were skipped. The original is kept as &quot;%3&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>В файле «%1» табло «%2» есть строки, которые не удаётся прочитать; они пропущены. Исходный файл сохранён как «%3».</translation>
     </message>
     <message>
         <source>The number of currencies in the file &quot;%1&quot; of display &quot;%2&quot; cannot be read (&quot;%3&quot;); the %4 entries found were read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся прочитать количество валют в файле «%1» табло «%2» («%3»); прочитаны найденные записи: %4.</translation>
     </message>
     <message numerus="yes">
         <source>%n display(s) listed more currencies than the currency list holds (%1); only that many were loaded: %2</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
+            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
+            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
         </translation>
     </message>
 </context>
@@ -661,136 +702,137 @@ Continue?</source>
     <name>settingsDialog</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Настройки</translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Timer</source>
-        <translation type="unfinished"></translation>
+        <translation>Таймер</translation>
     </message>
     <message>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить</translation>
     </message>
     <message>
         <source>Hour</source>
-        <translation type="unfinished"></translation>
+        <translation>Час</translation>
     </message>
     <message>
         <source>Minute</source>
-        <translation type="unfinished"></translation>
+        <translation>Минута</translation>
     </message>
     <message>
         <source>Day</source>
-        <translation type="unfinished">День</translation>
+        <translation>День</translation>
     </message>
     <message>
         <source>Night</source>
-        <translation type="unfinished">Ночь</translation>
+        <translation>Ночь</translation>
     </message>
     <message>
         <source>&lt;p&gt;Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.&lt;/p&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;Автоматическое переключение дневного и ночного режимов для старых моделей табло без датчика освещённости. Для переключения режимов компьютер должен быть включён.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Яркость</translation>
     </message>
     <message>
         <source>Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Установить</translation>
     </message>
     <message>
         <source>&lt;p&gt;Day and night brightness for outside displays. For selective brightness settings use &amp;quot;Online Table&amp;quot; tab. Do not set night brightness too high while it will make digits unreadable.&lt;/p&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;Дневная и ночная яркость для уличных табло. Для настройки яркости отдельных табло используйте вкладку &amp;quot;Табло на связи&amp;quot;. Не устанавливайте слишком высокую ночную яркость: цифры станут неразборчивыми.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Online Table</source>
-        <translation type="unfinished"></translation>
+        <translation>Табло на связи</translation>
     </message>
     <message>
         <source>Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Порт</translation>
     </message>
     <message>
         <source>COM1</source>
-        <translation type="unfinished"></translation>
+        <translation>COM1</translation>
     </message>
     <message>
         <source>COM2</source>
-        <translation type="unfinished"></translation>
+        <translation>COM2</translation>
     </message>
     <message>
         <source>COM3</source>
-        <translation type="unfinished"></translation>
+        <translation>COM3</translation>
     </message>
     <message>
         <source>COM4</source>
-        <translation type="unfinished"></translation>
+        <translation>COM4</translation>
     </message>
     <message>
         <source>COM5</source>
-        <translation type="unfinished"></translation>
+        <translation>COM5</translation>
     </message>
     <message>
         <source>COM6</source>
-        <translation type="unfinished"></translation>
+        <translation>COM6</translation>
     </message>
     <message>
         <source>COM7</source>
-        <translation type="unfinished"></translation>
+        <translation>COM7</translation>
     </message>
     <message>
         <source>COM8</source>
-        <translation type="unfinished"></translation>
+        <translation>COM8</translation>
     </message>
     <message>
         <source>COM9</source>
-        <translation type="unfinished"></translation>
+        <translation>COM9</translation>
     </message>
     <message>
         <source>COM10</source>
-        <translation type="unfinished"></translation>
+        <translation>COM10</translation>
     </message>
     <message>
         <source>Tries</source>
-        <translation type="unfinished"></translation>
+        <translation>Попытки</translation>
     </message>
     <message>
         <source>Update List</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить список</translation>
     </message>
     <message>
         <source>Address: 0/31</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес: 0/31</translation>
     </message>
     <message>
         <source>Scan</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Подробности</translation>
     </message>
     <message>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Currencies
 List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список
+валют</translation>
     </message>
     <message>
         <source>Force Address</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначить адрес</translation>
     </message>
     <message>
         <source>Change Address</source>
-        <translation type="unfinished"></translation>
+        <translation>Сменить адрес</translation>
     </message>
     <message>
         <source>New Address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый адрес:</translation>
     </message>
 </context>
 </TS>
