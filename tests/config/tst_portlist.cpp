@@ -5,31 +5,31 @@
 namespace {
 
 // "port=description" for entries and system ports, "text>port" for items.
-QList<PortEntry> entries(const QStringList &specs)
+QList<PortEntry> entries(const QStringList &texts)
 {
     QList<PortEntry> result;
-    for (const QString &spec : specs)
-        result.append(PortEntry{spec.section(u'=', 1), spec.section(u'=', 0, 0)});
+    for (const QString &text : texts)
+        result.append(PortEntry{text.section(u'=', 1), text.section(u'=', 0, 0)});
     return result;
 }
 
-QList<SystemPort> systemPorts(const QStringList &specs)
+QList<SystemPort> systemPorts(const QStringList &texts)
 {
     QList<SystemPort> result;
-    for (const QString &spec : specs)
-        result.append(SystemPort{spec.section(u'=', 0, 0), spec.section(u'=', 1)});
+    for (const QString &text : texts)
+        result.append(SystemPort{text.section(u'=', 0, 0), text.section(u'=', 1)});
     return result;
 }
 
-QList<PortItem> items(const QStringList &specs)
+QList<PortItem> items(const QStringList &texts)
 {
     QList<PortItem> result;
-    for (const QString &spec : specs)
-        result.append(PortItem{spec.section(u'>', 0, 0), spec.section(u'>', 1)});
+    for (const QString &text : texts)
+        result.append(PortItem{text.section(u'>', 0, 0), text.section(u'>', 1)});
     return result;
 }
 
-QStringList specs(const QList<PortEntry> &list)
+QStringList texts(const QList<PortEntry> &list)
 {
     QStringList result;
     for (const PortEntry &entry : list)
@@ -37,7 +37,7 @@ QStringList specs(const QList<PortEntry> &list)
     return result;
 }
 
-QStringList specs(const QList<PortItem> &list)
+QStringList texts(const QList<PortItem> &list)
 {
     QStringList result;
     for (const PortItem &item : list)
@@ -144,8 +144,8 @@ void TestPortList::rebuild()
 
     const PortListState state = rebuildPortList(entries(oldEntries), items(oldItems),
                                                 entries(adapters), systemPorts(system), configured);
-    QCOMPARE(specs(state.entries), expectedEntries);
-    QCOMPARE(specs(state.items), expectedItems);
+    QCOMPARE(texts(state.entries), expectedEntries);
+    QCOMPARE(texts(state.items), expectedItems);
     QCOMPARE(state.selected, selected);
     QCOMPARE(selectPortItem(state.items, configured), selected);
 }
