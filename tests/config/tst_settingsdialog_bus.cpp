@@ -8,6 +8,7 @@
 #include "log/LogModel.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tests/protocol/PeerOnPort.h"
 #include "tests/protocol/SimulatedBus.h"
 #include "tools/sim/PtyPeer.h"
 
@@ -293,12 +294,7 @@ void TestSettingsDialogBus::cleanup()
 
 std::unique_ptr<PtyPeer> TestSettingsDialogBus::startPeer(PtyPeer::Script script)
 {
-    auto peer = std::make_unique<PtyPeer>(std::move(script));
-    QString error;
-    if (!peer->start(error))
-        qFatal("no pseudo-terminal: %s", qPrintable(error));
-    settings->port = peer->slavePath();
-    return peer;
+    return startPeerOnPort(settings, std::move(script));
 }
 
 void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()

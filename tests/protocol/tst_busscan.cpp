@@ -7,6 +7,7 @@
 #include "log/LogModel.h"
 #include "protocol/BusScan.h"
 #include "protocol/DataSender.h"
+#include "tests/protocol/PeerOnPort.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QtTest>
@@ -109,12 +110,7 @@ void TestBusScan::cleanup()
 
 std::unique_ptr<PtyPeer> TestBusScan::startPeer(PtyPeer::Script script)
 {
-    auto peer = std::make_unique<PtyPeer>(std::move(script));
-    QString error;
-    if (!peer->start(error))
-        qFatal("no pseudo-terminal: %s", qPrintable(error));
-    settings->port = peer->slavePath();
-    return peer;
+    return startPeerOnPort(settings, std::move(script));
 }
 
 void TestBusScan::addOldRows()

@@ -4,6 +4,7 @@
 #include "data/SettingsStorage.h"
 #include "protocol/BusTools.h"
 #include "protocol/DataSender.h"
+#include "tests/protocol/PeerOnPort.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QtTest>
@@ -92,12 +93,7 @@ void TestBusTools::cleanup()
 
 std::unique_ptr<PtyPeer> TestBusTools::startPeer(PtyPeer::Script script)
 {
-    auto peer = std::make_unique<PtyPeer>(std::move(script));
-    QString error;
-    if (!peer->start(error))
-        qFatal("no pseudo-terminal: %s", qPrintable(error));
-    settings->port = peer->slavePath();
-    return peer;
+    return startPeerOnPort(settings, std::move(script));
 }
 
 void TestBusTools::useBus(SimulatedBus &bus, const QStringList &boards)
