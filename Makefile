@@ -41,7 +41,8 @@ test-sanitize: deps
 
 # Every fuzz target for FUZZ_SECONDS each (a minute unless told), built with
 # clang, libFuzzer and both sanitizers in $(FUZZ_BUILD)/. Prints runs and
-# findings per target and fails on any finding.
+# findings per target and fails on any finding. FUZZ_RUNS=N stops each target
+# after N runs instead; FUZZ_TARGETS and FUZZ_FLAGS pick targets and flags.
 fuzz:
 	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs every fuzz target of folder $1 for $2 seconds each, one after the other,
-# and prints per target the runs done and the findings. Each target starts
+# and prints per target the runs done and the findings. With FUZZ_RUNS set, a
+# target stops after that many runs instead (and $2 may be 0: no time limit);
+# FUZZ_FLAGS adds libFuzzer flags of the caller's. Each target starts
 # from a copy of its seed corpus in a scratch folder, so what it learns never
 # bloats the repository's corpus. Findings (crash, leak, timeout and
 # out-of-memory inputs) are kept in $FUZZ_FINDINGS (default: findings/ next to
@@ -11,6 +13,15 @@ seconds=$2
 corpus_dir=$(cd "$(dirname "$0")/corpus" && pwd)
 findings_dir=${FUZZ_FINDINGS:-$bin_dir/findings}
 targets=${FUZZ_TARGETS:-"fuzz-answer fuzz-payloads fuzz-sim-parser fuzz-main-ini fuzz-display-ini"}
+limits=""
+[ "$seconds" -gt 0 ] && limits="-max_total_time=$seconds"
+[ -n "${FUZZ_RUNS:-}" ] && limits="$limits -runs=$FUZZ_RUNS"
+[ -n "$limits" ] || { echo "no time and no run limit" >&2; exit 2; }
+# Qt allocates a great deal per input; recording a stack for every allocation
+# and filling each block halved the runs per second and let the quarantine
+# grow towards libFuzzer's memory limit over millions of runs. Replaying a
+# finding with the defaults gives the full allocation stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16:max_malloc_fill_size=0}
 
 mkdir -p "$findings_dir" || exit 2
 findings_dir=$(cd "$findings_dir" && pwd)
@@ -27,10 +38,10 @@ for target in $targets; do
     work=$scratch/$target
     mkdir -p "$work/corpus" "$work/out"
     cp "$corpus_dir/$target"/* "$work/corpus/"
-    echo "== $target: $seconds s"
+    echo "== $target:$limits"
     # A hang shows as a timeout well before CI gives up; leaks and broken
     # properties stop the run at once.
-    (cd "$work" && TMPDIR=$scratch/tmp "$bin_dir/$target" -max_total_time="$seconds" -timeout=30 \
+    (cd "$work" && TMPDIR=$scratch/tmp "$bin_dir/$target" $limits -timeout=30 ${FUZZ_FLAGS:-} \
         -print_final_stats=1 -artifact_prefix="$work/out/" corpus >"$work/log" 2>&1)
     rc=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
