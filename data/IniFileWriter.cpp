@@ -100,9 +100,13 @@ bool fill(const QString &path, const QString &staging, IniStart start,
 
 QString siblingPath(const QString &path, const QString &suffix)
 {
+    // QSettings writes a file beside a lock file ("<name>.lock") and, where
+    // the folder cannot take an unnamed file, a temporary "<name>.XXXXXX";
+    // both need room in a file name too, or every write of the file fails.
+    constexpr int QtHelperSuffixBytes = 7;
     const QFileInfo info(path);
     const QString name = info.fileName() + suffix;
-    if (name.toUtf8().size() <= MaxFileNameBytes)
+    if (name.toUtf8().size() <= MaxFileNameBytes - QtHelperSuffixBytes)
         return path + suffix;
     const QByteArray hash =
         QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha256).toHex();

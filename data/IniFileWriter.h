@@ -16,8 +16,9 @@ enum class IniStart
 };
 
 // A file beside path (in the same folder) whose name adds suffix to the name
-// of path; when that would be longer than a file name may be, a short name
-// made from a hash of path's name is used instead.
+// of path; when that would leave no room in a file name for the helper files
+// QSettings makes while writing it, a short name made from a hash of path's
+// name is used instead.
 QString siblingPath(const QString &path, const QString &suffix);
 
 // Writes a set of INI files so that they are either all replaced or all left

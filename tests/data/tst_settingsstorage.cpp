@@ -133,6 +133,8 @@ private slots:
     void displaysShowNoMoreCurrenciesThanThereAre();
     void folderOfAnEarlierVersionSurvivesASave();
     void speltNameNeverTakesAListedDisplaysFile();
+    void longDisplayNamesSave_data();
+    void longDisplayNamesSave();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -991,6 +993,33 @@ void TestSettingsStorage::speltNameNeverTakesAListedDisplaysFile()
     QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(7));
     QCOMPARE(entries(*reloaded.deviceModel->currencies(0)), (Entries{{2, 3}}));
     QCOMPARE(reloaded.deviceModel->devices().at(1).address, quint8(8));
+}
+
+void TestSettingsStorage::longDisplayNamesSave_data()
+{
+    QTest::addColumn<QString>("name");
+    // Around the lengths where the display file, its staging file and the
+    // helper files QSettings makes beside a written file stop fitting a name.
+    for (const int bytes : {240, 242, 243, 245, 247, 248, 251, 252, 300})
+        QTest::addRow("%d bytes", bytes) << QString(bytes, QLatin1Char('n'));
+    QTest::newRow("244 bytes of two-byte letters") << QString(122, QChar(0x0416));
+    QTest::newRow("245 bytes, unreadable bytes read as replacement characters")
+        << QString(75, QChar::ReplacementCharacter) + QString(20, QLatin1Char('9'));
+}
+
+void TestSettingsStorage::longDisplayNamesSave()
+{
+    QFETCH(QString, name);
+    {
+        SettingsStorage storage;
+        addDisplay(storage, name, 9, Entries{});
+        QVERIFY(storage.saveMainSettings());
+        QVERIFY(storage.saveMainSettings());
+    }
+    QCOMPARE(deviceFiles().size(), 1);
+    const SettingsStorage reloaded;
+    QCOMPARE(displayNames(reloaded), QStringList{name});
+    QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(9));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStorage)
