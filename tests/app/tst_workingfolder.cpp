@@ -197,6 +197,8 @@ void TestWorkingFolder::panelStartedFromTheMenuWorksInTheConfigurationHome()
 
     QProcess panel;
     startPanel(panel, shell, {QStringLiteral("--desktop")}, configHome);
+    if (QTest::currentTestFailed())
+        return;
     const QString folder = QDir(configHome).filePath(QStringLiteral("rateboard"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockIn(folder)), 20000);
     // The journal of the first log entry follows the folder too.
@@ -221,6 +223,8 @@ void TestWorkingFolder::panelWithConfigWorksInThatFolder()
 
     QProcess panel;
     startPanel(panel, shell, {QStringLiteral("--config"), QStringLiteral("../office")}, configHome);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockIn(office)), 20000);
     panel.kill();
     QVERIFY(panel.waitForFinished(10000));
@@ -238,6 +242,8 @@ void TestWorkingFolder::panelRefusesAMissingConfigFolder()
     QProcess panel;
     startPanel(panel, scratch.path(), {QStringLiteral("--config"), missing},
                QDir(scratch.path()).filePath(QStringLiteral("xdg")));
+    if (QTest::currentTestFailed())
+        return;
     // The same words then go into a box for a start from the menu, which a
     // test cannot close from outside; the line before it is enough.
     const QByteArray expected =
@@ -257,6 +263,8 @@ void TestWorkingFolder::panelRefusesAnUnknownOption()
     QProcess panel;
     startPanel(panel, scratch.path(), {QStringLiteral("--confg"), QStringLiteral("x")},
                QDir(scratch.path()).filePath(QStringLiteral("xdg")));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(panel.waitForFinished(20000));
     QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(panel.exitCode(), 2);
