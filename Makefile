@@ -11,6 +11,9 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake ninja-build g++ make pkg-config \
            qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools \
            qt6-l10n-tools libudev-dev
+# Building the Debian package and checking it (its suite skips without them).
+PACKAGING_PACKAGES = dpkg-dev file lintian desktop-file-utils appstream
+PACKAGES += $(PACKAGING_PACKAGES)
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 FUZZ_PACKAGES = clang libclang-rt-dev
 
@@ -49,6 +52,11 @@ fuzz:
 	      -DCMAKE_CXX_COMPILER=clang++ -DRATEBOARD_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	./tools/fuzz/run-fuzzers.sh $(FUZZ_BUILD)/tools/fuzz $(FUZZ_SECONDS)
+
+# The Debian package, written to $(BUILD)/rateboard_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -26,9 +26,12 @@
 #include <QThread>
 #include <QTimer>
 
+// dbt.h uses the types windows.h declares and does not include it itself,
+// hence the blocks of their own, which the include sorting keeps in order.
 #ifdef Q_OS_WIN
-#include <dbt.h>
 #include <windows.h>
+
+#include <dbt.h>
 #endif
 
 namespace {

@@ -3,6 +3,7 @@
 #include "log/LoggingCategories.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -20,13 +21,21 @@ bool install(QCoreApplication &app, const QString &baseName, const QString &fold
 
 } // namespace
 
-int installTranslations(QCoreApplication &app, const QString &localeName)
+int installTranslations(QCoreApplication &app, const QString &localeName,
+                        const QString &installedFolder)
 {
     int installed = 0;
     if (install(app, QStringLiteral("qt_") + localeName,
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         ++installed;
-    if (install(app, QStringLiteral("velmo_") + localeName, QStringLiteral(".")))
+    const QString programTexts = QStringLiteral("velmo_") + localeName;
+    if (install(app, programTexts, QStringLiteral(".")) ||
+        (!installedFolder.isEmpty() && install(app, programTexts, installedFolder)))
         ++installed;
     return installed;
+}
+
+QString installedTranslationsFolder(const QString &executableFolder)
+{
+    return QDir::cleanPath(executableFolder + QStringLiteral("/../share/rateboard/translations"));
 }

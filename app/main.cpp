@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/Translations.h"
+#include "app/WorkingFolder.h"
 #include "data/ConfigLock.h"
 #include "log/Journal.h"
 #include "log/LoggingCategories.h"
@@ -7,18 +8,54 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTextStream>
 
 namespace {
 
 // Long enough for a script's write of the folder to finish.
 constexpr int ConfigLockWaitMs = 5000;
 
+// Exit codes of a start that never shows the window.
+constexpr int BadUsageExit = 2;
+constexpr int NoFolderExit = 1;
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    installTranslations(app, QLocale::system().name());
+
+    // The folder comes first: its own translation wins over the installed one.
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    const WorkingFolder::Choice choice = WorkingFolder::choose(
+        arguments, QDir::currentPath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const WorkingFolder::Entry entry = choice.request == WorkingFolder::Request::Run
+                                           ? WorkingFolder::enter(choice)
+                                           : WorkingFolder::Entry::Entered;
+    installTranslations(app, QLocale::system().name(),
+                        installedTranslationsFolder(QCoreApplication::applicationDirPath()));
+
+    if (choice.request == WorkingFolder::Request::Help) {
+        QTextStream(stdout) << WorkingFolder::usage();
+        return 0;
+    }
+    if (choice.request == WorkingFolder::Request::BadUsage) {
+        QTextStream(stderr) << "rateboard: " << WorkingFolder::badUsageText(choice) << "\n\n"
+                            << WorkingFolder::usage();
+        return BadUsageExit;
+    }
+    if (entry != WorkingFolder::Entry::Entered) {
+        // Started from the menu there is no terminal to read; the box says it.
+        const QString problem = WorkingFolder::entryProblemText(entry, choice.folder);
+        QTextStream(stderr) << "rateboard: " << problem << '\n';
+        QMessageBox::critical(nullptr, QCoreApplication::translate("WorkingFolder", "Error"),
+                              problem, QMessageBox::Ok);
+        return NoFolderExit;
+    }
 
     // Scripts that write the configuration keep off the folder while the panel
     // runs, since the panel writes its rates back when it closes.

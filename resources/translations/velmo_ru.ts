@@ -699,6 +699,60 @@ Continue?</source>
     </message>
 </context>
 <context>
+    <name>WorkingFolder</name>
+    <message>
+        <source>usage: rateboard [--config DIR | --desktop]
+
+Shows the exchange rates panel. It keeps its configuration (main.ini,
+devices/) and the journal in one folder:
+  (no option)   the current folder
+  --config DIR  the folder DIR, which must exist
+  --desktop     the folder rateboard in the user&apos;s configuration folder
+                (~/.config/rateboard unless XDG_CONFIG_HOME says
+                otherwise), made on first start; the menu entry uses it
+</source>
+        <translation>использование: rateboard [--config DIR | --desktop]
+
+Показывает панель курсов валют. Конфигурацию (main.ini, devices/)
+и журнал панель хранит в одном каталоге:
+  (без параметра)  текущий каталог
+  --config DIR     каталог DIR, который должен существовать
+  --desktop        каталог rateboard в каталоге настроек пользователя
+                   (~/.config/rateboard, если XDG_CONFIG_HOME не задаёт
+                   другой); создаётся при первом запуске, так панель
+                   запускается из меню
+</translation>
+    </message>
+    <message>
+        <source>--config needs a folder</source>
+        <translation>для --config нужно указать каталог</translation>
+    </message>
+    <message>
+        <source>unknown argument %1</source>
+        <translation>неизвестный аргумент %1</translation>
+    </message>
+    <message>
+        <source>The system names no configuration folder for this user.</source>
+        <translation>Система не указывает каталог настроек для этого пользователя.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Каталог %1 не существует.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>Не удалось создать каталог %1.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened.</source>
+        <translation>Не удаётся открыть каталог %1.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
     <name>settingsDialog</name>
     <message>
         <source>Settings</source>

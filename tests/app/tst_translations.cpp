@@ -13,6 +13,10 @@ private slots:
     void programTextsComeFromTheWorkingDirectory_data();
     void programTextsComeFromTheWorkingDirectory();
     void missingFilesAreSkipped();
+    void installedFolderServesWhenTheWorkingFolderHasNone_data();
+    void installedFolderServesWhenTheWorkingFolderHasNone();
+    void installedFolderIsFoundBesideTheExecutable_data();
+    void installedFolderIsFoundBesideTheExecutable();
 };
 
 void TestTranslations::cleanup()
@@ -56,6 +60,62 @@ void TestTranslations::missingFilesAreSkipped()
 
     MainForm window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
+}
+
+void TestTranslations::installedFolderServesWhenTheWorkingFolderHasNone_data()
+{
+    QTest::addColumn<bool>("inWorkingFolder");
+    QTest::addColumn<bool>("inInstalledFolder");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("only installed: the installed texts")
+        << false << true << QStringLiteral("Курсы валют (установленные)");
+    QTest::newRow("both: the working folder wins") << true << true << QStringLiteral("Курсы валют");
+    QTest::newRow("only in the working folder: those texts")
+        << true << false << QStringLiteral("Курсы валют");
+    QTest::newRow("neither: untranslated") << false << false << QStringLiteral("Exchange Rates");
+}
+
+void TestTranslations::installedFolderServesWhenTheWorkingFolderHasNone()
+{
+    QFETCH(bool, inWorkingFolder);
+    QFETCH(bool, inInstalledFolder);
+    QFETCH(QString, title);
+
+    QTemporaryDir installed;
+    QVERIFY(installed.isValid());
+    if (inWorkingFolder)
+        QVERIFY(QFile::copy(QStringLiteral(RATEBOARD_QM_DIR "/velmo_ru.qm"),
+                            QStringLiteral("velmo_ru.qm")));
+    if (inInstalledFolder)
+        QVERIFY(QFile::copy(QStringLiteral(RATEBOARD_INSTALLED_QM),
+                            QDir(installed.path()).filePath(QStringLiteral("velmo_ru.qm"))));
+
+    installTranslations(*qApp, QStringLiteral("ru_RU"), installed.path());
+
+    MainForm window;
+    QCOMPARE(window.windowTitle(), title);
+}
+
+void TestTranslations::installedFolderIsFoundBesideTheExecutable_data()
+{
+    QTest::addColumn<QString>("executableFolder");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("the package's /usr/bin") << "/usr/bin"
+                                            << "/usr/share/rateboard/translations";
+    QTest::newRow("an installation moved to /opt") << "/opt/rateboard/bin"
+                                                   << "/opt/rateboard/share/rateboard/translations";
+    QTest::newRow("a trailing slash changes nothing") << "/usr/local/bin/"
+                                                      << "/usr/local/share/rateboard/translations";
+}
+
+void TestTranslations::installedFolderIsFoundBesideTheExecutable()
+{
+    QFETCH(QString, executableFolder);
+    QFETCH(QString, folder);
+
+    QCOMPARE(installedTranslationsFolder(executableFolder), folder);
 }
 
 QTEST_MAIN(TestTranslations)

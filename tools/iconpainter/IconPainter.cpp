@@ -39,6 +39,10 @@ const Picture Catalogue[] = {
     {"icons/edit_remove.png", ToolIcon, Pictures::remove},
 };
 
+// The desktop's icon of the program is the window icon, drawn afresh for each
+// size rather than scaled from one image, so that small sizes stay sharp.
+const char *const ThemeIconPicture = "icons/icon.png";
+
 const Picture *findPicture(const QString &name)
 {
     for (const Picture &picture : Catalogue) {
@@ -46,6 +50,20 @@ const Picture *findPicture(const QString &name)
             return &picture;
     }
     return nullptr;
+}
+
+// The picture's design grid stretched over an image of the given size.
+QImage draw(const Picture &picture, QSize pixels)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(qreal(pixels.width()) / picture.pixels.width(),
+                  qreal(pixels.height()) / picture.pixels.height());
+    picture.draw(painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -65,15 +83,38 @@ QImage IconPainter::paint(const QString &name) const
     const Picture *picture = findPicture(name);
     if (!picture)
         return QImage();
+    return draw(*picture, picture->pixels * magnification);
+}
 
-    QImage image(picture->pixels * magnification, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(magnification, magnification);
-    picture->draw(painter);
-    painter.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+QList<int> IconPainter::themeIconSizes()
+{
+    return {16, 22, 24, 32, 48, 64, 128, 256};
+}
+
+QImage IconPainter::paintThemeIcon(int pixels)
+{
+    const Picture *picture = findPicture(QLatin1String(ThemeIconPicture));
+    if (!picture || pixels < 1)
+        return QImage();
+    return draw(*picture, QSize(pixels, pixels));
+}
+
+bool IconPainter::writeThemeIcons(const QDir &folder, const QString &iconName, QString *error)
+{
+    for (const int pixels : themeIconSizes()) {
+        const QString size = QStringLiteral("%1x%1").arg(pixels);
+        const QString path =
+            folder.filePath(size + QStringLiteral("/apps/") + iconName + QStringLiteral(".png"));
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            *error = QStringLiteral("cannot create the folder of %1").arg(path);
+            return false;
+        }
+        if (!paintThemeIcon(pixels).save(path, "PNG")) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IconPainter::writeAll(const QDir &folder, QString *error) const

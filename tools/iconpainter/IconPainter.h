@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,17 @@ public:
 
     // Writes every picture below `folder`; on failure says why in `error`.
     bool writeAll(const QDir &folder, QString *error) const;
+
+    // The square sizes, in pixels, at which the desktop's icon theme gets the
+    // program's icon.
+    static QList<int> themeIconSizes();
+
+    // The program's icon at a square size; a null image for a size below one.
+    static QImage paintThemeIcon(int pixels);
+
+    // Writes the icon at every theme size below `folder` in the layout of an
+    // icon theme ("48x48/apps/<iconName>.png"); on failure says why in `error`.
+    static bool writeThemeIcons(const QDir &folder, const QString &iconName, QString *error);
 
 private:
     int magnification;

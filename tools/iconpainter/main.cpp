@@ -21,6 +21,12 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Draws every picture <factor> times larger."),
                                      QStringLiteral("factor"), QStringLiteral("1"));
     parser.addOption(magnify);
+    const QCommandLineOption themeIcon(
+        QStringLiteral("theme-icon"),
+        QStringLiteral("Writes only the program's icon, at every size of a desktop icon theme, "
+                       "as <folder>/<size>/apps/<name>.png."),
+        QStringLiteral("name"));
+    parser.addOption(themeIcon);
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("Folder to write the pictures into."));
     parser.process(app);
@@ -38,8 +44,18 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const QString iconName = parser.value(themeIcon);
+    if (parser.isSet(themeIcon) && (iconName.isEmpty() || iconName.contains(QLatin1Char('/')) ||
+                                    iconName.startsWith(QLatin1Char('.')))) {
+        err << "iconpainter: --theme-icon takes a file name without a folder\n";
+        return 2;
+    }
+
     QString error;
-    if (!IconPainter(factor).writeAll(QDir(folders.first()), &error)) {
+    const bool written = parser.isSet(themeIcon)
+                             ? IconPainter::writeThemeIcons(QDir(folders.first()), iconName, &error)
+                             : IconPainter(factor).writeAll(QDir(folders.first()), &error);
+    if (!written) {
         err << "iconpainter: " << error << '\n';
         return 1;
     }
