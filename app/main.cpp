@@ -21,10 +21,40 @@ constexpr int ConfigLockWaitMs = 5000;
 constexpr int BadUsageExit = 2;
 constexpr int NoFolderExit = 1;
 
+// The arguments as the command line gave them, before the window system
+// takes out options of its own.
+QStringList commandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The usage needs no display, so that it can be read over a remote shell or
+// on an office computer whose screen has not started yet.
+bool asksOnlyForUsage(int argc, char *argv[])
+{
+    return WorkingFolder::choose(commandLine(argc, argv), QString(), QString()).request ==
+           WorkingFolder::Request::Help;
+}
+
+int printUsage(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    installTranslations(app, QLocale::system().name(),
+                        installedTranslationsFolder(QCoreApplication::applicationDirPath()));
+    QTextStream(stdout) << WorkingFolder::usage();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksOnlyForUsage(argc, argv))
+        return printUsage(argc, argv);
+
     QApplication app(argc, argv);
 
     // The folder comes first: its own translation wins over the installed one.

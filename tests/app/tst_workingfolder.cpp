@@ -45,6 +45,7 @@ private slots:
     void panelWithConfigWorksInThatFolder();
     void panelRefusesAMissingConfigFolder();
     void panelRefusesAnUnknownOption();
+    void panelAnswersHelpWithoutADisplay();
 
 private:
     // Starts the panel in `shellFolder` with the given configuration home.
@@ -271,6 +272,25 @@ void TestWorkingFolder::panelRefusesAnUnknownOption()
     const QString err = QString::fromUtf8(panel.readAllStandardError());
     QVERIFY2(err.contains(QLatin1String("unknown argument --confg")), qPrintable(err));
     QVERIFY2(err.contains(QLatin1String("usage: rateboard")), qPrintable(err));
+    QCOMPARE(entriesOf(scratch.path()), QStringList());
+}
+
+void TestWorkingFolder::panelAnswersHelpWithoutADisplay()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess panel;
+    panel.setProcessEnvironment(environment);
+    panel.setWorkingDirectory(scratch.path());
+    panel.start(QStringLiteral(RATEBOARD_APP_PATH), {QStringLiteral("--help")});
+    QVERIFY(panel.waitForFinished(20000));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
+    const QString out = QString::fromUtf8(panel.readAllStandardOutput());
+    QVERIFY2(out.contains(QLatin1String("usage: rateboard")), qPrintable(out));
     QCOMPARE(entriesOf(scratch.path()), QStringList());
 }
 
