@@ -362,8 +362,10 @@ void MqttClient::onDisconnect(mosquitto *, void *self, int code)
 {
     auto *client = static_cast<MqttClient *>(self);
     qCDebug(lcOffice) << "disconnected, code" << code;
+    // Zero is our own goodbye; anything else (a lost connection, a keep-alive
+    // that went unanswered) is the reason the link is down.
     if (code != 0 && client->refusal.isEmpty())
-        client->refusal = client->tr("the broker closed the connection");
+        client->refusal = QString::fromUtf8(mosquitto_strerror(code));
 }
 
 void MqttClient::onMessage(mosquitto *, void *self, const mosquitto_message *message)
