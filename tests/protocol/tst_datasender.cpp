@@ -97,6 +97,8 @@ private slots:
     void sendCommandTriesAndLogs();
     void sendDataBuildsPayloadPerType_data();
     void sendDataBuildsPayloadPerType();
+    void eachEnabledDisplayIsReportedOnce_data();
+    void eachEnabledDisplayIsReportedOnce();
     void vanishingLineEndsTheOperation();
     void rowPayloadsReadTheDisplayList();
 
@@ -509,6 +511,57 @@ void TestDataSender::sendCommandTriesAndLogs()
     log.prepend("I:Port " + settings->port + " opened.");
     log.append("I:Port " + settings->port + " closed.");
     QCOMPARE(logLines(), log);
+}
+
+void TestDataSender::eachEnabledDisplayIsReportedOnce_data()
+{
+    QTest::addColumn<Boards>("boards");
+    QTest::addColumn<int>("maxTries");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("answerFrom");
+    QTest::addColumn<QStringList>("reports");
+
+    const int mode = CommandCode::SetMode;
+    const int data = CommandCode::SendData;
+    QTest::newRow("answer at the second try counts as answered")
+        << Boards{{3}} << 3 << mode << 1 << QStringList{"Display_3 3 answered"};
+    QTest::newRow("silent board") << Boards{{3}} << 2 << mode << -1
+                                  << QStringList{"Display_3 3 silent"};
+    QTest::newRow("disabled board is not reported")
+        << Boards{{1}, {2, DeviceType::Static, false}} << 1 << mode << 0
+        << QStringList{"Display_1 1 answered"};
+    QTest::newRow("unknown board whose frames reached the line")
+        << Boards{{4, DeviceType::Unknown}} << 2 << mode << -1
+        << QStringList{"Display_4 4 answered"};
+    QTest::newRow("static board without currencies gets no rates")
+        << Boards{{1, DeviceType::Static, true, 0}, {2, DeviceType::Static, true, 1}} << 1 << data
+        << 0 << QStringList{"Display_1 1 silent", "Display_2 2 answered"};
+}
+
+void TestDataSender::eachEnabledDisplayIsReportedOnce()
+{
+    QFETCH(Boards, boards);
+    QFETCH(int, maxTries);
+    QFETCH(int, command);
+    QFETCH(int, answerFrom);
+    QFETCH(QStringList, reports);
+
+    const auto peer = startPeer(::answerFrom(answerFrom), boards);
+    addBoards(boards);
+    settings->maxTries = quint8(maxTries);
+    QStringList reported;
+    QObject listening;
+    connect(sender, &DataSender::deviceDone, &listening,
+            [&reported](const QString &name, quint8 address, bool answered) {
+                reported << QStringLiteral("%1 %2 %3")
+                                .arg(name)
+                                .arg(address)
+                                .arg(answered ? QStringLiteral("answered")
+                                              : QStringLiteral("silent"));
+            });
+    QByteArray payload(1, char(ModeByte::ModeNight));
+    sender->sendCommand(quint8(command), payload);
+    QCOMPARE(reported, reports);
 }
 
 void TestDataSender::sendDataBuildsPayloadPerType_data()

@@ -7,14 +7,18 @@
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
+#include "office/BranchFollower.h"
+#include "office/OfficeSettings.h"
 #include "protocol/BusScan.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
 #include "protocol/StatusAnswer.h"
 #include "tools/cli/RateImport.h"
+#include "tools/cli/StopSignals.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 
 #include <optional>
@@ -31,8 +35,9 @@ constexpr int ScriptWriteWaitMs = 2000;
 
 bool isWriteCommand(const QString &command, bool save)
 {
+    // follow writes the rates it takes, for as long as it runs.
     return command == QLatin1String("set-rate") || command == QLatin1String("import") ||
-           (command == QLatin1String("scan") && save);
+           command == QLatin1String("follow") || (command == QLatin1String("scan") && save);
 }
 
 QString boardStateText(int status)
@@ -95,6 +100,11 @@ QString RateboardCli::usage()
               "                          one line per currency: currency,buy,sell; fields\n"
               "                          may be quoted or separated by semicolons. One bad\n"
               "                          line stores nothing.\n"
+              "Following the head office ([Office] in main.ini):\n"
+              "  follow [--yes]          take every newer version of this branch's rates,\n"
+              "                          send it to the boards and report back, until\n"
+              "                          SIGINT or SIGTERM; with apply=confirm only with\n"
+              "                          --yes, which sends every version unasked\n"
               "\n"
               "A rate has at most five digits and one decimal separator, not in front and\n"
               "not after the fifth digit; a full stop is stored as the decimal comma.\n"
@@ -128,6 +138,8 @@ int RateboardCli::run(const QStringList &arguments)
             folder = argument.mid(int(qstrlen("--config=")));
         } else if (argument == QLatin1String("--save")) {
             save = true;
+        } else if (argument == QLatin1String("--yes")) {
+            yes = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             return badUsage(tr("unknown option %1").arg(argument));
         } else {
@@ -139,6 +151,8 @@ int RateboardCli::run(const QStringList &arguments)
     const QString command = positional.takeFirst();
     if (save && command != QLatin1String("scan"))
         return badUsage(tr("--save belongs to scan"));
+    if (yes && command != QLatin1String("follow"))
+        return badUsage(tr("--yes belongs to follow"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
         return badUsage(tr("no such folder: %1").arg(folder));
 
@@ -192,10 +206,12 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
         return setRate(arguments);
     if (command == QLatin1String("import") && expect(1))
         return importRates(arguments.first());
-    static const QStringList known = {QStringLiteral("send"),       QStringLiteral("mode"),
-                                      QStringLiteral("brightness"), QStringLiteral("status"),
-                                      QStringLiteral("scan"),       QStringLiteral("rates"),
-                                      QStringLiteral("set-rate"),   QStringLiteral("import")};
+    if (command == QLatin1String("follow") && expect(0))
+        return follow();
+    static const QStringList known = {
+        QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
+        QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
+        QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow")};
     if (known.contains(command))
         return badUsage(tr("wrong arguments for %1").arg(command));
     return badUsage(tr("unknown command %1").arg(command));
@@ -378,6 +394,36 @@ int RateboardCli::storeRates(const RateImport &rates, const QString &source)
         say(tr("%1: buy %2, sell %3").arg(currencies->nameAt(rate.row), rate.buy, rate.sell));
     if (!source.isEmpty())
         say(tr("Stored %1 rates from %2.").arg(rates.rates.size()).arg(source));
+    return ExitCode::Success;
+}
+
+int RateboardCli::follow()
+{
+    OfficeSettings office = OfficeSettings::load();
+    if (!office.isConfigured())
+        return badUsage(tr("main.ini in %1 names no head office: set broker and branch in its "
+                           "group [Office]")
+                            .arg(QDir::currentPath()));
+    // Nobody is there to agree, and sending unasked what the office wants
+    // asked about would overrule it: only the caller may decide that.
+    if (office.apply == ApplyMode::Confirm && !yes)
+        return badUsage(tr("main.ini asks to confirm every version (apply=confirm), and follow "
+                           "has nobody to ask; give --yes to send every newer version unasked, "
+                           "or set apply=auto"));
+    BranchFollower follower(office);
+    follower.setQuestion([](const RatesMessage &) { return true; });
+    QString problem;
+    if (!follower.start(problem))
+        return badUsage(problem);
+    QEventLoop loop;
+    StopSignals stop;
+    if (!stop.isArmed()) {
+        complain(tr("cannot catch SIGINT and SIGTERM; not following"));
+        return ExitCode::BadUsage;
+    }
+    QObject::connect(&stop, &StopSignals::stopRequested, &loop, &QEventLoop::quit);
+    loop.exec();
+    say(tr("Stopped following the head office."));
     return ExitCode::Success;
 }
 

@@ -49,6 +49,7 @@ private:
     int setRate(const QStringList &arguments);
     int importRates(const QString &fileName);
     int storeRates(const RateImport &rates, const QString &source);
+    int follow();
     bool openLine();
     void connectLog();
     void warnLoadProblems();
@@ -60,6 +61,7 @@ private:
     std::FILE *err;
     QString folder;
     bool save = false;
+    bool yes = false;
     bool portFailed = false;
     SettingsStorage *settings = nullptr;
     DataSender *sender = nullptr;
