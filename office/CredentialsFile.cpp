@@ -1,0 +1,112 @@
+#include "office/CredentialsFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor however the reading ends.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool CredentialsFile::read(const QString &path, Credentials &credentials, QString &problem)
+{
+    // The checks look at the open file itself, so that what is checked is
+    // what is read; a pipe put in its place must not block the opening.
+    const QByteArray name = QFile::encodeName(path);
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        problem =
+            tr("The credentials file \"%1\" cannot be read: %2.").arg(path, systemReason(errno));
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0) {
+        problem =
+            tr("The credentials file \"%1\" cannot be read: %2.").arg(path, systemReason(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = tr("The credentials file \"%1\" is not a regular file.").arg(path);
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        problem = tr("The credentials file \"%1\" may be used by others (mode %2); it holds a "
+                     "password, so only its owner may read it: chmod 600 \"%1\".")
+                      .arg(path)
+                      .arg(QString::number(info.st_mode & 0777, 8));
+        return false;
+    }
+    if (info.st_size > MaxBytes) {
+        problem = tr("The credentials file \"%1\" is longer than %2 bytes; it holds one line "
+                     "user:password.")
+                      .arg(path)
+                      .arg(MaxBytes);
+        return false;
+    }
+    // One byte more than allowed shows a file that grew since it was looked at.
+    QByteArray content(int(MaxBytes) + 1, '\0');
+    qsizetype filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got =
+            ::read(file.get(), content.data() + filled, size_t(content.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = tr("The credentials file \"%1\" cannot be read: %2.")
+                          .arg(path, systemReason(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > MaxBytes) {
+        problem = tr("The credentials file \"%1\" is longer than %2 bytes; it holds one line "
+                     "user:password.")
+                      .arg(path)
+                      .arg(MaxBytes);
+        return false;
+    }
+    content.truncate(int(filled));
+    if (content.endsWith('\n'))
+        content.chop(1);
+    if (content.endsWith('\r'))
+        content.chop(1);
+    const qsizetype colon = content.indexOf(':');
+    if (content.contains('\n') || content.contains('\0') || colon <= 0) {
+        problem = tr("The credentials file \"%1\" must hold one line user:password.").arg(path);
+        return false;
+    }
+    credentials.user = QString::fromUtf8(content.left(colon));
+    credentials.password = QString::fromUtf8(content.mid(colon + 1));
+    // The copy in the buffer goes; the strings are all that is left of it.
+    content.fill('\0');
+    return true;
+}

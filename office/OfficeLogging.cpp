@@ -1,0 +1,3 @@
+#include "office/OfficeLogging.h"
+
+Q_LOGGING_CATEGORY(lcOffice, "rateboard.office")

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// How one board took a send: whether it showed the new rates.
+struct BoardStatus
+{
+    QString name;
+    int address = 0;
+    bool ok = false;
+
+    bool operator==(const BoardStatus &other) const
+    {
+        return name == other.name && address == other.address && ok == other.ok;
+    }
+};
+
+// What a branch reports back after a send of the head office's rates: the
+// version it sent, when, and how every enabled board took it.
+struct StatusMessage
+{
+    Q_DECLARE_TR_FUNCTIONS(StatusMessage)
+
+public:
+    qint64 version = 0;
+    QDateTime time;
+    QList<BoardStatus> boards;
+
+    QByteArray toJson() const;
+
+    // Reads a published status; on failure `problem` says what was wrong and
+    // `message` is left as it was.
+    static bool parse(const QByteArray &payload, StatusMessage &message, QString &problem);
+};

@@ -1,0 +1,78 @@
+#include "office/RatesMessage.h"
+#include "office/StatusMessage.h"
+
+#include <QTest>
+
+class TestStatusMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsBackWhatItWrites();
+    void writesTheDocumentedForm();
+    void refuses_data();
+    void refuses();
+};
+
+void TestStatusMessage::readsBackWhatItWrites()
+{
+    StatusMessage written;
+    written.version = 41;
+    written.time = QDateTime(QDate(2026, 12, 15), QTime(9, 0, 1, 500), Qt::UTC);
+    written.boards = {{QStringLiteral("Hall 1"), 3, true},
+                      {QStringLiteral("Window"), 7, false},
+                      {QStringLiteral("New"), 255, false}};
+    StatusMessage read;
+    QString problem;
+    QVERIFY2(StatusMessage::parse(written.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(read.version, 41);
+    QCOMPARE(read.time, written.time);
+    QCOMPARE(read.boards, written.boards);
+}
+
+void TestStatusMessage::writesTheDocumentedForm()
+{
+    StatusMessage status;
+    status.version = 2;
+    status.time = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+    status.boards = {{QStringLiteral("Hall"), 1, true}};
+    QCOMPARE(status.toJson(), QByteArray(R"({"boards":[{"address":1,"name":"Hall","ok":true}],)"
+                                         R"("time":"2026-12-15T09:00:00.000Z","version":2})"));
+}
+
+void TestStatusMessage::refuses_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("problemPart");
+
+    const QByteArray head = R"({"version": 1, "time": "2026-12-15T09:00:00Z", "boards": )";
+    QTest::newRow("not JSON") << QByteArray("{") << "not a JSON object";
+    QTest::newRow("oversized") << head + "[]}" + QByteArray(MaxOfficeMessageBytes, ' ') << "bytes";
+    QTest::newRow("version missing")
+        << QByteArray(R"({"time": "2026-12-15T09:00:00Z", "boards": []})") << "\"version\"";
+    QTest::newRow("time wrong") << QByteArray(
+                                       R"({"version": 1, "time": "yesterday", "boards": []})")
+                                << "\"time\"";
+    QTest::newRow("boards missing")
+        << QByteArray(R"({"version": 1, "time": "2026-12-15T09:00:00Z"})") << "\"boards\"";
+    QTest::newRow("ok as text") << head + R"([{"name": "A", "address": 1, "ok": "yes"}]})"
+                                << "board 1 ";
+    QTest::newRow("address too high") << head + R"([{"name": "A", "address": 256, "ok": true}]})"
+                                      << "board 1 ";
+    QTest::newRow("second board nameless")
+        << head + R"([{"name": "A", "address": 1, "ok": true}, {"address": 2, "ok": true}]})"
+        << "board 2 ";
+}
+
+void TestStatusMessage::refuses()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, problemPart);
+    StatusMessage message;
+    QString problem;
+    QVERIFY(!StatusMessage::parse(payload, message, problem));
+    QVERIFY2(problem.contains(problemPart), qPrintable(problem));
+}
+
+QTEST_GUILESS_MAIN(TestStatusMessage)
+#include "tst_statusmessage.moc"
