@@ -18,13 +18,14 @@
 #include "tools/sim/PtyPeer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,17 +99,24 @@ QString spread(const QList<double> &values)
         .arg(values.size());
 }
 
-// Lets events run until `done` or the wait is over.
+// Lets events run until `done` or the wait is over. The boards' peer runs on
+// a thread of its own and keeps its own time stamps, so looking every
+// millisecond costs the figures nothing.
 bool runUntil(const std::function<bool()> &done, int ms = WaitMs)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    tick.start();
+    loop.exec();
+    return done();
 }
 
 // One headless branch: its folder, its bus and its follower process.
