@@ -81,6 +81,7 @@ bool MqttClient::setUp(QString &problem)
     mosquitto_disconnect_callback_set(handle, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(handle, &MqttClient::onMessage);
     mosquitto_publish_callback_set(handle, &MqttClient::onPublish);
+    mosquitto_subscribe_callback_set(handle, &MqttClient::onSubscribe);
     mosquitto_log_callback_set(handle, &MqttClient::onLog);
 
     if (!endpoint.credentials.user.isEmpty()) {
@@ -303,6 +304,9 @@ void MqttClient::dispatch()
         case Event::Connected:
             emit connected();
             break;
+        case Event::Subscribed:
+            emit subscribed();
+            break;
         case Event::Lost:
             emit disconnected(event.text);
             break;
@@ -375,6 +379,12 @@ void MqttClient::onPublish(mosquitto *, void *self, int messageId)
 {
     static_cast<MqttClient *>(self)->events.append(
         Event{Event::Published, QString(), QByteArray(), messageId});
+}
+
+void MqttClient::onSubscribe(mosquitto *, void *self, int, int, const int *)
+{
+    static_cast<MqttClient *>(self)->events.append(
+        Event{Event::Subscribed, QString(), QByteArray(), 0});
 }
 
 void MqttClient::onLog(mosquitto *, void *self, int level, const char *text)

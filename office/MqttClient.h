@@ -68,6 +68,8 @@ public:
 
 signals:
     void connected();
+    // The broker took the subscription: what is published from now on comes.
+    void subscribed();
     // A connection attempt failed or an accepted connection was lost.
     void disconnected(const QString &reason);
     void messageReceived(const QString &topic, const QByteArray &payload);
@@ -80,6 +82,7 @@ private:
         enum Kind
         {
             Connected,
+            Subscribed,
             Lost,
             Message,
             Published
@@ -93,6 +96,8 @@ private:
     static void onDisconnect(mosquitto *handle, void *self, int code);
     static void onMessage(mosquitto *handle, void *self, const mosquitto_message *message);
     static void onPublish(mosquitto *handle, void *self, int messageId);
+    static void onSubscribe(mosquitto *handle, void *self, int messageId, int count,
+                            const int *grantedQos);
     static void onLog(mosquitto *handle, void *self, int level, const char *text);
 
     bool setUp(QString &problem);

@@ -275,8 +275,10 @@ bool DataSender::sendCommand(quint8 command, QByteArray &payload)
     for (const DeviceRecord &device : devices) {
         if (!device.enabled)
             continue;
+        deviceAnswered = false;
         if (!sendToDevice(command, payload, device))
             ok = false;
+        emit deviceDone(device.name, device.address, deviceAnswered);
         // The line is gone (the port was closed on its failure): the other
         // displays cannot be reached either.
         if (!serialPort->isOpen()) {
@@ -347,6 +349,7 @@ bool DataSender::sendWithTries(quint8 command, const QByteArray &payload,
     for (int failed = 0; failed < tries(); ++failed) {
         const QByteArray received = sendFrame(command, device.address, payload);
         if (isAnswered(received)) {
+            deviceAnswered = true;
             logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
             return failed == 0;
         }
@@ -372,6 +375,7 @@ bool DataSender::sendPlainRepeated(const QByteArray &payload, const DeviceRecord
             return false;
         logDevice(LogKind::Success, device, tr(" %1 Success.").arg(device.address));
     }
+    deviceAnswered = true;
     return true;
 }
 

@@ -83,6 +83,11 @@ public:
 
 signals:
     void busyChanged(bool busy);
+    // One enabled display's part of a sendCommand has ended: whether it
+    // answered a try (for displays of unknown type, whether every frame
+    // reached the line). Those who report per display listen here rather
+    // than read the log.
+    void deviceDone(const QString &name, quint8 address, bool answered);
 
 private:
     DataSender();
@@ -112,4 +117,6 @@ private:
     // The line failed and the port is already closed; the operator hears of
     // it after the try's own entry, when the operation closes the port.
     bool lineLost = false;
+    // The display being sent to answered a try.
+    bool deviceAnswered = false;
 };

@@ -1,0 +1,274 @@
+#include "office/BranchFollower.h"
+
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceModel.h"
+#include "data/DeviceRecord.h"
+#include "data/SettingsStorage.h"
+#include "log/Journal.h"
+#include "log/LogModel.h"
+#include "office/CredentialsFile.h"
+#include "office/MqttClient.h"
+#include "office/OfficeLogging.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/Payloads.h"
+
+#include <QHash>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace {
+
+void logEntry(int kind, const QString &text)
+{
+    LogModel::instance()->addItem(kind, text);
+}
+
+} // namespace
+
+BranchFollower::BranchFollower(const OfficeSettings &officeSettings, QObject *parent)
+    : QObject(parent), settings(officeSettings), storage(SettingsStorage::instance()),
+      sender(DataSender::instance()), mqtt(new MqttClient(this)),
+      applied(officeSettings.appliedVersion)
+{
+    // Where the rates came from goes into the journal with them.
+    Journal::instance();
+    connect(mqtt, &MqttClient::messageReceived, this, &BranchFollower::receive);
+    connect(mqtt, &MqttClient::disconnected, this, &BranchFollower::linkLost);
+    connect(mqtt, &MqttClient::connected, this, &BranchFollower::linkUp);
+    // Queued: the operation that held the line has to return first.
+    connect(
+        sender, &DataSender::busyChanged, this,
+        [this](bool busy) {
+            if (!busy)
+                check();
+        },
+        Qt::QueuedConnection);
+}
+
+BranchFollower::~BranchFollower() = default;
+
+void BranchFollower::setQuestion(ApplyQuestion newQuestion)
+{
+    question = std::move(newQuestion);
+}
+
+void BranchFollower::setLineBusy(LineBusyCheck check)
+{
+    lineBusy = std::move(check);
+}
+
+bool BranchFollower::start(QString &problem)
+{
+    const QStringList problems = settings.problems();
+    if (!problems.isEmpty()) {
+        problem = problems.join(QLatin1Char(' '));
+        return false;
+    }
+    MqttEndpoint endpoint;
+    endpoint.host = settings.address.host;
+    endpoint.port = settings.address.port;
+    endpoint.tls = settings.address.tls;
+    endpoint.caFile = settings.ca;
+    if (!settings.credentials.isEmpty() &&
+        !CredentialsFile::read(settings.credentials, endpoint.credentials, problem))
+        return false;
+    mqtt->setEndpoint(endpoint);
+    // Only this branch's rates: a branch has no business with the others'.
+    mqtt->setSubscription(settings.ratesTopic());
+    if (!mqtt->start(problem))
+        return false;
+    logEntry(LogKind::Info, tr("Following the head office at %1 as branch \"%2\".")
+                                .arg(settings.broker, settings.branch));
+    return true;
+}
+
+void BranchFollower::receive(const QString &topic, const QByteArray &payload)
+{
+    if (topic != settings.ratesTopic()) {
+        logEntry(LogKind::Error, tr("Head office message on \"%1\" ignored: this branch reads "
+                                    "only \"%2\".")
+                                     .arg(topic, settings.ratesTopic()));
+        emit messageHandled();
+        return;
+    }
+    RatesMessage message;
+    QString problem;
+    if (!RatesMessage::parse(payload, message, problem)) {
+        logEntry(LogKind::Error, tr("Head office message rejected: %1.").arg(problem));
+        emit messageHandled();
+        return;
+    }
+    if (message.version < applied) {
+        logEntry(LogKind::Info, tr("Head office rates version %1 ignored: version %2 is applied "
+                                   "already.")
+                                    .arg(message.version)
+                                    .arg(applied));
+    } else if (message.version == applied || message.version == declined ||
+               (pending && pending->version >= message.version)) {
+        // The same version again, as the broker hands it out after every
+        // break: nothing to tell.
+        qCDebug(lcOffice) << "version" << message.version << "is known already";
+    } else {
+        pending = message;
+    }
+    emit messageHandled();
+    check();
+}
+
+void BranchFollower::check()
+{
+    if (applying || !pending || sender->isBusy() || (lineBusy && lineBusy()))
+        return;
+    const RatesMessage message = *pending;
+    pending.reset();
+    {
+        const QScopedValueRollback<bool> busy(applying, true);
+        if (confirmed(message))
+            apply(message);
+    }
+    // A newer version that came meanwhile goes next, once this call is over.
+    if (pending)
+        QTimer::singleShot(0, this, &BranchFollower::check);
+}
+
+bool BranchFollower::confirmed(const RatesMessage &message)
+{
+    if (settings.apply == ApplyMode::Auto || message.version == agreed)
+        return true;
+    if (!question) {
+        declined = message.version;
+        logEntry(LogKind::Error, tr("Head office rates version %1 not applied: apply=confirm "
+                                    "needs an operator to agree.")
+                                     .arg(message.version));
+        return false;
+    }
+    const bool yes = question(message);
+    // While the operator read the question a newer version may have come;
+    // the answer was about rates that are out of date.
+    if (pending && pending->version > message.version) {
+        qCDebug(lcOffice) << "version" << message.version << "overtaken while asking";
+        return false;
+    }
+    if (!yes) {
+        declined = message.version;
+        logEntry(LogKind::Info, tr("Head office rates version %1 not applied: the operator "
+                                   "declined.")
+                                    .arg(message.version));
+        return false;
+    }
+    agreed = message.version;
+    // The question let events run; an operation may have taken the line.
+    if (sender->isBusy() || (lineBusy && lineBusy())) {
+        pending = message;
+        return false;
+    }
+    return true;
+}
+
+void BranchFollower::apply(const RatesMessage &message)
+{
+    const QStringList unknown = takeRates(message);
+    applied = message.version;
+    logEntry(LogKind::Info, tr("Rates of head office version %1 of %2 taken into the rates table.")
+                                .arg(message.version)
+                                .arg(officeTimeText(message.time)));
+    if (!unknown.isEmpty())
+        logEntry(LogKind::Info, tr("Head office rates version %1: currencies not listed here "
+                                   "were ignored: %2.")
+                                    .arg(message.version)
+                                    .arg(unknown.join(QStringLiteral(", "))));
+    keep(message);
+    emit ratesApplied(message.version);
+    sendToBoards(message);
+}
+
+QStringList BranchFollower::takeRates(const RatesMessage &message)
+{
+    CurrencyNamesValues *currencies = storage->currencyModel;
+    QHash<QString, int> rows;
+    for (int row = currencies->rowCount() - 1; row >= 0; --row)
+        rows.insert(currencies->nameAt(row), row);
+    QStringList unknown;
+    for (const OfficeRate &rate : message.rates) {
+        const auto row = rows.constFind(rate.currency);
+        if (row == rows.constEnd()) {
+            unknown << rate.currency;
+            continue;
+        }
+        currencies->setData(currencies->index(*row, CurrencyNamesValues::ColBuy), rate.buy);
+        currencies->setData(currencies->index(*row, CurrencyNamesValues::ColSell), rate.sell);
+    }
+    return unknown;
+}
+
+void BranchFollower::keep(const RatesMessage &message)
+{
+    // Rates first: should the program stop in between, the version comes
+    // again and is simply applied once more, while a version stored ahead of
+    // its rates would keep the old rates for good.
+    if (!storage->saveStaticSettings() || !OfficeSettings::saveAppliedVersion(message.version))
+        logEntry(LogKind::Error, tr("The rates of head office version %1 could not be saved in "
+                                    "main.ini; they are used until the program ends.")
+                                     .arg(message.version));
+}
+
+void BranchFollower::sendToBoards(const RatesMessage &message)
+{
+    StatusMessage report;
+    report.version = message.version;
+    const QList<DeviceRecord> devices = storage->deviceModel->devices();
+    for (const DeviceRecord &device : devices) {
+        if (device.enabled)
+            report.boards.append(BoardStatus{device.name, device.address, false});
+    }
+
+    Journal *journal = Journal::instance();
+    const QStringList rates = storage->currencyModel->values();
+    for (int row = 0; row < storage->currencyModel->rowCount(); ++row)
+        journal->recordRate(storage->currencyModel->nameAt(row), buyText(rates, row),
+                            sellText(rates, row));
+    sender->reportCutRates();
+
+    int next = 0;
+    const QMetaObject::Connection counting =
+        connect(sender, &DataSender::deviceDone, this,
+                [&report, &next](const QString &, quint8, bool answered) {
+                    if (next < report.boards.size())
+                        report.boards[next++].ok = answered;
+                });
+    QByteArray payload;
+    const bool ok = sender->sendCommand(CommandCode::SendData, payload);
+    disconnect(counting);
+
+    report.time = QDateTime::currentDateTime();
+    status = report.toJson();
+    statusPending = true;
+    publishStatus();
+    emit sent(message.version, ok);
+}
+
+void BranchFollower::publishStatus()
+{
+    if (statusPending && mqtt->publish(settings.statusTopic(), status, true))
+        statusPending = false;
+}
+
+void BranchFollower::linkLost(const QString &reason)
+{
+    qCDebug(lcOffice).noquote() << "link down:" << reason;
+    if (lossReported)
+        return;
+    lossReported = true;
+    logEntry(LogKind::Error, tr("Head office link lost: %1").arg(reason));
+}
+
+void BranchFollower::linkUp()
+{
+    if (lossReported) {
+        lossReported = false;
+        logEntry(LogKind::Info, tr("Head office link back."));
+    }
+    // A status the broker did not take while it was away.
+    publishStatus();
+}
