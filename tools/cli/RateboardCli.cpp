@@ -7,6 +7,7 @@
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
+#include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
 #include "protocol/BusScan.h"
 #include "protocol/CommandCode.h"
@@ -16,8 +17,10 @@
 #include "tools/cli/HeadOffice.h"
 #include "tools/cli/OfficeReport.h"
 #include "tools/cli/RateImport.h"
+#include "tools/cli/StopSignals.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 
 #include <optional>
@@ -34,8 +37,9 @@ constexpr int ScriptWriteWaitMs = 2000;
 
 bool isWriteCommand(const QString &command, bool save)
 {
+    // follow writes the rates it takes, for as long as it runs.
     return command == QLatin1String("set-rate") || command == QLatin1String("import") ||
-           (command == QLatin1String("scan") && save);
+           command == QLatin1String("follow") || (command == QLatin1String("scan") && save);
 }
 
 QString boardStateText(int status)
@@ -98,6 +102,11 @@ QString RateboardCli::usage()
               "                          one line per currency: currency,buy,sell; fields\n"
               "                          may be quoted or separated by semicolons. One bad\n"
               "                          line stores nothing.\n"
+              "Following the head office ([Office] in main.ini):\n"
+              "  follow [--yes]          take every newer version of this branch's rates,\n"
+              "                          send it to the boards and report back, until\n"
+              "                          SIGINT or SIGTERM; with apply=confirm only with\n"
+              "                          --yes, which sends every version unasked\n"
               "Commands of a head office (broker, ca and credentials of the group\n"
               "\"Office\" of main.ini):\n"
               "  publish --branch NAME FILE|-\n"
@@ -150,6 +159,8 @@ int RateboardCli::run(const QStringList &arguments)
             if (i + 1 >= arguments.size())
                 return badUsage(tr("%1 needs a value").arg(argument));
             (argument == QLatin1String("--branch") ? branch : branchList) = arguments.at(++i);
+        } else if (argument == QLatin1String("--yes")) {
+            yes = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             return badUsage(tr("unknown option %1").arg(argument));
         } else {
@@ -167,6 +178,8 @@ int RateboardCli::run(const QStringList &arguments)
                             : tr("--branch and --all belong to publish"));
     if (!branch.isEmpty() && !branchList.isEmpty())
         return badUsage(tr("publish takes either --branch or --all"));
+    if (yes && command != QLatin1String("follow"))
+        return badUsage(tr("--yes belongs to follow"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
         return badUsage(tr("no such folder: %1").arg(folder));
 
@@ -226,11 +239,13 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
         return HeadOffice([this](const QString &line) { say(line); },
                           [this](const QString &text) { complain(text); })
             .offices();
-    static const QStringList known = {QStringLiteral("send"),       QStringLiteral("mode"),
-                                      QStringLiteral("brightness"), QStringLiteral("status"),
-                                      QStringLiteral("scan"),       QStringLiteral("rates"),
-                                      QStringLiteral("set-rate"),   QStringLiteral("import"),
-                                      QStringLiteral("publish"),    QStringLiteral("offices")};
+    if (command == QLatin1String("follow") && expect(0))
+        return follow();
+    static const QStringList known = {
+        QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
+        QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
+        QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow"),
+        QStringLiteral("publish"),  QStringLiteral("offices")};
     if (known.contains(command))
         return badUsage(tr("wrong arguments for %1").arg(command));
     return badUsage(tr("unknown command %1").arg(command));
@@ -464,6 +479,36 @@ int RateboardCli::storeRates(const RateImport &rates, const QString &source)
         say(tr("%1: buy %2, sell %3").arg(currencies->nameAt(rate.row), rate.buy, rate.sell));
     if (!source.isEmpty())
         say(tr("Stored %1 rates from %2.").arg(rates.rates.size()).arg(source));
+    return ExitCode::Success;
+}
+
+int RateboardCli::follow()
+{
+    OfficeSettings office = OfficeSettings::load();
+    if (!office.isConfigured())
+        return badUsage(tr("main.ini in %1 names no head office: set broker and branch in its "
+                           "group [Office]")
+                            .arg(QDir::currentPath()));
+    // Nobody is there to agree, and sending unasked what the office wants
+    // asked about would overrule it: only the caller may decide that.
+    if (office.apply == ApplyMode::Confirm && !yes)
+        return badUsage(tr("main.ini asks to confirm every version (apply=confirm), and follow "
+                           "has nobody to ask; give --yes to send every newer version unasked, "
+                           "or set apply=auto"));
+    BranchFollower follower(office);
+    follower.setQuestion([](const RatesMessage &) { return true; });
+    QString problem;
+    if (!follower.start(problem))
+        return badUsage(problem);
+    QEventLoop loop;
+    StopSignals stop;
+    if (!stop.isArmed()) {
+        complain(tr("cannot catch SIGINT and SIGTERM; not following"));
+        return ExitCode::BadUsage;
+    }
+    QObject::connect(&stop, &StopSignals::stopRequested, &loop, &QEventLoop::quit);
+    loop.exec();
+    say(tr("Stopped following the head office."));
     return ExitCode::Success;
 }
 

@@ -56,6 +56,7 @@ private:
     bool readRateFile(const QString &fileName, RateImport &rates, QString &source,
                       bool forPublishing);
     int storeRates(const RateImport &rates, const QString &source);
+    int follow();
     bool openLine();
     void connectLog();
     void warnLoadProblems();
@@ -69,6 +70,7 @@ private:
     bool save = false;
     QString branch;
     QString branchList;
+    bool yes = false;
     bool portFailed = false;
     SettingsStorage *settings = nullptr;
     DataSender *sender = nullptr;

@@ -1,0 +1,192 @@
+#include "office/StatusMessage.h"
+#include "protocol/CommandCode.h"
+#include "protocol/FrameCodec.h"
+#include "tests/office/TestBroker.h"
+#include "tools/sim/PtyPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Branch = QStringLiteral("north");
+const QString RatesTopic = QStringLiteral("rateboard/north/rates");
+const QString StatusTopic = QStringLiteral("rateboard/north/status");
+constexpr int WaitMs = 20000;
+constexpr int BadUsage = 3;
+
+const QByteArray Message =
+    R"({"version": 3, "time": "2026-12-15T09:00:00Z", "rates": [
+         {"currency": "USD", "buy": "27.5", "sell": "28"},
+         {"currency": "EUR", "buy": "1,08", "sell": "1,1"}]})";
+// USD and EUR in four positions each, as the board shows them.
+const QByteArray HallPayload = QByteArray::fromHex("0A0217050A0A02080A1100080A0A1101");
+
+} // namespace
+
+class TestCliFollow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void followsUntilTerminated();
+    void confirmModeNeedsYes();
+    void credentialsOthersMayReadStopIt();
+    void aFolderWithoutAHeadOfficeIsBadUsage();
+
+private:
+    void writeConfig(const QString &officeLines);
+    QString cliPath() const { return QStringLiteral(RATEBOARD_CLI_PATH); }
+
+    TestBroker broker;
+    std::unique_ptr<PtyPeer> board;
+};
+
+void TestCliFollow::initTestCase()
+{
+    QVERIFY2(broker.prepare({Branch}), qPrintable(broker.error));
+    QFile credentials(QStringLiteral("north.cred"));
+    QVERIFY(credentials.open(QIODevice::WriteOnly));
+    credentials.write("north:" + TestBroker::passwordOf(Branch).toUtf8());
+    credentials.close();
+    QCOMPARE(::chmod("north.cred", 0600), 0);
+}
+
+void TestCliFollow::init()
+{
+    QVERIFY2(broker.start(), qPrintable(broker.error));
+    board = std::make_unique<PtyPeer>([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (frame.address == 1)
+            step.replies.append(SimReply{0, QByteArray::fromHex("E00600010100")});
+        return step;
+    });
+    QString error;
+    QVERIFY2(board->start(error), qPrintable(error));
+}
+
+void TestCliFollow::cleanup()
+{
+    board.reset();
+    broker.stop();
+}
+
+void TestCliFollow::writeConfig(const QString &officeLines)
+{
+    QDir().mkpath(QStringLiteral("branch/devices"));
+    QFile main(QStringLiteral("branch/main.ini"));
+    QVERIFY(main.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    main.write(QStringLiteral("[StaticSettings]\nport=%1\n\n"
+                              "[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
+                              "[Devices]\n1\\name=Hall\nsize=1\n\n"
+                              "[Office]\nbroker=mqtts://127.0.0.1:%2\nbranch=north\nca=%3\n"
+                              "credentials=../north.cred\n%4")
+                   .arg(board->slavePath())
+                   .arg(broker.brokerPort())
+                   .arg(broker.caFile(), officeLines)
+                   .toUtf8());
+    QFile hall(QStringLiteral("branch/devices/Hall.ini"));
+    QVERIFY(hall.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hall.write("[Parameters]\nenabled=true\nname=Hall\naddress=1\ntype=1\n\n"
+               "[currencies]\n1\\id=0\n1\\length=4\n2\\id=1\n2\\length=4\nsize=2\n");
+}
+
+void TestCliFollow::followsUntilTerminated()
+{
+    writeConfig(QString());
+    // Published before the branch starts: the broker keeps it for the branch.
+    QVERIFY2(broker.publish(RatesTopic, Message), qPrintable(broker.error));
+
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QCOMPARE(board->received().toHex(' '),
+             encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
+
+    StatusMessage status;
+    QString problem;
+    QTRY_VERIFY_WITH_TIMEOUT(!broker.retained(StatusTopic).isEmpty(), WaitMs);
+    QVERIFY2(StatusMessage::parse(broker.retained(StatusTopic), status, problem),
+             qPrintable(problem));
+    QCOMPARE(status.version, 3);
+    const QList<BoardStatus> boards{BoardStatus{QStringLiteral("Hall"), 1, true}};
+    QCOMPARE(status.boards, boards);
+
+    QCOMPARE(::kill(pid_t(follow.processId()), SIGTERM), 0);
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(follow.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(follow.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("Rates of head office version 3")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Hall 1 Success.")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Stopped following the head office.")), qPrintable(out));
+
+    // What it took is in the folder, with the version, for the next start.
+    QSettings ini(QStringLiteral("branch/main.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Office/appliedVersion")).toInt(), 3);
+    QCOMPARE(ini.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("27,5"));
+    QCOMPARE(ini.value(QStringLiteral("values/4/value")).toString(), QStringLiteral("1,1"));
+    QVERIFY(!QFile::exists(QStringLiteral("branch/rateboard.lock")));
+}
+
+void TestCliFollow::confirmModeNeedsYes()
+{
+    writeConfig(QStringLiteral("apply=confirm\n"));
+    QVERIFY2(broker.publish(RatesTopic, Message), qPrintable(broker.error));
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitCode(), BadUsage);
+    const QString err = QString::fromLocal8Bit(follow.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("--yes")), qPrintable(err));
+    QCOMPARE(board->frameCount(), 0);
+
+    // With --yes it sends unasked.
+    follow.start(cliPath(), {"--config", "branch", "follow", "--yes"});
+    QVERIFY(follow.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QCOMPARE(board->received(), encodeFrame(1, CommandCode::SendData, HallPayload));
+    QCOMPARE(::kill(pid_t(follow.processId()), SIGINT), 0);
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitCode(), 0);
+}
+
+void TestCliFollow::credentialsOthersMayReadStopIt()
+{
+    writeConfig(QString());
+    QCOMPARE(::chmod("north.cred", 0644), 0);
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    const bool finished = follow.waitForFinished(WaitMs);
+    QCOMPARE(::chmod("north.cred", 0600), 0);
+    QVERIFY(finished);
+    QCOMPARE(follow.exitCode(), BadUsage);
+    const QString err = QString::fromLocal8Bit(follow.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("chmod 600")), qPrintable(err));
+    QVERIFY(!err.contains(TestBroker::passwordOf(Branch)));
+    QCOMPARE(board->frameCount(), 0);
+}
+
+void TestCliFollow::aFolderWithoutAHeadOfficeIsBadUsage()
+{
+    QDir().mkpath(QStringLiteral("plain"));
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "plain", "follow"});
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitCode(), BadUsage);
+    QVERIFY(
+        QString::fromLocal8Bit(follow.readAllStandardError()).contains(QStringLiteral("[Office]")));
+}
+
+QTEST_GUILESS_MAIN(TestCliFollow)
+#include "tst_clifollow.moc"
