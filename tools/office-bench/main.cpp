@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -312,8 +313,17 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
             .arg(cpuMs(branchPid) - branchIdleStart, 0, 'f', 0)
             .arg(100 * (cpuMs(branchPid) - branchIdleStart) / idleMs, 0, 'f', 2));
 
+    // One branch alone spends less than a clock tick on a publication, so
+    // the sum over all of them is given as well.
+    const auto allBranchesCpuMs = [&] {
+        double sum = 0;
+        for (const auto &branch : branches)
+            sum += cpuMs(branch->follower.processId());
+        return sum;
+    };
     const double brokerStart = cpuMs(brokerPid);
     const double branchStart = cpuMs(branchPid);
+    const double allStart = allBranchesCpuMs();
     clock.restart();
     for (const QString &name : names)
         head.publish(name, 2);
@@ -325,11 +335,14 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
         return;
     }
     say(QStringLiteral("one publication to all %1 branches: every status back after %2 ms; "
-                       "broker %3 ms CPU, one branch %4 ms CPU")
+                       "broker %3 ms CPU, one branch %4 ms CPU, all branches together %5 ms CPU "
+                       "(clock tick %6 ms)")
             .arg(names.size())
             .arg(clock.elapsed())
             .arg(cpuMs(brokerPid) - brokerStart, 0, 'f', 0)
-            .arg(cpuMs(branchPid) - branchStart, 0, 'f', 0));
+            .arg(cpuMs(branchPid) - branchStart, 0, 'f', 0)
+            .arg(allBranchesCpuMs() - allStart, 0, 'f', 0)
+            .arg(1000.0 / double(sysconf(_SC_CLK_TCK)), 0, 'f', 0));
     say(QStringLiteral("resident memory after it: broker %1 KiB, one branch %2 KiB")
             .arg(residentKb(brokerPid))
             .arg(residentKb(branchPid)));
@@ -357,6 +370,8 @@ Options readOptions(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Figures only; the link's own diagnostics stay off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("rateboard.*.debug=false"));
     const Options options = readOptions(app.arguments().mid(1));
     const QString missing = BrokerFixture::unavailableReason();
     if (!missing.isEmpty()) {
