@@ -11,6 +11,9 @@
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
+#include "office/BranchFollower.h"
+#include "office/OfficeSettings.h"
+#include "office/RatesMessage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
@@ -20,6 +23,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -76,7 +80,9 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     }
 
     modeScheduler = new ModeScheduler(this);
-    modeScheduler->setLineBusy([this] { return operationRunning || sender->isBusy(); });
+    modeScheduler->setLineBusy([this] {
+        return operationRunning || sender->isBusy() || (follower && follower->isApplying());
+    });
     connect(modeScheduler, &ModeScheduler::switchDue, this, [this](DayPeriod period) {
         if (period == DayPeriod::Day)
             sendMode(ModeByte::ModeDay, tr("Automatic switch to day mode."));
@@ -93,6 +99,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         },
         Qt::QueuedConnection);
     scheduleFromSettings();
+
+    followHeadOffice();
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
@@ -250,7 +258,7 @@ bool MainForm::beginOperation(const char *request)
     // The controls are disabled meanwhile, but a request can still arrive (a
     // queued signal, a shortcut already on its way); nesting it would close
     // the port under the running operation.
-    if (operationRunning || sender->isBusy()) {
+    if (operationRunning || sender->isBusy() || (follower && follower->isApplying())) {
         qCWarning(lcApp) << request << "refused: another operation is using the line";
         return false;
     }
@@ -264,6 +272,54 @@ void MainForm::endOperation()
     operationRunning = false;
     updateLineControls();
     QMetaObject::invokeMethod(modeScheduler, &ModeScheduler::check, Qt::QueuedConnection);
+    if (follower)
+        QMetaObject::invokeMethod(follower, &BranchFollower::check, Qt::QueuedConnection);
+}
+
+void MainForm::followHeadOffice()
+{
+    const OfficeSettings office = OfficeSettings::load(QLatin1String(MainIniFile));
+    if (!office.isConfigured())
+        return;
+    follower = new BranchFollower(office, this);
+    // The window's own operations hold the line from the click on, before the
+    // port is open.
+    follower->setLineBusy([this] { return operationRunning; });
+    follower->setQuestion([this](const RatesMessage &message) { return askToApply(message); });
+    // A send of the head office's rates looks like the operator's own: its
+    // log window closes after a clean run and stays open otherwise.
+    connect(follower, &BranchFollower::ratesApplied, this, [this] {
+        updateLineControls();
+        officeLog = openLogWindow();
+    });
+    connect(follower, &BranchFollower::sent, this, [this](qint64, bool clean) {
+        finishTransmission(officeLog, clean);
+        // Queued: the follower counts as applying until this signal is over.
+        QMetaObject::invokeMethod(this, &MainForm::updateLineControls, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(modeScheduler, &ModeScheduler::check, Qt::QueuedConnection);
+    });
+    QString problem;
+    if (!follower->start(problem)) {
+        LogModel::instance()->addItem(LogKind::Error,
+                                      tr("The head office is not followed: %1").arg(problem));
+        delete follower;
+        follower = nullptr;
+    }
+}
+
+bool MainForm::askToApply(const RatesMessage &message)
+{
+    QStringList lines;
+    for (const OfficeRate &rate : message.rates)
+        lines << tr("%1: buy %2, sell %3").arg(rate.currency, rate.buy, rate.sell);
+    const QString text =
+        tr("The head office sent rates version %1 of %2:\n\n%3\n\nSend them to the boards now?")
+            .arg(message.version)
+            .arg(QLocale().toString(message.time.toLocalTime(), QLocale::ShortFormat),
+                 lines.join(QLatin1Char('\n')));
+    return QMessageBox::question(this, tr("Head office rates"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void MainForm::scheduleFromSettings()
@@ -277,7 +333,8 @@ void MainForm::scheduleFromSettings()
 
 void MainForm::updateLineControls()
 {
-    const bool idle = !operationRunning && !sender->isBusy();
+    const bool idle =
+        !operationRunning && !sender->isBusy() && !(follower && follower->isApplying());
     ui->pbSend->setEnabled(idle);
     ui->actionDayMode->setEnabled(idle);
     ui->actionSetNight->setEnabled(idle);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
+class BranchFollower;
 class DataSender;
 class DisplayEditFilter;
 class Log;
 class ModeScheduler;
+struct RatesMessage;
 class SettingsStorage;
 class UsbAdapterWatcher;
 
@@ -56,6 +59,8 @@ private:
     void finishTransmission(Log *log, bool ok);
     bool beginOperation(const char *request);
     void endOperation();
+    void followHeadOffice();
+    bool askToApply(const RatesMessage &message);
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
@@ -63,6 +68,10 @@ private:
     std::unique_ptr<DisplayEditFilter> ratesFilter;
     UsbAdapterWatcher *usbWatcher = nullptr;
     ModeScheduler *modeScheduler = nullptr;
+    // Present while "main.ini" names a head office to follow.
+    BranchFollower *follower = nullptr;
+    // The log window of the head office's send under way.
+    QPointer<Log> officeLog;
     // From the request until its log window is dealt with; the line itself is
     // busy only from the port's opening.
     bool operationRunning = false;

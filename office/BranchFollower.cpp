@@ -228,7 +228,7 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     for (int row = 0; row < storage->currencyModel->rowCount(); ++row)
         journal->recordRate(storage->currencyModel->nameAt(row), buyText(rates, row),
                             sellText(rates, row));
-    sender->reportCutRates();
+    const bool cut = sender->reportCutRates();
 
     int next = 0;
     const QMetaObject::Connection counting =
@@ -245,7 +245,7 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     status = report.toJson();
     statusPending = true;
     publishStatus();
-    emit sent(message.version, ok);
+    emit sent(message.version, ok && !cut);
 }
 
 void BranchFollower::publishStatus()

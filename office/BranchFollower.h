@@ -61,8 +61,9 @@ public slots:
 signals:
     // The rates of this version are in the rates table.
     void ratesApplied(qint64 version);
-    // The version was sent; `ok` when every board answered its first try.
-    void sent(qint64 version, bool ok);
+    // The version was sent; `clean` when every board answered its first try
+    // and no rate had to be cut to fit its field.
+    void sent(qint64 version, bool clean);
     // A message was read and judged (applied later, skipped or refused).
     void messageHandled();
 

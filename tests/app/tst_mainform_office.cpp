@@ -1,0 +1,249 @@
+#include "app/MainForm.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/DeviceController.h"
+#include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/SettingsStorage.h"
+#include "log/Log.h"
+#include "log/LogModel.h"
+#include "office/BranchFollower.h"
+#include "office/StatusMessage.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/FrameCodec.h"
+#include "tests/office/TestBroker.h"
+#include "tools/sim/PtyPeer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString Branch = QStringLiteral("north");
+const QString RatesTopic = QStringLiteral("rateboard/north/rates");
+const QString StatusTopic = QStringLiteral("rateboard/north/status");
+constexpr int WaitMs = 20000;
+
+QByteArray ratesMessage(qint64 version)
+{
+    return R"({"version": )" + QByteArray::number(version) +
+           R"(, "time": "2026-12-15T09:00:00Z", "rates": [
+               {"currency": "USD", "buy": "27.5", "sell": "28"},
+               {"currency": "EUR", "buy": "1,08", "sell": "1,1"}]})";
+}
+
+// USD and EUR in four positions each, as the board shows them.
+const QByteArray HallPayload = QByteArray::fromHex("0A0217050A0A02080A1100080A0A1101");
+
+QStringList logMessages()
+{
+    QStringList messages;
+    LogModel *log = LogModel::instance();
+    for (int row = 0; row < log->rowCount(); ++row)
+        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
+    return messages;
+}
+
+} // namespace
+
+class TestMainFormOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void appliesTheHeadOfficesRatesToTheTableAndTheBoards();
+    void asksBeforeApplyingWithConfirm();
+    void saysWhyAnUnusableOfficeIsNotFollowed();
+    void followsNothingWithoutAnOfficeGroup();
+
+private:
+    void writeOffice(const QByteArray &extra);
+    QString tableText(int row, int column) const;
+
+    TestBroker broker;
+    std::unique_ptr<PtyPeer> board;
+    std::unique_ptr<MainForm> window;
+};
+
+void TestMainFormOffice::initTestCase()
+{
+    QFile ini(QStringLiteral("main.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n");
+    ini.close();
+    QVERIFY2(broker.prepare({Branch}), qPrintable(broker.error));
+    QFile credentials(QStringLiteral("north.cred"));
+    QVERIFY(credentials.open(QIODevice::WriteOnly));
+    credentials.write("north:" + TestBroker::passwordOf(Branch).toUtf8());
+    credentials.close();
+    QCOMPARE(::chmod("north.cred", 0600), 0);
+    QCOMPARE(SettingsStorage::instance()->currencyModel->rowCount(), 3);
+}
+
+void TestMainFormOffice::init()
+{
+    QVERIFY2(broker.start(), qPrintable(broker.error));
+    board = std::make_unique<PtyPeer>([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        step.replies.append(SimReply{0, QByteArray::fromHex("E00600") + char(frame.address) +
+                                            QByteArray::fromHex("0100")});
+        return step;
+    });
+    QString error;
+    QVERIFY2(board->start(error), qPrintable(error));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = board->slavePath();
+    settings->maxTries = 1;
+    settings->deviceModel->clear();
+    DeviceController controller(settings->deviceModel);
+    const QModelIndex row = controller.addDevice(true, 1, QStringLiteral("Hall"), 1, 0, QString());
+    const std::shared_ptr<DisplayCurrencyList> list = settings->deviceModel->currencies(row.row());
+    list->removeRows(0, list->rowCount());
+    list->appendCurrency(0, 4);
+    list->appendCurrency(1, 4);
+    CurrencyNamesValues *currencies = settings->currencyModel;
+    for (int currency = 0; currency < 3; ++currency) {
+        currencies->setData(currencies->index(currency, CurrencyNamesValues::ColBuy), "1");
+        currencies->setData(currencies->index(currency, CurrencyNamesValues::ColSell), "2");
+    }
+    LogModel::instance()->clear();
+}
+
+void TestMainFormOffice::cleanup()
+{
+    window.reset();
+    board.reset();
+    broker.stop();
+    QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+    ini.remove(QStringLiteral("Office"));
+}
+
+void TestMainFormOffice::writeOffice(const QByteArray &extra)
+{
+    QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Office"));
+    ini.setValue(QStringLiteral("broker"),
+                 QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.brokerPort()));
+    ini.setValue(QStringLiteral("branch"), Branch);
+    ini.setValue(QStringLiteral("ca"), broker.caFile());
+    ini.setValue(QStringLiteral("credentials"), QStringLiteral("north.cred"));
+    for (const QByteArray &line : extra.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            ini.setValue(QString::fromUtf8(line.left(equals)),
+                         QString::fromUtf8(line.mid(equals + 1)));
+    }
+}
+
+QString TestMainFormOffice::tableText(int row, int column) const
+{
+    auto *table = window->findChild<QTableView *>(QStringLiteral("tableView"));
+    return table->model()->index(row, column).data().toString();
+}
+
+void TestMainFormOffice::appliesTheHeadOfficesRatesToTheTableAndTheBoards()
+{
+    writeOffice(QByteArray());
+    QVERIFY2(broker.publish(RatesTopic, ratesMessage(6)), qPrintable(broker.error));
+    window = std::make_unique<MainForm>();
+    window->show();
+
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!broker.retained(StatusTopic).isEmpty(), WaitMs);
+    QCOMPARE(board->received().toHex(' '),
+             encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
+    QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
+    QCOMPARE(tableText(0, 1), QStringLiteral("28"));
+    QCOMPARE(tableText(1, 0), QStringLiteral("1,08"));
+    QCOMPARE(tableText(2, 0), QStringLiteral("1"));
+
+    StatusMessage status;
+    QString problem;
+    QVERIFY2(StatusMessage::parse(broker.retained(StatusTopic), status, problem),
+             qPrintable(problem));
+    QCOMPARE(status.version, 6);
+    const QList<BoardStatus> boards{{QStringLiteral("Hall"), 1, true}};
+    QCOMPARE(status.boards, boards);
+    const QStringList log = logMessages();
+    QVERIFY2(log.contains(QStringLiteral("Hall 1 Success.")), qPrintable(log.join(u'\n')));
+    QVERIFY(!log.filter(QStringLiteral("Rates of head office version 6")).isEmpty());
+    // A clean run closes its log window, as the operator's own Send does,
+    // and the window's controls come back.
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<Log *>().isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled(), WaitMs);
+}
+
+void TestMainFormOffice::asksBeforeApplyingWithConfirm()
+{
+    writeOffice("apply=confirm");
+    QVERIFY2(broker.publish(RatesTopic, ratesMessage(4)), qPrintable(broker.error));
+
+    QStringList questions;
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No, QMessageBox::Yes};
+    QTimer answering;
+    answering.setInterval(50);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answers.isEmpty())
+            return;
+        questions << box->text();
+        box->button(answers.takeFirst())->click();
+    });
+    answering.start();
+
+    window = std::make_unique<MainForm>();
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, WaitMs);
+    QVERIFY2(questions.first().contains(QStringLiteral("version 4")),
+             qPrintable(questions.first()));
+    QVERIFY2(questions.first().contains(QStringLiteral("USD: buy 27,5, sell 28")),
+             qPrintable(questions.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !logMessages().filter(QStringLiteral("the operator declined")).isEmpty(), WaitMs);
+    QCOMPARE(board->frameCount(), 0);
+    QCOMPARE(tableText(0, 0), QStringLiteral("1"));
+
+    QVERIFY2(broker.publish(RatesTopic, ratesMessage(5)), qPrintable(broker.error));
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 2, WaitMs);
+    QVERIFY(questions.at(1).contains(QStringLiteral("version 5")));
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QCOMPARE(board->received(), encodeFrame(1, CommandCode::SendData, HallPayload));
+    QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
+}
+
+void TestMainFormOffice::saysWhyAnUnusableOfficeIsNotFollowed()
+{
+    writeOffice("branch=north/#");
+    window = std::make_unique<MainForm>();
+    const QStringList log = logMessages();
+    const QStringList refusals = log.filter(QStringLiteral("The head office is not followed: "));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("north/#")), qPrintable(refusals.first()));
+    QVERIFY(log.filter(QStringLiteral("Following the head office")).isEmpty());
+}
+
+void TestMainFormOffice::followsNothingWithoutAnOfficeGroup()
+{
+    QVERIFY2(broker.publish(RatesTopic, ratesMessage(6)), qPrintable(broker.error));
+    window = std::make_unique<MainForm>();
+    window->show();
+    QVERIFY(window->findChildren<BranchFollower *>().isEmpty());
+    QCOMPARE(board->frameCount(), 0);
+    QCOMPARE(tableText(0, 0), QStringLiteral("1"));
+    QVERIFY(logMessages().filter(QStringLiteral("head office"), Qt::CaseInsensitive).isEmpty());
+}
+
+QTEST_MAIN(TestMainFormOffice)
+#include "tst_mainform_office.moc"
