@@ -14,6 +14,8 @@
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
 #include "protocol/StatusAnswer.h"
+#include "tools/cli/HeadOffice.h"
+#include "tools/cli/OfficeReport.h"
 #include "tools/cli/RateImport.h"
 #include "tools/cli/StopSignals.h"
 
@@ -105,6 +107,17 @@ QString RateboardCli::usage()
               "                          send it to the boards and report back, until\n"
               "                          SIGINT or SIGTERM; with apply=confirm only with\n"
               "                          --yes, which sends every version unasked\n"
+              "Commands of a head office (broker, ca and credentials of the group\n"
+              "\"Office\" of main.ini):\n"
+              "  publish --branch NAME FILE|-\n"
+              "                          publish the rates of a CSV file (as import reads\n"
+              "                          it) to the branch, with a version one above the\n"
+              "                          newest the broker or this folder knows\n"
+              "  publish --all LIST FILE|-\n"
+              "                          the same to every branch named in the file LIST,\n"
+              "                          one name a line (# starts a comment)\n"
+              "  offices                 print per branch the version published, the\n"
+              "                          version applied, when, and the boards that failed\n"
               "\n"
               "A rate has at most five digits and one decimal separator, not in front and\n"
               "not after the fifth digit; a full stop is stored as the decimal comma.\n"
@@ -118,7 +131,11 @@ QString RateboardCli::usage()
               "  2  the port could not be opened, or the line was lost\n"
               "  3  bad usage or bad input (unknown command, bad rate, bad line of a file)\n"
               "  4  the configuration was not written: a panel runs on the folder, or the\n"
-              "     files could not be saved\n");
+              "     files could not be saved\n"
+              "  5  the broker could not be reached, refused the login, or did not\n"
+              "     acknowledge the publication\n"
+              "offices ends with 1 when a branch has not applied the version published\n"
+              "last, or one of its boards did not take it.\n");
 }
 
 int RateboardCli::run(const QStringList &arguments)
@@ -138,6 +155,10 @@ int RateboardCli::run(const QStringList &arguments)
             folder = argument.mid(int(qstrlen("--config=")));
         } else if (argument == QLatin1String("--save")) {
             save = true;
+        } else if (argument == QLatin1String("--branch") || argument == QLatin1String("--all")) {
+            if (i + 1 >= arguments.size())
+                return badUsage(tr("%1 needs a value").arg(argument));
+            (argument == QLatin1String("--branch") ? branch : branchList) = arguments.at(++i);
         } else if (argument == QLatin1String("--yes")) {
             yes = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
@@ -151,6 +172,12 @@ int RateboardCli::run(const QStringList &arguments)
     const QString command = positional.takeFirst();
     if (save && command != QLatin1String("scan"))
         return badUsage(tr("--save belongs to scan"));
+    if ((!branch.isEmpty() || !branchList.isEmpty()) != (command == QLatin1String("publish")))
+        return badUsage(command == QLatin1String("publish")
+                            ? tr("publish needs --branch NAME or --all LIST")
+                            : tr("--branch and --all belong to publish"));
+    if (!branch.isEmpty() && !branchList.isEmpty())
+        return badUsage(tr("publish takes either --branch or --all"));
     if (yes && command != QLatin1String("follow"))
         return badUsage(tr("--yes belongs to follow"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
@@ -206,12 +233,19 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
         return setRate(arguments);
     if (command == QLatin1String("import") && expect(1))
         return importRates(arguments.first());
+    if (command == QLatin1String("publish") && expect(1))
+        return publishRates(arguments.first());
+    if (command == QLatin1String("offices") && expect(0))
+        return HeadOffice([this](const QString &line) { say(line); },
+                          [this](const QString &text) { complain(text); })
+            .offices();
     if (command == QLatin1String("follow") && expect(0))
         return follow();
     static const QStringList known = {
         QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
         QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
-        QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow")};
+        QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow"),
+        QStringLiteral("publish"),  QStringLiteral("offices")};
     if (known.contains(command))
         return badUsage(tr("wrong arguments for %1").arg(command));
     return badUsage(tr("unknown command %1").arg(command));
@@ -356,27 +390,78 @@ int RateboardCli::setRate(const QStringList &arguments)
     return storeRates(rates, QString());
 }
 
-int RateboardCli::importRates(const QString &fileName)
+bool RateboardCli::readRateFile(const QString &fileName, RateImport &rates, QString &source,
+                                bool forPublishing)
 {
     const bool standardInput = fileName == QLatin1String("-");
     QFile file(standardInput ? QString() : fileName);
     const bool opened =
         standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (!opened)
-        return badUsage(tr("cannot read %1: %2").arg(fileName, file.errorString()));
-    const QString source = standardInput ? tr("standard input") : fileName;
-    const RateImport rates =
+    if (!opened) {
+        complain(tr("cannot read %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    source = standardInput ? tr("standard input") : fileName;
+    rates =
         readRateImport(QString::fromUtf8(file.readAll()), currencyNames(settings->currencyModel));
-    if (!rates.ok())
-        return badUsage(tr("%1, line %2: %3; nothing was stored")
-                            .arg(source)
-                            .arg(rates.badLine)
-                            .arg(rates.problem));
+    if (!rates.ok()) {
+        complain((forPublishing ? tr("%1, line %2: %3; nothing was published")
+                                : tr("%1, line %2: %3; nothing was stored"))
+                     .arg(source)
+                     .arg(rates.badLine)
+                     .arg(rates.problem));
+        return false;
+    }
     // A feed that delivered nothing (a failed download piped in) is no
     // reason to report success.
-    if (rates.rates.isEmpty())
-        return badUsage(tr("%1 holds no rates; nothing was stored").arg(source));
+    if (rates.rates.isEmpty()) {
+        complain((forPublishing ? tr("%1 holds no rates; nothing was published")
+                                : tr("%1 holds no rates; nothing was stored"))
+                     .arg(source));
+        return false;
+    }
+    return true;
+}
+
+int RateboardCli::importRates(const QString &fileName)
+{
+    RateImport rates;
+    QString source;
+    if (!readRateFile(fileName, rates, source, false))
+        return ExitCode::BadUsage;
     return storeRates(rates, source);
+}
+
+int RateboardCli::publishRates(const QString &fileName)
+{
+    QStringList branches{branch};
+    if (!branchList.isEmpty()) {
+        QFile list(branchList);
+        if (!list.open(QIODevice::ReadOnly))
+            return badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
+        const BranchList read = readBranchList(QString::fromUtf8(list.readAll()));
+        if (!read.ok())
+            return badUsage(read.badLine == 0
+                                ? tr("%1: %2; nothing was published").arg(branchList, read.problem)
+                                : tr("%1, line %2: %3; nothing was published")
+                                      .arg(branchList)
+                                      .arg(read.badLine)
+                                      .arg(read.problem));
+        branches = read.branches;
+    } else if (const QString problem = branchNameProblem(branch); !problem.isEmpty()) {
+        return badUsage(problem);
+    }
+
+    RateImport rates;
+    QString source;
+    if (!readRateFile(fileName, rates, source, true))
+        return ExitCode::BadUsage;
+    QList<OfficeRate> published;
+    for (const ImportedRate &rate : std::as_const(rates.rates))
+        published.append({settings->currencyModel->nameAt(rate.row), rate.buy, rate.sell});
+    return HeadOffice([this](const QString &line) { say(line); },
+                      [this](const QString &text) { complain(text); })
+        .publish(branches, published);
 }
 
 int RateboardCli::storeRates(const RateImport &rates, const QString &source)

@@ -20,6 +20,7 @@ enum Code : int
     PortFailed = 2,
     BadUsage = 3,
     NotWritten = 4,
+    BrokerFailed = 5,
 };
 }
 
@@ -48,6 +49,12 @@ private:
     int printRates();
     int setRate(const QStringList &arguments);
     int importRates(const QString &fileName);
+    int publishRates(const QString &fileName);
+    // Reads a rate file (or standard input for "-") against the currency
+    // list; false, with the reason told, for an unreadable file, a bad line
+    // or a file without any rate.
+    bool readRateFile(const QString &fileName, RateImport &rates, QString &source,
+                      bool forPublishing);
     int storeRates(const RateImport &rates, const QString &source);
     int follow();
     bool openLine();
@@ -61,6 +68,8 @@ private:
     std::FILE *err;
     QString folder;
     bool save = false;
+    QString branch;
+    QString branchList;
     bool yes = false;
     bool portFailed = false;
     SettingsStorage *settings = nullptr;

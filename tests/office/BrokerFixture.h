@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real Mosquitto broker for one test: its own certificate authority and
+// server certificate, a password file and an ACL, all made in a temporary
+// folder, and a TLS listener on a free port of 127.0.0.1. Users: "head" may
+// write every branch's rates and read every status; each branch user
+// ("branch-<name>") may read only its rates and write only its status. The
+// broker keeps retained messages on disk, so a restart on the same port
+// brings them back.
+class BrokerFixture
+{
+public:
+    static constexpr const char *HeadUser = "head";
+
+    // The branches whose users the broker knows; the certificate names the
+    // server by every entry of `certificateNames` (host names, or IP
+    // addresses written as such).
+    explicit BrokerFixture(const QStringList &branches,
+                           const QStringList &certificateNames = {QStringLiteral("localhost"),
+                                                                  QStringLiteral("127.0.0.1")});
+    BrokerFixture(const BrokerFixture &) = delete;
+    BrokerFixture &operator=(const BrokerFixture &) = delete;
+    ~BrokerFixture();
+
+    // Why no broker can be run here (a program missing), or empty.
+    static QString unavailableReason();
+    // Where a program of the Mosquitto or OpenSSL packages lives, or empty.
+    static QString findProgram(const QString &name);
+
+    // Makes the files on first use and starts the broker; false with the
+    // reason in `error` otherwise.
+    bool start(QString &error);
+    // Ends the broker and waits until it has written its retained messages.
+    void stop();
+    // A new broker process on the same port with the same files.
+    bool restart(QString &error);
+    bool isRunning() const;
+    // The broker process, for figures of its CPU time and memory.
+    qint64 processId() const;
+
+    quint16 port() const { return listenPort; }
+    QString host() const { return QStringLiteral("localhost"); }
+    QString url() const;
+    QString caFile() const;
+    QString folder() const { return dir.path(); }
+
+    static QString branchUser(const QString &branch);
+    QString password(const QString &user) const { return passwords.value(user); }
+    // Writes "user:password" into `path`, readable by its owner only.
+    bool writeCredentials(const QString &path, const QString &user) const;
+
+    // What the broker logged so far, to explain a failed test.
+    QString log() const;
+
+    // The arguments every mosquitto_pub or mosquitto_sub run needs to reach
+    // this broker as `user`.
+    QStringList clientArguments(const QString &user) const;
+
+private:
+    bool prepareFiles(QString &error);
+    bool makeCertificates(QString &error);
+    bool writeAccessFiles(QString &error);
+    bool writeConfiguration(QString &error);
+    bool launch(QString &error);
+    bool runTool(const QString &program, const QStringList &arguments, QString &error) const;
+    QString path(const QString &name) const;
+
+    QTemporaryDir dir;
+    QStringList branches;
+    QStringList certificateNames;
+    QMap<QString, QString> passwords;
+    QProcess broker;
+    quint16 listenPort = 0;
+    bool prepared = false;
+};
+
+// Ends the calling test function as skipped when the broker's programs are
+// missing, saying which one.
+#define SKIP_WITHOUT_BROKER()                                                                      \
+    do {                                                                                           \
+        const QString brokerMissing = BrokerFixture::unavailableReason();                          \
+        if (!brokerMissing.isEmpty())                                                              \
+            QSKIP(qPrintable(brokerMissing));                                                      \
+    } while (false)

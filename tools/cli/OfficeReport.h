@@ -1,0 +1,57 @@
+#pragma once
+
+#include "office/StatusMessage.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The branches a head office publishes to, read from a list file: either
+// every name, or the first bad line's number (counted from 1) and why.
+struct BranchList
+{
+    QStringList branches;
+    int badLine = 0;
+    QString problem;
+
+    bool ok() const { return badLine == 0 && problem.isEmpty(); }
+};
+
+// One branch name a line; blank lines and lines starting with '#' are
+// skipped, blanks around a name dropped. A name that cannot be part of a
+// topic, or one given twice, makes the whole list bad, as does a list without
+// any name: publishing to part of the chain by mistake is worse than not at
+// all.
+BranchList readBranchList(const QString &text);
+
+// What the broker holds about one branch: the rates published last and the
+// status the branch sent back last, each either read, missing or unreadable.
+struct BranchReport
+{
+    QString branch;
+    bool hasRates = false;
+    qint64 publishedVersion = -1;
+    QDateTime publishedTime;
+    // Why the retained rates could not be read; empty when they could.
+    QString ratesProblem;
+    bool hasStatus = false;
+    qint64 appliedVersion = -1;
+    QDateTime appliedTime;
+    QList<BoardStatus> boards;
+    QString statusProblem;
+
+    // The branch shows what was published last and every board took it.
+    bool upToDate() const;
+};
+
+// Fills the rates or the status part of the report of its branch from a
+// retained message on `topic`; false when the topic is neither a branch's
+// rates nor its status (the report is then untouched).
+bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
+                        const QByteArray &payload);
+
+// One line per branch in name order under a header: branch, version
+// published, version applied, when it was applied, and the boards that did
+// not take it; "-" where there is nothing to say.
+QStringList officesTable(QList<BranchReport> reports);
