@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BranchFollower</name>
+    <message>
+        <source>Following the head office at %1 as branch &quot;%2&quot;.</source>
+        <translation>Получение курсов головного офиса через %1 для филиала «%2».</translation>
+    </message>
+    <message>
+        <source>Head office message on &quot;%1&quot; ignored: this branch reads only &quot;%2&quot;.</source>
+        <translation>Сообщение головного офиса в топике «%1» пропущено: этот филиал читает только «%2».</translation>
+    </message>
+    <message>
+        <source>Head office message rejected: %1.</source>
+        <translation>Сообщение головного офиса отклонено: %1.</translation>
+    </message>
+    <message>
+        <source>Head office rates version %1 ignored: version %2 is applied already.</source>
+        <translation>Курсы головного офиса версии %1 пропущены: уже применена версия %2.</translation>
+    </message>
+    <message>
+        <source>Head office rates version %1 not applied: apply=confirm needs an operator to agree.</source>
+        <translation>Курсы головного офиса версии %1 не применены: при apply=confirm нужно согласие оператора.</translation>
+    </message>
+    <message>
+        <source>Head office rates version %1 not applied: the operator declined.</source>
+        <translation>Курсы головного офиса версии %1 не применены: оператор отказался.</translation>
+    </message>
+    <message>
+        <source>Rates of head office version %1 of %2 taken into the rates table.</source>
+        <translation>Курсы головного офиса версии %1 от %2 внесены в таблицу курсов.</translation>
+    </message>
+    <message>
+        <source>Head office rates version %1: currencies not listed here were ignored: %2.</source>
+        <translation>Курсы головного офиса версии %1: валюты, которых нет в местном списке, пропущены: %2.</translation>
+    </message>
+    <message>
+        <source>The rates of head office version %1 could not be saved in main.ini; they are used until the program ends.</source>
+        <translation>Не удалось сохранить курсы головного офиса версии %1 в main.ini; они действуют до завершения программы.</translation>
+    </message>
+    <message>
+        <source>Head office link lost: %1</source>
+        <translation>Потеряна связь с головным офисом: %1</translation>
+    </message>
+    <message>
+        <source>Head office link back.</source>
+        <translation>Связь с головным офисом восстановлена.</translation>
+    </message>
+</context>
+<context>
+    <name>CredentialsFile</name>
+    <message>
+        <source>The credentials file &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Не удаётся прочитать файл учётных данных «%1»: %2.</translation>
+    </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; is not a regular file.</source>
+        <translation>Файл учётных данных «%1» не является обычным файлом.</translation>
+    </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; may be used by others (mode %2); it holds a password, so only its owner may read it: chmod 600 &quot;%1&quot;.</source>
+        <translation>Файл учётных данных «%1» доступен другим пользователям (права %2); он содержит пароль, поэтому читать его должен только владелец: chmod 600 &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; is longer than %2 bytes; it holds one line user:password.</source>
+        <translation>Файл учётных данных «%1» больше %2 байт; он должен содержать одну строку user:password.</translation>
+    </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; must hold one line user:password.</source>
+        <translation>Файл учётных данных «%1» должен содержать одну строку user:password.</translation>
+    </message>
+</context>
+<context>
     <name>CurrencyNamesDialog</name>
     <message>
         <source>Names</source>
@@ -293,6 +363,53 @@ Actual length is %1</source>
     </message>
 </context>
 <context>
+    <name>HeadOffice</name>
+    <message>
+        <source>main.ini, group &quot;Office&quot;: %1</source>
+        <translation>main.ini, группа «Office»: %1</translation>
+    </message>
+    <message>
+        <source>the broker did not accept the connection in time</source>
+        <translation>брокер не принял подключение вовремя</translation>
+    </message>
+    <message>
+        <source>the broker cannot be used: %1</source>
+        <translation>не удаётся использовать брокер: %1</translation>
+    </message>
+    <message>
+        <source>the connection to the broker was lost: %1</source>
+        <translation>связь с брокером потеряна: %1</translation>
+    </message>
+    <message>
+        <source>%1: the rates on the broker cannot be read (%2); counting on from the version this folder published last</source>
+        <translation>%1: не удаётся прочитать курсы на брокере (%2); отсчёт ведётся от версии, последней опубликованной из этого каталога</translation>
+    </message>
+    <message>
+        <source>%1: no version above %2 can be published</source>
+        <translation>%1: нельзя опубликовать версию выше %2</translation>
+    </message>
+    <message>
+        <source>the connection to the broker was lost before %1 was published: %2</source>
+        <translation>связь с брокером потеряна до публикации в %1: %2</translation>
+    </message>
+    <message>
+        <source>the broker acknowledged %1 of %2 publications%3</source>
+        <translation>брокер подтвердил публикаций: %1 из %2%3</translation>
+    </message>
+    <message>
+        <source>%1: version %2 published.</source>
+        <translation>%1: опубликована версия %2.</translation>
+    </message>
+    <message>
+        <source>the published version could not be recorded in %1</source>
+        <translation>не удалось записать опубликованную версию в %1</translation>
+    </message>
+    <message>
+        <source>The broker holds nothing about any branch.</source>
+        <translation>На брокере нет данных ни об одном филиале.</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>%1 buy %2 sell %3</source>
@@ -413,6 +530,104 @@ Actual length is %1</source>
         <source>The settings could not be written to %1 and the folder %2. They stay in effect until the program ends.</source>
         <translation>Не удалось записать настройки в %1 и в каталог %2. Они действуют до завершения программы.</translation>
     </message>
+    <message>
+        <source>The head office is not followed: %1</source>
+        <translation>Курсы головного офиса не отслеживаются: %1</translation>
+    </message>
+    <message>
+        <source>%1: buy %2, sell %3</source>
+        <translation>%1: покупка %2, продажа %3</translation>
+    </message>
+    <message>
+        <source>The head office sent rates version %1 of %2:
+
+%3
+
+Send them to the boards now?</source>
+        <translation>Головной офис прислал курсы версии %1 от %2:
+
+%3
+
+Отправить их на табло сейчас?</translation>
+    </message>
+    <message>
+        <source>Head office rates</source>
+        <translation>Курсы головного офиса</translation>
+    </message>
+</context>
+<context>
+    <name>MqttClient</name>
+    <message>
+        <source>The connection to the broker cannot be set up: %1</source>
+        <translation>Не удаётся настроить подключение к брокеру: %1</translation>
+    </message>
+    <message>
+        <source>The user name cannot be used: %1</source>
+        <translation>Не удаётся использовать имя пользователя: %1</translation>
+    </message>
+    <message>
+        <source>The system&apos;s CA certificates in %1 cannot be used.</source>
+        <translation>Не удаётся использовать системные сертификаты CA в %1.</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be used.</source>
+        <translation>Не удаётся использовать файл CA «%1».</translation>
+    </message>
+    <message>
+        <source>the connection to the broker was refused or closed</source>
+        <translation>брокер отклонил или закрыл подключение</translation>
+    </message>
+    <message>
+        <source>the broker did not accept the connection within %1 seconds</source>
+        <translation>брокер не принял подключение в течение %1 с</translation>
+    </message>
+    <message>
+        <source>cannot subscribe to %1: %2</source>
+        <translation>не удаётся подписаться на %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OfficeSettings</name>
+    <message>
+        <source>No broker is given (key &quot;broker&quot;, for example mqtts://broker.example:8883).</source>
+        <translation>Не указан брокер (ключ «broker», например mqtts://broker.example:8883).</translation>
+    </message>
+    <message>
+        <source>The broker &quot;%1&quot; is not a URL of the form mqtts://host:port.</source>
+        <translation>Адрес брокера «%1» не является URL вида mqtts://host:port.</translation>
+    </message>
+    <message>
+        <source>The broker URL must not hold a user name or password; they belong in the credentials file.</source>
+        <translation>URL брокера не должен содержать имя пользователя или пароль; их указывают в файле учётных данных.</translation>
+    </message>
+    <message>
+        <source>The broker &quot;%1&quot; has more than a host and a port.</source>
+        <translation>В адресе брокера «%1» указано что-то помимо хоста и порта.</translation>
+    </message>
+    <message>
+        <source>The broker &quot;%1&quot; is reached without encryption, which would send the password and the rates in the clear; use mqtts://, or set insecure=true where the network is trusted.</source>
+        <translation>Подключение к брокеру «%1» идёт без шифрования, поэтому пароль и курсы передавались бы открытым текстом; используйте mqtts:// или, если сеть доверенная, задайте insecure=true.</translation>
+    </message>
+    <message>
+        <source>The broker &quot;%1&quot; has port 0.</source>
+        <translation>В адресе брокера «%1» указан порт 0.</translation>
+    </message>
+    <message>
+        <source>&quot;apply&quot; is &quot;auto&quot; or &quot;confirm&quot;, not &quot;%1&quot;.</source>
+        <translation>Ключ «apply» должен иметь значение «auto» или «confirm», а не «%1».</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; does not exist.</source>
+        <translation>Файл CA «%1» не существует.</translation>
+    </message>
+    <message>
+        <source>No branch name is given (key &quot;branch&quot;).</source>
+        <translation>Не указано имя филиала (ключ «branch»).</translation>
+    </message>
+    <message>
+        <source>The branch name &quot;%1&quot; holds &quot;%2&quot;, which a topic name cannot carry; use letters, digits, - or _.</source>
+        <translation>Имя филиала «%1» содержит «%2», что недопустимо в имени топика; используйте буквы, цифры, - или _.</translation>
+    </message>
 </context>
 <context>
     <name>RateboardCli</name>
@@ -435,81 +650,6 @@ Actual length is %1</source>
     <message>
         <source>Unknown</source>
         <translation>Неизвестно</translation>
-    </message>
-    <message>
-        <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
-
-Works on the configuration of the panel in DIR (main.ini and devices/),
-by default the current folder.
-
-Commands that talk to the boards:
-  send                    send the stored rates to every enabled board,
-                          and the date and time to clocks
-  mode day|night|off      switch every enabled board
-  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
-                          without arguments the levels stored by the panel
-  status                  ask every listed board for its kind, mode and digits
-  scan [--save]           ask addresses 0 to 31 and print the boards that
-                          answer; --save replaces the board list with them
-Commands on the rates:
-  rates                   print the rates as CSV: currency,buy,sell
-  set-rate CUR BUY SELL   store the buy and sell rate of one currency
-  import FILE|-           store the rates of a CSV file (or standard input),
-                          one line per currency: currency,buy,sell; fields
-                          may be quoted or separated by semicolons. One bad
-                          line stores nothing.
-
-A rate has at most five digits and one decimal separator, not in front and
-not after the fifth digit; a full stop is stored as the decimal comma.
-Commands that write the configuration refuse while a panel runs on DIR.
-The log entries go to standard output, errors to standard error.
-
-Exit codes:
-  0  success
-  1  a board failed: it did not answer its first try (send, mode,
-     brightness), did not answer at all (status), or no board answered (scan)
-  2  the port could not be opened, or the line was lost
-  3  bad usage or bad input (unknown command, bad rate, bad line of a file)
-  4  the configuration was not written: a panel runs on the folder, or the
-     files could not be saved
-</source>
-        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
-
-Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
-по умолчанию — в текущем каталоге.
-
-Команды обмена с табло:
-  send                    отправить сохранённые курсы на все включённые табло,
-                          а дату и время — на часы
-  mode day|night|off      переключить режим всех включённых табло
-  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
-                          без аргументов — уровни, сохранённые панелью
-  status                  запросить у каждого табло из списка тип, режим и разряды
-  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
-                          --save заменяет ими список табло
-Команды для курсов:
-  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
-  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
-  import FILE|-           сохранить курсы из файла CSV (или стандартного ввода),
-                          по одной строке на валюту: валюта,покупка,продажа; поля
-                          могут быть в кавычках или разделены точкой с запятой.
-                          При одной ошибочной строке ничего не сохраняется.
-
-Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
-и не после пятой цифры; точка сохраняется как десятичная запятая.
-Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
-Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
-
-Коды завершения:
-  0  успешно
-  1  ошибка табло: оно не ответило с первой попытки (send, mode,
-     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
-  2  не удалось открыть порт или связь была потеряна
-  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
-     неверная строка файла)
-  4  конфигурация не записана: в каталоге работает панель или файлы
-     не удалось сохранить
-</translation>
     </message>
     <message>
         <source>--config needs a folder</source>
@@ -607,6 +747,222 @@ Exit codes:
         <source>Stored %1 rates from %2.</source>
         <translation>Сохранено курсов: %1 (источник: %2).</translation>
     </message>
+    <message>
+        <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
+
+Works on the configuration of the panel in DIR (main.ini and devices/),
+by default the current folder.
+
+Commands that talk to the boards:
+  send                    send the stored rates to every enabled board,
+                          and the date and time to clocks
+  mode day|night|off      switch every enabled board
+  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
+                          without arguments the levels stored by the panel
+  status                  ask every listed board for its kind, mode and digits
+  scan [--save]           ask addresses 0 to 31 and print the boards that
+                          answer; --save replaces the board list with them
+Commands on the rates:
+  rates                   print the rates as CSV: currency,buy,sell
+  set-rate CUR BUY SELL   store the buy and sell rate of one currency
+  import FILE|-           store the rates of a CSV file (or standard input),
+                          one line per currency: currency,buy,sell; fields
+                          may be quoted or separated by semicolons. One bad
+                          line stores nothing.
+Following the head office ([Office] in main.ini):
+  follow [--yes]          take every newer version of this branch&apos;s rates,
+                          send it to the boards and report back, until
+                          SIGINT or SIGTERM; with apply=confirm only with
+                          --yes, which sends every version unasked
+Commands of a head office (broker, ca and credentials of the group
+&quot;Office&quot; of main.ini):
+  publish --branch NAME FILE|-
+                          publish the rates of a CSV file (as import reads
+                          it) to the branch, with a version one above the
+                          newest the broker or this folder knows
+  publish --all LIST FILE|-
+                          the same to every branch named in the file LIST,
+                          one name a line (# starts a comment)
+  offices                 print per branch the version published, the
+                          version applied, when, and the boards that failed
+
+A rate has at most five digits and one decimal separator, not in front and
+not after the fifth digit; a full stop is stored as the decimal comma.
+Commands that write the configuration refuse while a panel runs on DIR.
+The log entries go to standard output, errors to standard error.
+
+Exit codes:
+  0  success
+  1  a board failed: it did not answer its first try (send, mode,
+     brightness), did not answer at all (status), or no board answered (scan)
+  2  the port could not be opened, or the line was lost
+  3  bad usage or bad input (unknown command, bad rate, bad line of a file)
+  4  the configuration was not written: a panel runs on the folder, or the
+     files could not be saved
+  5  the broker could not be reached, refused the login, or did not
+     acknowledge the publication
+offices ends with 1 when a branch has not applied the version published
+last, or one of its boards did not take it.
+</source>
+        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
+
+Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
+по умолчанию — в текущем каталоге.
+
+Команды обмена с табло:
+  send                    отправить сохранённые курсы на все включённые табло,
+                          а дату и время — на часы
+  mode day|night|off      переключить режим всех включённых табло
+  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
+                          без аргументов — уровни, сохранённые панелью
+  status                  запросить у каждого табло из списка тип, режим и разряды
+  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
+                          --save заменяет ими список табло
+Команды для курсов:
+  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
+  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
+  import FILE|-           сохранить курсы из файла CSV (или стандартного ввода),
+                          по одной строке на валюту: валюта,покупка,продажа; поля
+                          могут быть в кавычках или разделены точкой с запятой.
+                          При одной ошибочной строке ничего не сохраняется.
+Получение курсов от головного офиса ([Office] в main.ini):
+  follow [--yes]          принимать каждую новую версию курсов этого филиала,
+                          отправлять её на табло и сообщать о результате, пока
+                          не придёт SIGINT или SIGTERM; при apply=confirm —
+                          только с --yes, при котором каждая версия
+                          отправляется без подтверждения
+Команды головного офиса (broker, ca и credentials из группы
+«Office» в main.ini):
+  publish --branch NAME FILE|-
+                          опубликовать для филиала курсы из файла CSV (в том же
+                          формате, что и для import) с версией на единицу больше
+                          самой новой, известной брокеру или этому каталогу
+  publish --all LIST FILE|-
+                          то же для каждого филиала из файла LIST,
+                          по одному имени в строке (# начинает комментарий)
+  offices                 вывести для каждого филиала опубликованную версию,
+                          применённую версию, время применения и табло,
+                          на которых произошла ошибка
+
+Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
+и не после пятой цифры; точка сохраняется как десятичная запятая.
+Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
+Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
+
+Коды завершения:
+  0  успешно
+  1  ошибка табло: оно не ответило с первой попытки (send, mode,
+     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
+  2  не удалось открыть порт или связь была потеряна
+  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
+     неверная строка файла)
+  4  конфигурация не записана: в каталоге работает панель или файлы
+     не удалось сохранить
+  5  не удалось связаться с брокером, брокер отклонил вход или не подтвердил
+     публикацию
+offices завершается с кодом 1, если филиал не применил последнюю опубликованную
+версию или одно из его табло её не приняло.
+</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>для %1 нужно указать значение</translation>
+    </message>
+    <message>
+        <source>publish needs --branch NAME or --all LIST</source>
+        <translation>для publish нужно указать --branch NAME или --all LIST</translation>
+    </message>
+    <message>
+        <source>--branch and --all belong to publish</source>
+        <translation>--branch и --all используются только с командой publish</translation>
+    </message>
+    <message>
+        <source>publish takes either --branch or --all</source>
+        <translation>для publish укажите только один из параметров: --branch или --all</translation>
+    </message>
+    <message>
+        <source>--yes belongs to follow</source>
+        <translation>--yes используется только с командой follow</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3; nothing was published</source>
+        <translation>%1, строка %2: %3; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>%1 holds no rates; nothing was published</source>
+        <translation>%1 не содержит курсов; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>%1: %2; nothing was published</source>
+        <translation>%1: %2; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>main.ini in %1 names no head office: set broker and branch in its group [Office]</source>
+        <translation>в main.ini в каталоге %1 не указан головной офис: задайте broker и branch в его группе [Office]</translation>
+    </message>
+    <message>
+        <source>main.ini asks to confirm every version (apply=confirm), and follow has nobody to ask; give --yes to send every newer version unasked, or set apply=auto</source>
+        <translation>main.ini требует подтверждать каждую версию (apply=confirm), а команде follow некого спросить; укажите --yes, чтобы отправлять каждую новую версию без подтверждения, или задайте apply=auto</translation>
+    </message>
+    <message>
+        <source>cannot catch SIGINT and SIGTERM; not following</source>
+        <translation>не удаётся перехватить SIGINT и SIGTERM; курсы головного офиса не отслеживаются</translation>
+    </message>
+    <message>
+        <source>Stopped following the head office.</source>
+        <translation>Отслеживание курсов головного офиса остановлено.</translation>
+    </message>
+</context>
+<context>
+    <name>RatesMessage</name>
+    <message>
+        <source>the message has %1 bytes, more than the %2 allowed</source>
+        <translation>размер сообщения — %1 байт, допускается не более %2</translation>
+    </message>
+    <message>
+        <source>the message is not JSON (%1 at byte %2)</source>
+        <translation>сообщение не в формате JSON (%1, байт %2)</translation>
+    </message>
+    <message>
+        <source>the message is not a JSON object</source>
+        <translation>сообщение не является объектом JSON</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; is not a whole number from 0 to %1</source>
+        <translation>«version» не является целым числом от 0 до %1</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+    <message>
+        <source>&quot;rates&quot; is not a list</source>
+        <translation>«rates» не является списком</translation>
+    </message>
+    <message>
+        <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
+        <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
+    </message>
+    <message>
+        <source>rate %1 names no currency</source>
+        <translation>в курсе %1 не указана валюта</translation>
+    </message>
+    <message>
+        <source>the currency %1 is given twice</source>
+        <translation>валюта %1 указана дважды</translation>
+    </message>
+    <message>
+        <source>%1 %2 &quot;%3&quot;: %4</source>
+        <translation>%1 %2 «%3»: %4</translation>
+    </message>
+    <message>
+        <source>buy</source>
+        <translation>покупка</translation>
+    </message>
+    <message>
+        <source>sell</source>
+        <translation>продажа</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -696,6 +1052,33 @@ Continue?</source>
             <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
             <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>StatusMessage</name>
+    <message>
+        <source>the message has %1 bytes, more than the %2 allowed</source>
+        <translation>размер сообщения — %1 байт, допускается не более %2</translation>
+    </message>
+    <message>
+        <source>the message is not a JSON object</source>
+        <translation>сообщение не является объектом JSON</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; is not a whole number from 0 to %1</source>
+        <translation>«version» не является целым числом от 0 до %1</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+    <message>
+        <source>&quot;boards&quot; is not a list</source>
+        <translation>«boards» не является списком</translation>
+    </message>
+    <message>
+        <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2 and a true or false &quot;ok&quot;</source>
+        <translation>табло %1 не является объектом с текстовым полем «name», адресом от 0 до %2 и значением true или false в поле «ok»</translation>
     </message>
 </context>
 <context>
