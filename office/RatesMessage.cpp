@@ -5,15 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QSet>
-
-#include <cmath>
 
 namespace {
 
-const QString VersionKey = QStringLiteral("version");
-const QString TimeKey = QStringLiteral("time");
 const QString RatesKey = QStringLiteral("rates");
 const QString CurrencyKey = QStringLiteral("currency");
 const QString BuyKey = QStringLiteral("buy");
@@ -21,66 +16,23 @@ const QString SellKey = QStringLiteral("sell");
 
 } // namespace
 
-qint64 officeVersion(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return -1;
-    const double number = value.toDouble();
-    if (!(number >= 0) || number > double(MaxOfficeVersion) || std::floor(number) != number)
-        return -1;
-    return qint64(number);
-}
-
-QString officeTimeText(const QDateTime &time)
-{
-    return time.toString(Qt::ISODateWithMs);
-}
-
 QByteArray RatesMessage::toJson() const
 {
     QJsonArray list;
     for (const OfficeRate &rate : rates)
         list.append(
             QJsonObject{{CurrencyKey, rate.currency}, {BuyKey, rate.buy}, {SellKey, rate.sell}});
-    const QJsonObject document{
-        {VersionKey, double(version)}, {TimeKey, officeTimeText(time)}, {RatesKey, list}};
+    QJsonObject document = toJsonObject();
+    document.insert(RatesKey, list);
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 bool RatesMessage::parse(const QByteArray &payload, RatesMessage &message, QString &problem)
 {
-    if (payload.size() > MaxOfficeMessageBytes) {
-        problem = tr("the message has %1 bytes, more than the %2 allowed")
-                      .arg(payload.size())
-                      .arg(MaxOfficeMessageBytes);
-        return false;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError) {
-        problem = tr("the message is not JSON (%1 at byte %2)")
-                      .arg(error.errorString())
-                      .arg(error.offset);
-        return false;
-    }
-    if (!document.isObject()) {
-        problem = tr("the message is not a JSON object");
-        return false;
-    }
-    const QJsonObject object = document.object();
-
     RatesMessage read;
-    read.version = officeVersion(object.value(VersionKey));
-    if (read.version < 0) {
-        problem = tr("\"version\" is not a whole number from 0 to %1").arg(MaxOfficeVersion);
+    QJsonObject object;
+    if (!OfficeMessageHeader::read(payload, read, object, problem))
         return false;
-    }
-    const QJsonValue time = object.value(TimeKey);
-    read.time = QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
-    if (!time.isString() || !read.time.isValid()) {
-        problem = tr("\"time\" is not a date and time in ISO 8601");
-        return false;
-    }
     const QJsonValue rates = object.value(RatesKey);
     if (!rates.isArray()) {
         problem = tr("\"rates\" is not a list");

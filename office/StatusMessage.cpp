@@ -1,16 +1,11 @@
 #include "office/StatusMessage.h"
 
-#include "office/RatesMessage.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
-const QString VersionKey = QStringLiteral("version");
-const QString TimeKey = QStringLiteral("time");
 const QString BoardsKey = QStringLiteral("boards");
 const QString NameKey = QStringLiteral("name");
 const QString AddressKey = QStringLiteral("address");
@@ -27,38 +22,17 @@ QByteArray StatusMessage::toJson() const
     for (const BoardStatus &board : boards)
         list.append(
             QJsonObject{{NameKey, board.name}, {AddressKey, board.address}, {OkKey, board.ok}});
-    const QJsonObject document{
-        {VersionKey, double(version)}, {TimeKey, officeTimeText(time)}, {BoardsKey, list}};
+    QJsonObject document = toJsonObject();
+    document.insert(BoardsKey, list);
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 bool StatusMessage::parse(const QByteArray &payload, StatusMessage &message, QString &problem)
 {
-    if (payload.size() > MaxOfficeMessageBytes) {
-        problem = tr("the message has %1 bytes, more than the %2 allowed")
-                      .arg(payload.size())
-                      .arg(MaxOfficeMessageBytes);
-        return false;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        problem = tr("the message is not a JSON object");
-        return false;
-    }
-    const QJsonObject object = document.object();
     StatusMessage read;
-    read.version = officeVersion(object.value(VersionKey));
-    if (read.version < 0) {
-        problem = tr("\"version\" is not a whole number from 0 to %1").arg(MaxOfficeVersion);
+    QJsonObject object;
+    if (!OfficeMessageHeader::read(payload, read, object, problem))
         return false;
-    }
-    const QJsonValue time = object.value(TimeKey);
-    read.time = QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
-    if (!time.isString() || !read.time.isValid()) {
-        problem = tr("\"time\" is not a date and time in ISO 8601");
-        return false;
-    }
     const QJsonValue boards = object.value(BoardsKey);
     if (!boards.isArray()) {
         problem = tr("\"boards\" is not a list");

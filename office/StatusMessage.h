@@ -1,8 +1,9 @@
 #pragma once
 
+#include "office/OfficeMessageHeader.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,13 +22,11 @@ struct BoardStatus
 
 // What a branch reports back after a send of the head office's rates: the
 // version it sent, when, and how every enabled board took it.
-struct StatusMessage
+struct StatusMessage : OfficeMessageHeader
 {
     Q_DECLARE_TR_FUNCTIONS(StatusMessage)
 
 public:
-    qint64 version = 0;
-    QDateTime time;
     QList<BoardStatus> boards;
 
     QByteArray toJson() const;

@@ -587,6 +587,29 @@ Send them to the boards now?</source>
     </message>
 </context>
 <context>
+    <name>OfficeMessageHeader</name>
+    <message>
+        <source>the message has %1 bytes, more than the %2 allowed</source>
+        <translation>размер сообщения — %1 байт, допускается не более %2</translation>
+    </message>
+    <message>
+        <source>the message is not JSON (%1 at byte %2)</source>
+        <translation>сообщение не в формате JSON (%1, байт %2)</translation>
+    </message>
+    <message>
+        <source>the message is not a JSON object</source>
+        <translation>сообщение не является объектом JSON</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; is not a whole number from 0 to %1</source>
+        <translation>«version» не является целым числом от 0 до %1</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+</context>
+<context>
     <name>OfficeSettings</name>
     <message>
         <source>No broker is given (key &quot;broker&quot;, for example mqtts://broker.example:8883).</source>
@@ -916,26 +939,6 @@ offices завершается с кодом 1, если филиал не пр�
 <context>
     <name>RatesMessage</name>
     <message>
-        <source>the message has %1 bytes, more than the %2 allowed</source>
-        <translation>размер сообщения — %1 байт, допускается не более %2</translation>
-    </message>
-    <message>
-        <source>the message is not JSON (%1 at byte %2)</source>
-        <translation>сообщение не в формате JSON (%1, байт %2)</translation>
-    </message>
-    <message>
-        <source>the message is not a JSON object</source>
-        <translation>сообщение не является объектом JSON</translation>
-    </message>
-    <message>
-        <source>&quot;version&quot; is not a whole number from 0 to %1</source>
-        <translation>«version» не является целым числом от 0 до %1</translation>
-    </message>
-    <message>
-        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
-        <translation>«time» не является датой и временем в формате ISO 8601</translation>
-    </message>
-    <message>
         <source>&quot;rates&quot; is not a list</source>
         <translation>«rates» не является списком</translation>
     </message>
@@ -1056,22 +1059,6 @@ Continue?</source>
 </context>
 <context>
     <name>StatusMessage</name>
-    <message>
-        <source>the message has %1 bytes, more than the %2 allowed</source>
-        <translation>размер сообщения — %1 байт, допускается не более %2</translation>
-    </message>
-    <message>
-        <source>the message is not a JSON object</source>
-        <translation>сообщение не является объектом JSON</translation>
-    </message>
-    <message>
-        <source>&quot;version&quot; is not a whole number from 0 to %1</source>
-        <translation>«version» не является целым числом от 0 до %1</translation>
-    </message>
-    <message>
-        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
-        <translation>«time» не является датой и временем в формате ISO 8601</translation>
-    </message>
     <message>
         <source>&quot;boards&quot; is not a list</source>
         <translation>«boards» не является списком</translation>

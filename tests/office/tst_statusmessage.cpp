@@ -46,7 +46,8 @@ void TestStatusMessage::refuses_data()
     QTest::addColumn<QString>("problemPart");
 
     const QByteArray head = R"({"version": 1, "time": "2026-12-15T09:00:00Z", "boards": )";
-    QTest::newRow("not JSON") << QByteArray("{") << "not a JSON object";
+    QTest::newRow("not JSON") << QByteArray("{") << "not JSON";
+    QTest::newRow("an array") << QByteArray("[]") << "not a JSON object";
     QTest::newRow("oversized") << head + "[]}" + QByteArray(MaxOfficeMessageBytes, ' ') << "bytes";
     QTest::newRow("version missing")
         << QByteArray(R"({"time": "2026-12-15T09:00:00Z", "boards": []})") << "\"version\"";
