@@ -11,7 +11,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tests/office/TestBroker.h"
+#include "tests/office/BrokerFixture.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include <memory>
 
 namespace {
 
@@ -71,36 +71,36 @@ private:
     void writeOffice(const QByteArray &extra);
     QString tableText(int row, int column) const;
 
-    TestBroker broker;
+    std::unique_ptr<BrokerFixture> broker;
     std::unique_ptr<PtyPeer> board;
     std::unique_ptr<MainForm> window;
 };
 
 void TestMainFormOffice::initTestCase()
 {
+    SKIP_WITHOUT_BROKER();
     QFile ini(QStringLiteral("main.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n");
     ini.close();
-    QVERIFY2(broker.prepare({Branch}), qPrintable(broker.error));
-    QFile credentials(QStringLiteral("north.cred"));
-    QVERIFY(credentials.open(QIODevice::WriteOnly));
-    credentials.write("north:" + TestBroker::passwordOf(Branch).toUtf8());
-    credentials.close();
-    QCOMPARE(::chmod("north.cred", 0600), 0);
     QCOMPARE(SettingsStorage::instance()->currencyModel->rowCount(), 3);
 }
 
 void TestMainFormOffice::init()
 {
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Branch});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+    QVERIFY(
+        broker->writeCredentials(QStringLiteral("north.cred"), BrokerFixture::branchUser(Branch)));
     board = std::make_unique<PtyPeer>([](int, const SimFrame &frame) {
         PtyPeer::Step step;
         step.replies.append(SimReply{0, QByteArray::fromHex("E00600") + char(frame.address) +
                                             QByteArray::fromHex("0100")});
         return step;
     });
-    QString error;
     QVERIFY2(board->start(error), qPrintable(error));
     SettingsStorage *settings = SettingsStorage::instance();
     settings->port = board->slavePath();
@@ -124,7 +124,7 @@ void TestMainFormOffice::cleanup()
 {
     window.reset();
     board.reset();
-    broker.stop();
+    broker.reset();
     QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
     ini.remove(QStringLiteral("Office"));
 }
@@ -134,9 +134,9 @@ void TestMainFormOffice::writeOffice(const QByteArray &extra)
     QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Office"));
     ini.setValue(QStringLiteral("broker"),
-                 QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.brokerPort()));
+                 QStringLiteral("mqtts://%1:%2").arg(broker->address()).arg(broker->port()));
     ini.setValue(QStringLiteral("branch"), Branch);
-    ini.setValue(QStringLiteral("ca"), broker.caFile());
+    ini.setValue(QStringLiteral("ca"), broker->caFile());
     ini.setValue(QStringLiteral("credentials"), QStringLiteral("north.cred"));
     for (const QByteArray &line : extra.split('\n')) {
         const qsizetype equals = line.indexOf('=');
@@ -155,12 +155,13 @@ QString TestMainFormOffice::tableText(int row, int column) const
 void TestMainFormOffice::appliesTheHeadOfficesRatesToTheTableAndTheBoards()
 {
     writeOffice(QByteArray());
-    QVERIFY2(broker.publish(RatesTopic, ratesMessage(6)), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(6)));
     window = std::make_unique<MainForm>();
     window->show();
 
     QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!broker.retained(StatusTopic).isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!broker->retained(BrokerFixture::HeadUser, StatusTopic).isEmpty(),
+                             WaitMs);
     QCOMPARE(board->received().toHex(' '),
              encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
     QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
@@ -170,7 +171,8 @@ void TestMainFormOffice::appliesTheHeadOfficesRatesToTheTableAndTheBoards()
 
     StatusMessage status;
     QString problem;
-    QVERIFY2(StatusMessage::parse(broker.retained(StatusTopic), status, problem),
+    QVERIFY2(StatusMessage::parse(broker->retained(BrokerFixture::HeadUser, StatusTopic), status,
+                                  problem),
              qPrintable(problem));
     QCOMPARE(status.version, 6);
     const QList<BoardStatus> boards{{QStringLiteral("Hall"), 1, true}};
@@ -188,7 +190,7 @@ void TestMainFormOffice::appliesTheHeadOfficesRatesToTheTableAndTheBoards()
 void TestMainFormOffice::asksBeforeApplyingWithConfirm()
 {
     writeOffice("apply=confirm");
-    QVERIFY2(broker.publish(RatesTopic, ratesMessage(4)), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(4)));
 
     QStringList questions;
     QList<QMessageBox::StandardButton> answers{QMessageBox::No, QMessageBox::Yes};
@@ -215,7 +217,7 @@ void TestMainFormOffice::asksBeforeApplyingWithConfirm()
     QCOMPARE(board->frameCount(), 0);
     QCOMPARE(tableText(0, 0), QStringLiteral("1"));
 
-    QVERIFY2(broker.publish(RatesTopic, ratesMessage(5)), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(5)));
     QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 2, WaitMs);
     QVERIFY(questions.at(1).contains(QStringLiteral("version 5")));
     QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
@@ -236,7 +238,7 @@ void TestMainFormOffice::saysWhyAnUnusableOfficeIsNotFollowed()
 
 void TestMainFormOffice::followsNothingWithoutAnOfficeGroup()
 {
-    QVERIFY2(broker.publish(RatesTopic, ratesMessage(6)), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(6)));
     window = std::make_unique<MainForm>();
     window->show();
     QVERIFY(window->findChildren<BranchFollower *>().isEmpty());

@@ -83,8 +83,6 @@ private slots:
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = QByteArray());
-    QByteArray retained(const QString &user, const QString &topic);
-    bool publishAs(const QString &user, const QString &topic, const QByteArray &payload);
     QString headPath(const QString &name) const { return QDir(head.path()).filePath(name); }
 
     std::unique_ptr<BrokerFixture> broker;
@@ -123,23 +121,6 @@ Run TestHeadOffice::cli(const QStringList &arguments, const QByteArray &input)
                       QStringList{"--config", head.path()} + arguments, input);
 }
 
-QByteArray TestHeadOffice::retained(const QString &user, const QString &topic)
-{
-    return runProgram(BrokerFixture::findProgram(QStringLiteral("mosquitto_sub")),
-                      broker->clientArguments(user) +
-                          QStringList{"-q", "1", "-C", "1", "-W", "2", "-t", topic})
-        .out.trimmed()
-        .toUtf8();
-}
-
-bool TestHeadOffice::publishAs(const QString &user, const QString &topic, const QByteArray &payload)
-{
-    return runProgram(BrokerFixture::findProgram(QStringLiteral("mosquitto_pub")),
-                      broker->clientArguments(user) + QStringList{"-q", "1", "-r", "-t", topic,
-                                                                  "-m", QString::fromUtf8(payload)})
-               .exitCode == 0;
-}
-
 void TestHeadOffice::publishToOneBranch()
 {
     const Run first = cli({"publish", "--branch", "kyiv", "rates.csv"});
@@ -150,8 +131,8 @@ void TestHeadOffice::publishToOneBranch()
     // As the branch reads it: the documented format, rates as the rate field
     // stores them.
     const QJsonObject message =
-        QJsonDocument::fromJson(
-            retained(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/rates")))
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
             .object();
     QCOMPARE(message.value(QStringLiteral("version")).toInteger(), 1);
     const QDateTime time =
@@ -167,8 +148,8 @@ void TestHeadOffice::publishToOneBranch()
     QCOMPARE(second.exitCode, int(ExitCode::Success));
     QCOMPARE(second.out, QStringLiteral("kyiv: version 2 published.\n"));
     const QJsonObject next =
-        QJsonDocument::fromJson(
-            retained(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/rates")))
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
             .object();
     QCOMPARE(next.value(QStringLiteral("version")).toInteger(), 2);
     QCOMPARE(next.value(QStringLiteral("rates")).toArray(),
@@ -202,8 +183,8 @@ void TestHeadOffice::versionFollowsTheNewestKnown()
     QFETCH(QString, warning);
 
     if (!onBroker.isEmpty())
-        QVERIFY(publishAs(QString::fromLatin1(BrokerFixture::HeadUser),
-                          QStringLiteral("rateboard/kyiv/rates"), onBroker));
+        QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                                QStringLiteral("rateboard/kyiv/rates"), onBroker));
     if (recorded >= 0)
         writeFile(headPath(QStringLiteral("published.ini")),
                   "[published]\nkyiv=" + QByteArray::number(recorded) + "\n");
@@ -216,8 +197,8 @@ void TestHeadOffice::versionFollowsTheNewestKnown()
     else
         QVERIFY2(run.err.contains(warning), qPrintable(run.err));
     const QJsonObject message =
-        QJsonDocument::fromJson(
-            retained(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/rates")))
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
             .object();
     QCOMPARE(message.value(QStringLiteral("version")).toInteger(), version);
 }
@@ -225,9 +206,9 @@ void TestHeadOffice::versionFollowsTheNewestKnown()
 void TestHeadOffice::publishToEveryListedBranch()
 {
     writeFile(headPath(QStringLiteral("branches.txt")), "# west\nlviv\n\nkyiv\n# odesa\n");
-    QVERIFY(publishAs(QString::fromLatin1(BrokerFixture::HeadUser),
-                      QStringLiteral("rateboard/lviv/rates"),
-                      R"({"version": 41, "time": "2026-12-14T08:00:00Z", "rates": []})"));
+    QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                            QStringLiteral("rateboard/lviv/rates"),
+                            R"({"version": 41, "time": "2026-12-14T08:00:00Z", "rates": []})"));
 
     const Run run =
         cli({"publish", "--all", headPath(QStringLiteral("branches.txt")), "rates.csv"});
@@ -237,13 +218,14 @@ void TestHeadOffice::publishToEveryListedBranch()
                                      "kyiv: version 1 published.\n"));
     for (const QString &branch : {Kyiv, Lviv}) {
         const QJsonObject message =
-            QJsonDocument::fromJson(retained(BrokerFixture::branchUser(branch),
-                                             QStringLiteral("rateboard/%1/rates").arg(branch)))
+            QJsonDocument::fromJson(
+                broker->retained(BrokerFixture::branchUser(branch),
+                                 QStringLiteral("rateboard/%1/rates").arg(branch)))
                 .object();
         QCOMPARE(message.value(QStringLiteral("rates")).toArray().size(), 2);
     }
-    QCOMPARE(retained(QString::fromLatin1(BrokerFixture::HeadUser),
-                      QStringLiteral("rateboard/odesa/rates")),
+    QCOMPARE(broker->retained(QString::fromLatin1(BrokerFixture::HeadUser),
+                              QStringLiteral("rateboard/odesa/rates")),
              QByteArray());
 }
 
@@ -321,8 +303,8 @@ void TestHeadOffice::refusals()
 
     QString restartError;
     QVERIFY2(broker->start(restartError), qPrintable(restartError));
-    QCOMPARE(retained(QString::fromLatin1(BrokerFixture::HeadUser),
-                      QStringLiteral("rateboard/kyiv/rates")),
+    QCOMPARE(broker->retained(QString::fromLatin1(BrokerFixture::HeadUser),
+                              QStringLiteral("rateboard/kyiv/rates")),
              QByteArray());
     QVERIFY(!QFile::exists(headPath(QStringLiteral("published.ini"))));
 }
@@ -337,10 +319,10 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
     QCOMPARE(cli({"publish", "--all", "branches.txt", "rates.csv"}).exitCode, 0);
     QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
     QCOMPARE(cli({"publish", "--branch", "lviv", "rates.csv"}).exitCode, 0);
-    QVERIFY(publishAs(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/status"),
-                      statusMessage(2, true)));
-    QVERIFY(publishAs(BrokerFixture::branchUser(Lviv), QStringLiteral("rateboard/lviv/status"),
-                      statusMessage(1, false)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(2, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), statusMessage(1, false)));
 
     const Run lagging = cli({"offices"});
     QCOMPARE(lagging.err, QString());
@@ -351,10 +333,10 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
                           "lviv    2          1        2026-12-15T08:55:03+02:00  Window (3)",
                           "odesa   1          -        -                          -"}));
 
-    QVERIFY(publishAs(BrokerFixture::branchUser(Lviv), QStringLiteral("rateboard/lviv/status"),
-                      statusMessage(2, true)));
-    QVERIFY(publishAs(BrokerFixture::branchUser(Odesa), QStringLiteral("rateboard/odesa/status"),
-                      statusMessage(1, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), statusMessage(2, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
+                            QStringLiteral("rateboard/odesa/status"), statusMessage(1, true)));
     const Run current = cli({"offices"});
     QCOMPARE(current.exitCode, int(ExitCode::Success));
     QVERIFY2(current.out.contains(QLatin1String("odesa   1          1        ")),

@@ -84,6 +84,33 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
     return true;
 }
 
+// Runs a program of the Mosquitto or OpenSSL packages in `folder` with
+// `input` on its standard input; its exit code, or -1 when it did not start,
+// crashed or did not end in time, and unless 0 what it said in `error`.
+int runProgram(const QString &folder, const QString &program, const QStringList &arguments,
+               const QByteArray &input, QByteArray &output, QString &error)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start(BrokerFixture::findProgram(program), arguments);
+    if (tool.waitForStarted(ToolTimeoutMs)) {
+        tool.write(input);
+        tool.closeWriteChannel();
+    }
+    if (!tool.waitForFinished(ToolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    output = tool.readAllStandardOutput();
+    const int exitCode = tool.error() == QProcess::UnknownError ? tool.exitCode() : -1;
+    if (exitCode != 0)
+        error = QStringLiteral("%1 %2 failed: %3")
+                    .arg(program, arguments.value(0),
+                         QString::fromLocal8Bit(output + tool.readAllStandardError()).trimmed() +
+                             tool.errorString());
+    return exitCode;
+}
+
 } // namespace
 
 BrokerFixture::BrokerFixture(const QStringList &branches, const QStringList &certificateNames)
@@ -145,18 +172,8 @@ QString BrokerFixture::url() const
 bool BrokerFixture::runTool(const QString &program, const QStringList &arguments,
                             QString &error) const
 {
-    QProcess tool;
-    tool.setWorkingDirectory(dir.path());
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(findProgram(program), arguments);
-    if (!tool.waitForFinished(ToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0) {
-        error = QStringLiteral("%1 %2 failed: %3")
-                    .arg(program, arguments.value(0),
-                         QString::fromLocal8Bit(tool.readAll()).trimmed() + tool.errorString());
-        return false;
-    }
-    return true;
+    QByteArray output;
+    return runProgram(dir.path(), program, arguments, QByteArray(), output, error) == 0;
 }
 
 bool BrokerFixture::makeCertificates(QString &error)
@@ -250,13 +267,14 @@ bool BrokerFixture::writeConfiguration(QString &error)
                             "allow_anonymous false\n"
                             "password_file " +
                             folder + "/passwd\n" + "acl_file " + folder + "/acl\n" + "listener " +
-                            QByteArray::number(listenPort) + " 127.0.0.1\n" + "cafile " + folder +
-                            "/ca.crt\n" + "certfile " + folder + "/server.crt\n" + "keyfile " +
-                            folder + "/server.key\n" + "require_certificate false\n";
+                            QByteArray::number(listenPort) + " " + address().toUtf8() + "\n" +
+                            "cafile " + folder + "/ca.crt\n" + "certfile " + folder +
+                            "/server.crt\n" + "keyfile " + folder + "/server.key\n" +
+                            "require_certificate false\n";
     return writeFile(path(QStringLiteral("mosquitto.conf")), conf, error);
 }
 
-bool BrokerFixture::prepareFiles(QString &error)
+bool BrokerFixture::prepare(QString &error)
 {
     if (prepared)
         return true;
@@ -311,7 +329,7 @@ bool BrokerFixture::start(QString &error)
         error = missing;
         return false;
     }
-    return prepareFiles(error) && launch(error);
+    return prepare(error) && launch(error);
 }
 
 void BrokerFixture::stop()
@@ -370,4 +388,49 @@ QStringList BrokerFixture::clientArguments(const QString &user) const
             QStringLiteral("--cafile"), caFile(),
             QStringLiteral("-u"),       user,
             QStringLiteral("-P"),       password(user)};
+}
+
+bool BrokerFixture::publish(const QString &user, const QString &topic, const QByteArray &payload,
+                            QString *error) const
+{
+    return publishWith(clientArguments(user), topic, payload, error);
+}
+
+bool BrokerFixture::publishWith(const QStringList &login, const QString &topic,
+                                const QByteArray &payload, QString *error)
+{
+    // Through standard input, so that any payload, even one too long for a
+    // command line, goes out byte for byte.
+    QByteArray output;
+    QString why;
+    if (runProgram(QString(), QStringLiteral("mosquitto_pub"),
+                   login + QStringList{QStringLiteral("-q"), QStringLiteral("1"),
+                                       QStringLiteral("-r"), QStringLiteral("-t"), topic,
+                                       QStringLiteral("-s")},
+                   payload, output, why) == 0)
+        return true;
+    if (error)
+        *error = why;
+    else
+        qWarning("%s", qPrintable(why));
+    return false;
+}
+
+QByteArray BrokerFixture::retained(const QString &user, const QString &topic) const
+{
+    // A retained message comes at once; where none comes, mosquitto_sub
+    // gives up after the wait with an exit code of its own.
+    constexpr int NothingCame = 27;
+    QByteArray output;
+    QString error;
+    const int exitCode =
+        runProgram(QString(), QStringLiteral("mosquitto_sub"),
+                   clientArguments(user) +
+                       QStringList{QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-C"),
+                                   QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"),
+                                   QStringLiteral("--retained-only"), QStringLiteral("-t"), topic},
+                   QByteArray(), output, error);
+    if (exitCode != 0 && exitCode != NothingCame)
+        qWarning("%s", qPrintable(error));
+    return output.trimmed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     // Where a program of the Mosquitto or OpenSSL packages lives, or empty.
     static QString findProgram(const QString &name);
 
+    // Makes the certificates, the password file, the ACL and the
+    // configuration without starting the broker; start() does it on first
+    // use. An authority made so signed no other fixture's certificate.
+    bool prepare(QString &error);
     // Makes the files on first use and starts the broker; false with the
     // reason in `error` otherwise.
     bool start(QString &error);
@@ -46,6 +51,8 @@ public:
 
     quint16 port() const { return listenPort; }
     QString host() const { return QStringLiteral("localhost"); }
+    // The address the broker listens on.
+    QString address() const { return QStringLiteral("127.0.0.1"); }
     QString url() const;
     QString caFile() const;
     QString folder() const { return dir.path(); }
@@ -62,8 +69,22 @@ public:
     // this broker as `user`.
     QStringList clientArguments(const QString &user) const;
 
+    // Publishes `payload` to `topic` as `user` through mosquitto_pub,
+    // retained and with QoS 1; true once the broker acknowledged it, which
+    // it does for a publication its ACL drops, too. Why it failed goes to
+    // `error`, or as a warning to the test's output when `error` is null.
+    bool publish(const QString &user, const QString &topic, const QByteArray &payload,
+                 QString *error = nullptr) const;
+    // The same with any login: clientArguments() changed to show how the
+    // broker refuses it.
+    static bool publishWith(const QStringList &login, const QString &topic,
+                            const QByteArray &payload, QString *error = nullptr);
+    // The retained message on `topic` as `user` reads it through
+    // mosquitto_sub; empty when there is none or the ACL keeps it from
+    // `user`.
+    QByteArray retained(const QString &user, const QString &topic) const;
+
 private:
-    bool prepareFiles(QString &error);
     bool makeCertificates(QString &error);
     bool writeAccessFiles(QString &error);
     bool writeConfiguration(QString &error);

@@ -10,13 +10,15 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tests/office/TestBroker.h"
+#include "tests/office/BrokerFixture.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -120,30 +122,35 @@ private:
     startFollower(const OfficeSettings &settings,
                   WaitForSubscription wait = WaitForSubscription::Yes);
     std::unique_ptr<BranchFollower> startFollower() { return startFollower(officeSettings()); }
+    // As the head office publishes them: retained, on this branch's topic.
+    bool publishRates(const QByteArray &message)
+    {
+        return broker->publish(BrokerFixture::HeadUser, RatesTopic, message);
+    }
 
-    TestBroker broker;
+    std::unique_ptr<BrokerFixture> broker;
     std::unique_ptr<PtyPeer> boards;
 };
 
 void TestBranchFollower::initTestCase()
 {
+    SKIP_WITHOUT_BROKER();
     // Three currencies, before the settings are first read.
     QFile ini(QStringLiteral("main.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n");
     ini.close();
-    QVERIFY2(broker.prepare({Branch, QStringLiteral("south")}), qPrintable(broker.error));
-    QFile credentials(CredentialsPath);
-    QVERIFY(credentials.open(QIODevice::WriteOnly));
-    credentials.write("north:" + TestBroker::passwordOf(Branch).toUtf8() + "\n");
-    credentials.close();
-    QCOMPARE(::chmod(QFile::encodeName(CredentialsPath).constData(), 0600), 0);
     QCOMPARE(SettingsStorage::instance()->currencyModel->rowCount(), 3);
 }
 
 void TestBranchFollower::init()
 {
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Branch, QStringLiteral("south")});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+    QVERIFY(broker->writeCredentials(CredentialsPath, BrokerFixture::branchUser(Branch)));
     SettingsStorage *settings = SettingsStorage::instance();
     settings->deviceModel->clear();
     settings->maxTries = 1;
@@ -156,7 +163,6 @@ void TestBranchFollower::init()
             step.replies.append(SimReply{0, QByteArray::fromHex("E006000101") + char(0)});
         return step;
     });
-    QString error;
     QVERIFY2(boards->start(error), qPrintable(error));
     settings->port = boards->slavePath();
     addBoard(QStringLiteral("Hall"), 1, {{0, 4}, {1, 4}});
@@ -170,15 +176,15 @@ void TestBranchFollower::cleanup()
     if (DataSender::instance()->isBusy())
         DataSender::instance()->closePort();
     boards.reset();
-    broker.stop();
+    broker.reset();
 }
 
 OfficeSettings TestBranchFollower::officeSettings() const
 {
     OfficeSettings settings;
-    settings.broker = QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.brokerPort());
+    settings.broker = QStringLiteral("mqtts://%1:%2").arg(broker->address()).arg(broker->port());
     settings.branch = Branch;
-    settings.ca = broker.caFile();
+    settings.ca = broker->caFile();
     settings.credentials = QDir::current().absoluteFilePath(CredentialsPath);
     return settings;
 }
@@ -202,7 +208,7 @@ void TestBranchFollower::appliesANewerVersionAndReportsBack()
 {
     auto follower = startFollower();
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(5, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
 
     QCOMPARE(sent.at(0).at(0).toLongLong(), 5);
@@ -223,8 +229,10 @@ void TestBranchFollower::appliesANewerVersionAndReportsBack()
 
     StatusMessage status;
     QString problem;
-    QTRY_VERIFY_WITH_TIMEOUT(!broker.retained(StatusTopic).isEmpty(), WaitMs);
-    QVERIFY2(StatusMessage::parse(broker.retained(StatusTopic), status, problem),
+    QTRY_VERIFY_WITH_TIMEOUT(!broker->retained(BrokerFixture::HeadUser, StatusTopic).isEmpty(),
+                             WaitMs);
+    QVERIFY2(StatusMessage::parse(broker->retained(BrokerFixture::HeadUser, StatusTopic), status,
+                                  problem),
              qPrintable(problem));
     QCOMPARE(status.version, 5);
     QCOMPARE(status.boards, (QList<BoardStatus>{{QStringLiteral("Hall"), 1, true},
@@ -250,14 +258,12 @@ void TestBranchFollower::ignoresStaleAndRepeatedVersions()
     auto follower = startFollower();
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(5, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
     const int frames = boards->frameCount();
 
-    QVERIFY(broker.publish(RatesTopic,
-                           ratesMessage(4, R"([{"currency": "USD", "buy": "9", "sell": "9"}])")));
-    QVERIFY(broker.publish(RatesTopic,
-                           ratesMessage(5, R"([{"currency": "USD", "buy": "8", "sell": "8"}])")));
+    QVERIFY(publishRates(ratesMessage(4, R"([{"currency": "USD", "buy": "9", "sell": "9"}])")));
+    QVERIFY(publishRates(ratesMessage(5, R"([{"currency": "USD", "buy": "8", "sell": "8"}])")));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 3, WaitMs);
     QCOMPARE(boards->frameCount(), frames);
     QCOMPARE(rate(0, CurrencyNamesValues::ColBuy), QStringLiteral("27,5"));
@@ -294,7 +300,7 @@ void TestBranchFollower::rejectsMalformedMessagesWithOneEntry()
 
     auto follower = startFollower();
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
-    QVERIFY(broker.publish(RatesTopic, payload));
+    QVERIFY(publishRates(payload));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
     const QStringList rejections = logMessages().filter(QStringLiteral("Head office message "
                                                                        "rejected: "));
@@ -309,8 +315,7 @@ void TestBranchFollower::reportsCurrenciesNotListedHere()
 {
     auto follower = startFollower();
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
-    QVERIFY(
-        broker.publish(RatesTopic, ratesMessage(2, R"([{"currency": "XAU", "buy": "1", "sell": "2"},
+    QVERIFY(publishRates(ratesMessage(2, R"([{"currency": "XAU", "buy": "1", "sell": "2"},
                                                {"currency": "USD", "buy": "30", "sell": "31"},
                                                {"currency": "CHF", "buy": "3", "sell": "4"}])")));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
@@ -345,9 +350,8 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     DataSender *sender = DataSender::instance();
     QVERIFY(sender->openPort());
-    QVERIFY(broker.publish(RatesTopic,
-                           ratesMessage(7, R"([{"currency": "USD", "buy": "7", "sell": "7"}])")));
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(8, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(7, R"([{"currency": "USD", "buy": "7", "sell": "7"}])")));
+    QVERIFY(publishRates(ratesMessage(8, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, WaitMs);
     // Nothing went to the line or the table while it was held.
     QCOMPARE(boards->frameCount(), 0);
@@ -372,7 +376,7 @@ void TestBranchFollower::holdsBackWhileTheProgramsOwnOperationRuns()
     follower->setLineBusy([&panelBusy] { return panelBusy; });
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(3, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(3, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
     QCOMPARE(boards->frameCount(), 0);
     panelBusy = false;
@@ -395,7 +399,7 @@ void TestBranchFollower::asksFirstWhenConfirmationIsRequired()
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
 
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(4, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
     QCOMPARE(asked, QList<qint64>{4});
     QCOMPARE(entriesWith(QStringLiteral("Head office rates version 4 not applied: the operator "
@@ -409,7 +413,7 @@ void TestBranchFollower::asksFirstWhenConfirmationIsRequired()
     QCOMPARE(asked.size(), 1);
 
     answer = true;
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(5, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
     QCOMPARE(asked, (QList<qint64>{4, 5}));
     QCOMPARE(rate(0, CurrencyNamesValues::ColBuy), QStringLiteral("27,5"));
@@ -422,7 +426,7 @@ void TestBranchFollower::appliesNothingInConfirmModeWithoutAQuestion()
     settings.apply = ApplyMode::Confirm;
     auto follower = startFollower(settings);
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(4, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
     QCOMPARE(entriesWith(QStringLiteral("Head office rates version 4 not applied: apply=confirm")),
              1);
@@ -435,7 +439,7 @@ void TestBranchFollower::remembersTheAppliedVersionAcrossRestarts()
     {
         auto follower = startFollower();
         QSignalSpy sent(follower.get(), &BranchFollower::sent);
-        QVERIFY(broker.publish(RatesTopic, ratesMessage(11, UsdAndEur)));
+        QVERIFY(publishRates(ratesMessage(11, UsdAndEur)));
         QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
     }
     const int frames = boards->frameCount();
@@ -461,19 +465,20 @@ void TestBranchFollower::saysOnceWhenTheLinkIsLostAndWhenItIsBack()
     QSignalSpy connected(follower->client(), &MqttClient::connected);
     QSignalSpy disconnected(follower->client(), &MqttClient::disconnected);
 
-    broker.stop();
+    broker->stop();
     QTRY_VERIFY_WITH_TIMEOUT(disconnected.size() >= 3, WaitMs);
     QCOMPARE(entriesWith(QStringLiteral("Head office link lost: ")), 1);
     QCOMPARE(entriesWith(QStringLiteral("Head office link back.")), 0);
 
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, WaitMs);
     QCOMPARE(entriesWith(QStringLiteral("Head office link lost: ")), 1);
     QCOMPARE(entriesWith(QStringLiteral("Head office link back.")), 1);
 
     // Still following on the new connection.
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(2, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(2, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
 }
 
@@ -485,9 +490,8 @@ void TestBranchFollower::appliesTheNewestRetainedVersionAfterABreak()
     follower->client()->stop();
 
     // Published while the branch was away; only the last one is retained.
-    QVERIFY(broker.publish(RatesTopic,
-                           ratesMessage(3, R"([{"currency": "USD", "buy": "3", "sell": "3"}])")));
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(4, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(3, R"([{"currency": "USD", "buy": "3", "sell": "3"}])")));
+    QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
     QString problem;
     QVERIFY2(follower->client()->start(problem), qPrintable(problem));
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
@@ -500,10 +504,10 @@ void TestBranchFollower::wrongCredentialsAreLoggedOnceAndApplyNothing()
 {
     QFile wrong(QStringLiteral("wrong.cred"));
     QVERIFY(wrong.open(QIODevice::WriteOnly));
-    wrong.write("north:not-the-password\n");
+    wrong.write(BrokerFixture::branchUser(Branch).toUtf8() + ":not-the-password\n");
     wrong.close();
     QCOMPARE(::chmod("wrong.cred", 0600), 0);
-    QVERIFY(broker.publish(RatesTopic, ratesMessage(4, UsdAndEur)));
+    QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
 
     OfficeSettings settings = officeSettings();
     settings.credentials = QDir::current().absoluteFilePath(QStringLiteral("wrong.cred"));
@@ -523,7 +527,8 @@ void TestBranchFollower::refusesCredentialsOthersMayRead()
 {
     QFile open(QStringLiteral("open.cred"));
     QVERIFY(open.open(QIODevice::WriteOnly));
-    open.write("north:" + TestBroker::passwordOf(Branch).toUtf8());
+    const QString user = BrokerFixture::branchUser(Branch);
+    open.write(user.toUtf8() + ':' + broker->password(user).toUtf8());
     open.close();
     QCOMPARE(::chmod("open.cred", 0644), 0);
     OfficeSettings settings = officeSettings();
@@ -532,7 +537,7 @@ void TestBranchFollower::refusesCredentialsOthersMayRead()
     QString problem;
     QVERIFY(!follower.start(problem));
     QVERIFY2(problem.contains(QStringLiteral("chmod 600")), qPrintable(problem));
-    QVERIFY(!problem.contains(TestBroker::passwordOf(Branch)));
+    QVERIFY(!problem.contains(broker->password(user)));
     QVERIFY(!follower.client()->isConnected());
 }
 

@@ -5,51 +5,6 @@
 
 #include <memory>
 
-namespace {
-
-// How long a subscriber waits for a retained message that should not come.
-const QString QuietSeconds = QStringLiteral("2");
-
-struct ClientRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ClientRun runClient(const QString &program, const QStringList &arguments)
-{
-    QProcess client;
-    client.start(BrokerFixture::findProgram(program), arguments);
-    ClientRun run;
-    if (!client.waitForFinished(30000)) {
-        client.kill();
-        client.waitForFinished();
-        return run;
-    }
-    run.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -2;
-    run.out = QString::fromUtf8(client.readAllStandardOutput());
-    run.err = QString::fromUtf8(client.readAllStandardError());
-    return run;
-}
-
-ClientRun publishRetained(const QStringList &login, const QString &topic, const QString &payload)
-{
-    return runClient(QStringLiteral("mosquitto_pub"),
-                     login + QStringList{"-q", "1", "-r", "-t", topic, "-m", payload});
-}
-
-// The first message on `topic` the login gets within a short wait; a
-// retained one comes at once.
-QString firstMessage(const QStringList &login, const QString &topic)
-{
-    return runClient(QStringLiteral("mosquitto_sub"),
-                     login + QStringList{"-q", "1", "-C", "1", "-W", QuietSeconds, "-t", topic})
-        .out.trimmed();
-}
-
-} // namespace
-
 class TestBrokerFixture : public QObject
 {
     Q_OBJECT
@@ -86,14 +41,14 @@ void TestBrokerFixture::cleanup()
 
 void TestBrokerFixture::retainedMessageOverTls()
 {
-    const QString payload =
-        QStringLiteral(R"({"version": 3, "rates": [{"currency": "USD", "buy": "41,25"}]})");
-    const ClientRun published = publishRetained(broker->clientArguments(BrokerFixture::HeadUser),
-                                                QStringLiteral("rateboard/kyiv/rates"), payload);
-    QVERIFY2(published.exitCode == 0, qPrintable(published.err + broker->log()));
-    QCOMPARE(firstMessage(broker->clientArguments(BrokerFixture::branchUser("kyiv")),
-                          QStringLiteral("rateboard/kyiv/rates")),
-             payload);
+    const QByteArray payload = R"({"version": 3, "rates": [{"currency": "USD", "buy": "41,25"}]})";
+    QString error;
+    QVERIFY2(broker->publish(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates"),
+                             payload, &error),
+             qPrintable(error + broker->log()));
+    QCOMPARE(
+        broker->retained(BrokerFixture::branchUser("kyiv"), QStringLiteral("rateboard/kyiv/rates")),
+        payload);
     QVERIFY(broker->url().startsWith(QStringLiteral("mqtts://localhost:")));
     QVERIFY(broker->url().endsWith(QString::number(broker->port())));
 }
@@ -130,12 +85,11 @@ void TestBrokerFixture::refusedLogins()
         login.remove(at, 2);
     }
 
-    const ClientRun refused =
-        publishRetained(login, QStringLiteral("rateboard/lviv/rates"), QStringLiteral("forged"));
-    QVERIFY2(refused.exitCode != 0, qPrintable(refused.out + refused.err));
+    QString error;
+    QVERIFY(!BrokerFixture::publishWith(login, QStringLiteral("rateboard/lviv/rates"), "forged",
+                                        &error));
     // Nothing of the refused client was kept.
-    QCOMPARE(firstMessage(broker->clientArguments(head), QStringLiteral("rateboard/lviv/rates")),
-             QString());
+    QCOMPARE(broker->retained(head, QStringLiteral("rateboard/lviv/rates")), QByteArray());
 }
 
 void TestBrokerFixture::accessRules_data()
@@ -174,12 +128,12 @@ void TestBrokerFixture::accessRules()
     QFETCH(QString, reader);
     QFETCH(bool, delivered);
 
-    const QString payload = QStringLiteral("from %1 to %2").arg(writer, topic);
-    const ClientRun published = publishRetained(broker->clientArguments(writer), topic, payload);
+    const QByteArray payload = QStringLiteral("from %1 to %2").arg(writer, topic).toUtf8();
     // A publication the ACL refuses is still acknowledged to the client; the
     // broker only drops it.
-    QVERIFY2(published.exitCode == 0, qPrintable(published.err));
-    QCOMPARE(firstMessage(broker->clientArguments(reader), topic), delivered ? payload : QString());
+    QString error;
+    QVERIFY2(broker->publish(writer, topic, payload, &error), qPrintable(error));
+    QCOMPARE(broker->retained(reader, topic), delivered ? payload : QByteArray());
 }
 
 void TestBrokerFixture::hostNameIsChecked()
@@ -188,34 +142,32 @@ void TestBrokerFixture::hostNameIsChecked()
     QString error;
     QVERIFY2(named.start(error), qPrintable(error));
     const QStringList login = named.clientArguments(BrokerFixture::branchUser("kyiv"));
-    const ClientRun byName =
-        publishRetained(login, QStringLiteral("rateboard/kyiv/status"), QStringLiteral("ok"));
-    QVERIFY2(byName.exitCode == 0, qPrintable(byName.err));
+    QVERIFY2(
+        BrokerFixture::publishWith(login, QStringLiteral("rateboard/kyiv/status"), "ok", &error),
+        qPrintable(error));
 
     // The same server by an address its certificate does not name.
     QStringList byAddress = login;
-    byAddress[byAddress.indexOf(QStringLiteral("-h")) + 1] = QStringLiteral("127.0.0.1");
-    const ClientRun refused =
-        publishRetained(byAddress, QStringLiteral("rateboard/kyiv/status"), QStringLiteral("ok"));
-    QVERIFY(refused.exitCode != 0);
+    byAddress[byAddress.indexOf(QStringLiteral("-h")) + 1] = named.address();
+    QVERIFY(!BrokerFixture::publishWith(byAddress, QStringLiteral("rateboard/kyiv/status"), "ok",
+                                        &error));
 }
 
 void TestBrokerFixture::restartKeepsPortAndRetainedMessages()
 {
-    const QStringList head = broker->clientArguments(BrokerFixture::HeadUser);
     const QString topic = QStringLiteral("rateboard/kyiv/rates");
-    QCOMPARE(publishRetained(head, topic, QStringLiteral("version 7")).exitCode, 0);
+    QString error;
+    QVERIFY2(broker->publish(BrokerFixture::HeadUser, topic, "version 7", &error),
+             qPrintable(error));
     const quint16 port = broker->port();
 
     broker->stop();
     QVERIFY(!broker->isRunning());
-    QVERIFY(publishRetained(head, topic, QStringLiteral("while down")).exitCode != 0);
+    QVERIFY(!broker->publish(BrokerFixture::HeadUser, topic, "while down", &error));
 
-    QString error;
     QVERIFY2(broker->restart(error), qPrintable(error));
     QCOMPARE(broker->port(), port);
-    QCOMPARE(firstMessage(broker->clientArguments(BrokerFixture::branchUser("kyiv")), topic),
-             QStringLiteral("version 7"));
+    QCOMPARE(broker->retained(BrokerFixture::branchUser("kyiv"), topic), QByteArray("version 7"));
 }
 
 void TestBrokerFixture::credentialsFileOnlyForItsOwner()
@@ -234,12 +186,12 @@ void TestBrokerFixture::credentialsFileOnlyForItsOwner()
     // The password in the file is the one the broker takes.
     QStringList login = broker->clientArguments(user);
     login[login.indexOf(QStringLiteral("-P")) + 1] = line.mid(colon + 1);
-    QCOMPARE(publishRetained(login, QStringLiteral("rateboard/lviv/status"), QStringLiteral("up"))
-                 .exitCode,
-             0);
-    QCOMPARE(firstMessage(broker->clientArguments(BrokerFixture::HeadUser),
-                          QStringLiteral("rateboard/lviv/status")),
-             QStringLiteral("up"));
+    QString error;
+    QVERIFY2(
+        BrokerFixture::publishWith(login, QStringLiteral("rateboard/lviv/status"), "up", &error),
+        qPrintable(error));
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/lviv/status")),
+             QByteArray("up"));
 }
 
 QTEST_GUILESS_MAIN(TestBrokerFixture)

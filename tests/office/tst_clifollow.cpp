@@ -1,7 +1,7 @@
 #include "office/StatusMessage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
-#include "tests/office/TestBroker.h"
+#include "tests/office/BrokerFixture.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -47,37 +48,37 @@ private:
     void writeConfig(const QString &officeLines);
     QString cliPath() const { return QStringLiteral(RATEBOARD_CLI_PATH); }
 
-    TestBroker broker;
+    std::unique_ptr<BrokerFixture> broker;
     std::unique_ptr<PtyPeer> board;
 };
 
 void TestCliFollow::initTestCase()
 {
-    QVERIFY2(broker.prepare({Branch}), qPrintable(broker.error));
-    QFile credentials(QStringLiteral("north.cred"));
-    QVERIFY(credentials.open(QIODevice::WriteOnly));
-    credentials.write("north:" + TestBroker::passwordOf(Branch).toUtf8());
-    credentials.close();
-    QCOMPARE(::chmod("north.cred", 0600), 0);
+    SKIP_WITHOUT_BROKER();
 }
 
 void TestCliFollow::init()
 {
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Branch});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+    QVERIFY(
+        broker->writeCredentials(QStringLiteral("north.cred"), BrokerFixture::branchUser(Branch)));
     board = std::make_unique<PtyPeer>([](int, const SimFrame &frame) {
         PtyPeer::Step step;
         if (frame.address == 1)
             step.replies.append(SimReply{0, QByteArray::fromHex("E00600010100")});
         return step;
     });
-    QString error;
     QVERIFY2(board->start(error), qPrintable(error));
 }
 
 void TestCliFollow::cleanup()
 {
     board.reset();
-    broker.stop();
+    broker.reset();
 }
 
 void TestCliFollow::writeConfig(const QString &officeLines)
@@ -88,11 +89,11 @@ void TestCliFollow::writeConfig(const QString &officeLines)
     main.write(QStringLiteral("[StaticSettings]\nport=%1\n\n"
                               "[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
                               "[Devices]\n1\\name=Hall\nsize=1\n\n"
-                              "[Office]\nbroker=mqtts://127.0.0.1:%2\nbranch=north\nca=%3\n"
-                              "credentials=../north.cred\n%4")
-                   .arg(board->slavePath())
-                   .arg(broker.brokerPort())
-                   .arg(broker.caFile(), officeLines)
+                              "[Office]\nbroker=mqtts://%2:%3\nbranch=north\nca=%4\n"
+                              "credentials=../north.cred\n%5")
+                   .arg(board->slavePath(), broker->address())
+                   .arg(broker->port())
+                   .arg(broker->caFile(), officeLines)
                    .toUtf8());
     QFile hall(QStringLiteral("branch/devices/Hall.ini"));
     QVERIFY(hall.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -104,7 +105,7 @@ void TestCliFollow::followsUntilTerminated()
 {
     writeConfig(QString());
     // Published before the branch starts: the broker keeps it for the branch.
-    QVERIFY2(broker.publish(RatesTopic, Message), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, Message));
 
     QProcess follow;
     follow.start(cliPath(), {"--config", "branch", "follow"});
@@ -115,8 +116,10 @@ void TestCliFollow::followsUntilTerminated()
 
     StatusMessage status;
     QString problem;
-    QTRY_VERIFY_WITH_TIMEOUT(!broker.retained(StatusTopic).isEmpty(), WaitMs);
-    QVERIFY2(StatusMessage::parse(broker.retained(StatusTopic), status, problem),
+    QTRY_VERIFY_WITH_TIMEOUT(!broker->retained(BrokerFixture::HeadUser, StatusTopic).isEmpty(),
+                             WaitMs);
+    QVERIFY2(StatusMessage::parse(broker->retained(BrokerFixture::HeadUser, StatusTopic), status,
+                                  problem),
              qPrintable(problem));
     QCOMPARE(status.version, 3);
     const QList<BoardStatus> boards{BoardStatus{QStringLiteral("Hall"), 1, true}};
@@ -142,7 +145,7 @@ void TestCliFollow::followsUntilTerminated()
 void TestCliFollow::confirmModeNeedsYes()
 {
     writeConfig(QStringLiteral("apply=confirm\n"));
-    QVERIFY2(broker.publish(RatesTopic, Message), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, Message));
     QProcess follow;
     follow.start(cliPath(), {"--config", "branch", "follow"});
     QVERIFY(follow.waitForFinished(WaitMs));
@@ -173,7 +176,7 @@ void TestCliFollow::credentialsOthersMayReadStopIt()
     QCOMPARE(follow.exitCode(), BadUsage);
     const QString err = QString::fromLocal8Bit(follow.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("chmod 600")), qPrintable(err));
-    QVERIFY(!err.contains(TestBroker::passwordOf(Branch)));
+    QVERIFY(!err.contains(broker->password(BrokerFixture::branchUser(Branch))));
     QCOMPARE(board->frameCount(), 0);
 }
 

@@ -1,8 +1,10 @@
 #include "office/MqttClient.h"
-#include "tests/office/TestBroker.h"
+#include "tests/office/BrokerFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +23,7 @@ class TestMqttClient : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void receivesTheRetainedMessageOfItsSubscription();
     void publishesRetained();
     void publishesNothingWhileDown();
@@ -32,36 +35,48 @@ private slots:
     void receivesOnlyWhatTheAclLetsThrough();
 
 private:
-    MqttEndpoint branchEndpoint() const;
+    MqttEndpoint branchEndpoint() const { return branchEndpoint(*broker); }
+    static MqttEndpoint branchEndpoint(const BrokerFixture &broker);
 
-    TestBroker broker;
+    std::unique_ptr<BrokerFixture> broker;
 };
 
 void TestMqttClient::initTestCase()
 {
-    QVERIFY2(broker.prepare({Branch, QStringLiteral("south")}), qPrintable(broker.error));
+    SKIP_WITHOUT_BROKER();
 }
 
 void TestMqttClient::init()
 {
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Branch, QStringLiteral("south")});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
 }
 
-MqttEndpoint TestMqttClient::branchEndpoint() const
+void TestMqttClient::cleanup()
 {
+    broker.reset();
+}
+
+MqttEndpoint TestMqttClient::branchEndpoint(const BrokerFixture &broker)
+{
+    // By address: the certificate has to name it as such.
     MqttEndpoint endpoint;
-    endpoint.host = QLatin1String(TestBroker::Host);
-    endpoint.port = broker.brokerPort();
+    endpoint.host = broker.address();
+    endpoint.port = broker.port();
     endpoint.tls = true;
     endpoint.caFile = broker.caFile();
-    endpoint.credentials = {Branch, TestBroker::passwordOf(Branch)};
+    const QString user = BrokerFixture::branchUser(Branch);
+    endpoint.credentials = {user, broker.password(user)};
     return endpoint;
 }
 
 void TestMqttClient::receivesTheRetainedMessageOfItsSubscription()
 {
     const QByteArray payload = R"({"version": 3, "rates": []})";
-    QVERIFY2(broker.publish(RatesTopic, payload), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, payload));
 
     MqttClient client;
     client.setEndpoint(branchEndpoint());
@@ -90,12 +105,12 @@ void TestMqttClient::publishesRetained()
     const QByteArray status = R"({"version": 3, "boards": [{"name": "Hall"}]})";
     QVERIFY(client.publish(StatusTopic, status));
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, WaitMs);
-    QCOMPARE(broker.retained(StatusTopic), status);
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, StatusTopic), status);
 }
 
 void TestMqttClient::publishesNothingWhileDown()
 {
-    broker.stop();
+    broker->stop();
     MqttClient client;
     client.setEndpoint(branchEndpoint());
     client.setRetryDelays(50, 100);
@@ -111,9 +126,13 @@ void TestMqttClient::publishesNothingWhileDown()
 
 void TestMqttClient::refusesABrokerWithAnotherHostName()
 {
-    QVERIFY2(broker.start(TestBroker::Certificate::OtherHost), qPrintable(broker.error));
+    // Signed by the authority the client trusts, for a name other than the
+    // address the client asks for.
+    BrokerFixture elsewhere({Branch}, {QStringLiteral("elsewhere.example")});
+    QString error;
+    QVERIFY2(elsewhere.start(error), qPrintable(error));
     MqttClient client;
-    client.setEndpoint(branchEndpoint());
+    client.setEndpoint(branchEndpoint(elsewhere));
     client.setSubscription(RatesTopic);
     QSignalSpy connected(&client, &MqttClient::connected);
     QSignalSpy disconnected(&client, &MqttClient::disconnected);
@@ -129,9 +148,12 @@ void TestMqttClient::refusesABrokerWithAnotherHostName()
 
 void TestMqttClient::refusesABrokerSignedByAnotherCa()
 {
+    BrokerFixture foreign({Branch});
+    QString error;
+    QVERIFY2(foreign.prepare(error), qPrintable(error));
     MqttClient client;
     MqttEndpoint endpoint = branchEndpoint();
-    endpoint.caFile = broker.otherCaFile();
+    endpoint.caFile = foreign.caFile();
     client.setEndpoint(endpoint);
     QSignalSpy connected(&client, &MqttClient::connected);
     QSignalSpy disconnected(&client, &MqttClient::disconnected);
@@ -188,14 +210,14 @@ void TestMqttClient::comesBackAfterTheBrokerRestarts()
     QVERIFY2(client.start(problem), qPrintable(problem));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, WaitMs);
 
-    broker.stop();
+    broker->stop();
     QTRY_VERIFY_WITH_TIMEOUT(disconnected.size() >= 1, WaitMs);
     QVERIFY(!client.isConnected());
-    QVERIFY2(broker.start(), qPrintable(broker.error));
+    QVERIFY2(broker->start(problem), qPrintable(problem));
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, WaitMs);
 
     // Subscribed again on the new connection.
-    QVERIFY2(broker.publish(RatesTopic, "after the restart"), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "after the restart"));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, WaitMs);
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("after the restart"));
 }
@@ -204,9 +226,9 @@ void TestMqttClient::receivesOnlyWhatTheAclLetsThrough()
 {
     // The fixture's ACL is what the README gives a chain: one branch cannot
     // read another's rates even when it asks for them.
-    QVERIFY2(broker.publish(QStringLiteral("rateboard/south/rates"), "south"),
-             qPrintable(broker.error));
-    QVERIFY2(broker.publish(RatesTopic, "north"), qPrintable(broker.error));
+    QVERIFY(
+        broker->publish(BrokerFixture::HeadUser, QStringLiteral("rateboard/south/rates"), "south"));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "north"));
     MqttClient client;
     client.setEndpoint(branchEndpoint());
     client.setSubscription(QStringLiteral("rateboard/+/rates"));
@@ -216,9 +238,9 @@ void TestMqttClient::receivesOnlyWhatTheAclLetsThrough()
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, WaitMs);
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("north"));
     // A later message to the other branch does not come through either.
-    QVERIFY2(broker.publish(QStringLiteral("rateboard/south/rates"), "south again"),
-             qPrintable(broker.error));
-    QVERIFY2(broker.publish(RatesTopic, "north again"), qPrintable(broker.error));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, QStringLiteral("rateboard/south/rates"),
+                            "south again"));
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "north again"));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, WaitMs);
     QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("north again"));
 }

@@ -63,43 +63,11 @@ QByteArray ratesMessage(int version, const Rates &rates)
         .toJson(QJsonDocument::Compact);
 }
 
-struct ClientRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-ClientRun runClient(const QString &program, const QStringList &arguments)
-{
-    QProcess client;
-    client.start(BrokerFixture::findProgram(program), arguments);
-    ClientRun run;
-    if (!client.waitForFinished(30000)) {
-        client.kill();
-        client.waitForFinished();
-        return run;
-    }
-    run.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -2;
-    run.out = client.readAllStandardOutput();
-    run.err = QString::fromUtf8(client.readAllStandardError());
-    return run;
-}
-
-// The retained message on `topic` as the head office reads it; empty when
-// there is none.
-QByteArray retained(const BrokerFixture &broker, const QString &topic)
-{
-    return runClient(QStringLiteral("mosquitto_sub"),
-                     broker.clientArguments(BrokerFixture::HeadUser) +
-                         QStringList{"-q", "1", "-C", "1", "-W", "2", "-t", topic})
-        .out.trimmed();
-}
-
 int statusVersion(const BrokerFixture &broker, const QString &branch)
 {
     const QJsonObject status =
-        QJsonDocument::fromJson(retained(broker, QStringLiteral("rateboard/%1/status").arg(branch)))
+        QJsonDocument::fromJson(broker.retained(BrokerFixture::HeadUser,
+                                                QStringLiteral("rateboard/%1/status").arg(branch)))
             .object();
     return status.value(QStringLiteral("version")).toInt(-1);
 }
@@ -238,17 +206,8 @@ QByteArray TestOfficeEndToEnd::panelFrames(const Rates &rates)
 
 bool TestOfficeEndToEnd::publish(const QString &branch, const QByteArray &message)
 {
-    QFile file(QDir(broker->folder()).filePath(QStringLiteral("message")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(message) != message.size())
-        return false;
-    file.close();
-    const ClientRun run = runClient(
-        QStringLiteral("mosquitto_pub"),
-        broker->clientArguments(BrokerFixture::HeadUser) +
-            QStringList{"-q", "1", "-r", "-t", QStringLiteral("rateboard/%1/rates").arg(branch),
-                        "-f", file.fileName()});
-    return run.exitCode == 0;
+    return broker->publish(BrokerFixture::HeadUser,
+                           QStringLiteral("rateboard/%1/rates").arg(branch), message);
 }
 
 void TestOfficeEndToEnd::ratesReachTheBoardsAndStatusComesBack()
@@ -267,7 +226,8 @@ void TestOfficeEndToEnd::ratesReachTheBoardsAndStatusComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(statusVersion(*broker, Kyiv), 4, ArrivalTimeoutMs);
 
     const QJsonObject status =
-        QJsonDocument::fromJson(retained(*broker, QStringLiteral("rateboard/kyiv/status")))
+        QJsonDocument::fromJson(
+            broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/status")))
             .object();
     QVERIFY(!status.value(QStringLiteral("time")).toString().isEmpty());
     QJsonArray boards = status.value(QStringLiteral("boards")).toArray();
@@ -427,7 +387,8 @@ void TestOfficeEndToEnd::brokerRestartInTheMiddle()
     QVERIFY2(broker->restart(error), qPrintable(error));
     // The restarted broker still has the retained version 1, which the branch
     // must not send again when it reconnects.
-    QCOMPARE(retained(*broker, QStringLiteral("rateboard/kyiv/rates")), ratesMessage(1, before));
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates")),
+             ratesMessage(1, before));
     QVERIFY(publish(Kyiv, ratesMessage(2, after)));
 
     const QByteArray expected = panelFrames(before) + panelFrames(before + after);
