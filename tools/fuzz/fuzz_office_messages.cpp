@@ -23,12 +23,15 @@ bool sameRates(const QList<OfficeRate> &a, const QList<OfficeRate> &b)
     return true;
 }
 
-void checkRates(const QByteArray &payload)
+// Both kinds go through the same judgement of size, JSON, version and time
+// before their own list, so they are held to the same properties.
+template <typename Message, typename Same>
+void checkReadsBack(const QByteArray &payload, Same sameList)
 {
-    RatesMessage message;
+    Message message;
     QString problem;
-    if (!RatesMessage::parse(payload, message, problem)) {
-        fuzzCheck(!problem.isEmpty(), "a refused rates message says why");
+    if (!Message::parse(payload, message, problem)) {
+        fuzzCheck(!problem.isEmpty(), "a refused message says why");
         return;
     }
     fuzzCheck(message.version >= 0 && message.version <= MaxOfficeVersion, "version in range");
@@ -37,29 +40,11 @@ void checkRates(const QByteArray &payload)
     // character sent raw); only a message within the limit must read back.
     if (written.size() > MaxOfficeMessageBytes)
         return;
-    RatesMessage again;
-    fuzzCheck(RatesMessage::parse(written, again, problem), "written rates read back");
+    Message again;
+    fuzzCheck(Message::parse(written, again, problem), "a written message reads back");
     fuzzCheck(again.version == message.version && again.time == message.time &&
-                  sameRates(again.rates, message.rates),
-              "written rates read back the same");
-}
-
-void checkStatus(const QByteArray &payload)
-{
-    StatusMessage message;
-    QString problem;
-    if (!StatusMessage::parse(payload, message, problem)) {
-        fuzzCheck(!problem.isEmpty(), "a refused status says why");
-        return;
-    }
-    const QByteArray written = message.toJson();
-    if (written.size() > MaxOfficeMessageBytes)
-        return;
-    StatusMessage again;
-    fuzzCheck(StatusMessage::parse(written, again, problem), "written status reads back");
-    fuzzCheck(again.version == message.version && again.time == message.time &&
-                  again.boards == message.boards,
-              "written status reads back the same");
+                  sameList(again, message),
+              "a written message reads back the same");
 }
 
 } // namespace
@@ -76,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // libFuzzer's exactly sized buffer, where AddressSanitizer sees it.
     const QByteArray payload =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    checkRates(payload);
-    checkStatus(payload);
+    checkReadsBack<RatesMessage>(payload, [](const RatesMessage &a, const RatesMessage &b) {
+        return sameRates(a.rates, b.rates);
+    });
+    checkReadsBack<StatusMessage>(payload, [](const StatusMessage &a, const StatusMessage &b) {
+        return a.boards == b.boards;
+    });
     return 0;
 }
