@@ -10,6 +10,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
+#include "tests/log/LogMessages.h"
 #include "tests/protocol/SimulatedBus.h"
 #include "tools/sim/PtyPeer.h"
 
@@ -24,15 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
-    return messages;
-}
 
 void addBoard(const QString &name, int address, int type, QList<QPair<int, int>> currencies = {})
 {

@@ -11,6 +11,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
+#include "tests/log/LogMessages.h"
 #include "tests/office/BrokerFixture.h"
 #include "tools/sim/PtyPeer.h"
 
@@ -42,15 +43,6 @@ QByteArray ratesMessage(qint64 version)
 
 // USD and EUR in four positions each, as the board shows them.
 const QByteArray HallPayload = QByteArray::fromHex("0A0217050A0A02080A1100080A0A1101");
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
-    return messages;
-}
 
 } // namespace
 

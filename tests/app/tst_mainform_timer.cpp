@@ -10,6 +10,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
+#include "tests/log/LogMessages.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QAction>
@@ -19,15 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
-    return messages;
-}
 
 QByteArray modeFrame(quint8 address, quint8 mode)
 {

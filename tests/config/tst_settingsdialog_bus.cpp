@@ -8,6 +8,7 @@
 #include "log/LogModel.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tests/log/LogMessages.h"
 #include "tests/protocol/PeerOnPort.h"
 #include "tests/protocol/SimulatedBus.h"
 #include "tools/sim/PtyPeer.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int StampLength = 20; // "dd.MM.yy|hh:mm:ss - "
 const QByteArray Ack = QByteArray::fromHex("E00600000000");
 
 PortSources noPorts()
@@ -41,15 +41,6 @@ PortSources noPorts()
 template <typename T> T *widget(const QWidget &dialog, const char *name)
 {
     return dialog.findChild<T *>(QString::fromLatin1(name));
-}
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(StampLength);
-    return messages;
 }
 
 QStringList opened(const QString &port)

@@ -1,5 +1,6 @@
 #include "log/Journal.h"
 #include "log/LogModel.h"
+#include "tests/log/LogMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,6 @@ QStringList fileLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
-    return messages;
 }
 
 // How the folder or the day's file is kept from being written.

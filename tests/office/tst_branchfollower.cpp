@@ -10,6 +10,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
+#include "tests/log/LogMessages.h"
 #include "tests/office/BrokerFixture.h"
 #include "tools/sim/PtyPeer.h"
 
@@ -29,15 +30,6 @@ const QString RatesTopic = QStringLiteral("rateboard/north/rates");
 const QString StatusTopic = QStringLiteral("rateboard/north/status");
 const QString CredentialsPath = QStringLiteral("north.cred");
 constexpr int WaitMs = 20000;
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(int(qstrlen(LogStampFormat)));
-    return messages;
-}
 
 int entriesWith(const QString &part)
 {

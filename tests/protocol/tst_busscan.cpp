@@ -7,14 +7,13 @@
 #include "log/LogModel.h"
 #include "protocol/BusScan.h"
 #include "protocol/DataSender.h"
+#include "tests/log/LogMessages.h"
 #include "tests/protocol/PeerOnPort.h"
 #include "tools/sim/PtyPeer.h"
 
 #include <QtTest>
 
 namespace {
-
-constexpr int StampLength = 20; // "dd.MM.yy|hh:mm:ss - "
 
 // One row of the display list as the tests compare it.
 QString rowText(const DeviceRecord &device)
@@ -35,15 +34,6 @@ QStringList listRows()
     for (const DeviceRecord &device : SettingsStorage::instance()->deviceModel->devices())
         rows << rowText(device);
     return rows;
-}
-
-QStringList logMessages()
-{
-    QStringList messages;
-    LogModel *log = LogModel::instance();
-    for (int row = 0; row < log->rowCount(); ++row)
-        messages << log->index(row).data().toString().mid(StampLength);
-    return messages;
 }
 
 // A peer with static boards of eight digits in day mode at the given
