@@ -1,22 +1,21 @@
 #include "app/MainForm.h"
 
-#include "app/ModeScheduler.h"
 #include "app/UsbAdapterWatcher.h"
 #include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
-#include "log/Journal.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
+#include "operations/LineOperations.h"
+#include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "protocol/Payloads.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -60,10 +59,10 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     settings = SettingsStorage::instance();
-    sender = DataSender::instance();
+    operations = LineOperations::instance();
     // Any operation on the line, whoever started it, holds off the window's own.
-    connect(sender, &DataSender::busyChanged, this, &MainForm::updateLineControls);
-    sender->setErrorReporter([](const QString &title, const QString &text) {
+    connect(operations, &LineOperations::lineFreeChanged, this, &MainForm::updateLineControls);
+    DataSender::instance()->setErrorReporter([](const QString &title, const QString &text) {
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     });
 
@@ -83,9 +82,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     }
 
     modeScheduler = new ModeScheduler(this);
-    modeScheduler->setLineBusy([this] {
-        return operationRunning || sender->isBusy() || (follower && follower->isApplying());
-    });
+    modeScheduler->setLineBusy([this] { return !operations->isLineFree(); });
     connect(modeScheduler, &ModeScheduler::switchDue, this, [this](DayPeriod period) {
         if (period == DayPeriod::Day)
             sendMode(ModeByte::ModeDay, tr("Automatic switch to day mode."));
@@ -95,9 +92,9 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     // A switch held back by an operation runs once the line is free; queued,
     // so that it starts after the operation has returned, not inside it.
     connect(
-        sender, &DataSender::busyChanged, modeScheduler,
-        [this](bool busy) {
-            if (!busy)
+        operations, &LineOperations::lineFreeChanged, modeScheduler,
+        [this](bool free) {
+            if (free)
                 modeScheduler->check();
         },
         Qt::QueuedConnection);
@@ -258,25 +255,12 @@ void MainForm::finishTransmission(Log *log, bool ok)
 
 bool MainForm::beginOperation(const char *request)
 {
-    // The controls are disabled meanwhile, but a request can still arrive (a
-    // queued signal, a shortcut already on its way); nesting it would close
-    // the port under the running operation.
-    if (operationRunning || sender->isBusy() || (follower && follower->isApplying())) {
-        qCWarning(lcApp) << request << "refused: another operation is using the line";
-        return false;
-    }
-    operationRunning = true;
-    updateLineControls();
-    return true;
+    return operations->claim(request);
 }
 
 void MainForm::endOperation()
 {
-    operationRunning = false;
-    updateLineControls();
-    QMetaObject::invokeMethod(modeScheduler, &ModeScheduler::check, Qt::QueuedConnection);
-    if (follower)
-        QMetaObject::invokeMethod(follower, &BranchFollower::check, Qt::QueuedConnection);
+    operations->release();
 }
 
 void MainForm::followHeadOffice()
@@ -285,22 +269,12 @@ void MainForm::followHeadOffice()
     if (!office.isConfigured())
         return;
     follower = new BranchFollower(office, this);
-    // The window's own operations hold the line from the click on, before the
-    // port is open.
-    follower->setLineBusy([this] { return operationRunning; });
     follower->setQuestion([this](const RatesMessage &message) { return askToApply(message); });
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
-    connect(follower, &BranchFollower::ratesApplied, this, [this] {
-        updateLineControls();
-        officeLog = openLogWindow();
-    });
-    connect(follower, &BranchFollower::sent, this, [this](qint64, bool clean) {
-        finishTransmission(officeLog, clean);
-        // Queued: the follower counts as applying until this signal is over.
-        QMetaObject::invokeMethod(this, &MainForm::updateLineControls, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(modeScheduler, &ModeScheduler::check, Qt::QueuedConnection);
-    });
+    connect(follower, &BranchFollower::ratesApplied, this, [this] { officeLog = openLogWindow(); });
+    connect(follower, &BranchFollower::sent, this,
+            [this](qint64, bool clean) { finishTransmission(officeLog, clean); });
     QString problem;
     if (!follower->start(problem)) {
         LogModel::instance()->addItem(LogKind::Error,
@@ -336,8 +310,7 @@ void MainForm::scheduleFromSettings()
 
 void MainForm::updateLineControls()
 {
-    const bool idle =
-        !operationRunning && !sender->isBusy() && !(follower && follower->isApplying());
+    const bool idle = operations->isLineFree();
     ui->pbSend->setEnabled(idle);
     ui->actionDayMode->setEnabled(idle);
     ui->actionSetNight->setEnabled(idle);
@@ -350,17 +323,9 @@ void MainForm::sendData()
         return;
     QPointer<Log> log = openLogWindow();
     QCoreApplication::processEvents();
-    const bool cut = sender->reportCutRates();
-    Journal *journal = Journal::instance();
-    const QStringList rates = settings->currencyModel->values();
-    for (int row = 0; row < settings->currencyModel->rowCount(); ++row)
-        journal->recordRate(settings->currencyModel->nameAt(row), buyText(rates, row),
-                            sellText(rates, row));
-    QByteArray payload;
-    const bool ok = sender->sendCommand(CommandCode::SendData, payload);
     // A cut rate keeps the window open like a failure: the operator has to
     // read it before customers do.
-    finishTransmission(log, ok && !cut);
+    finishTransmission(log, operations->sendRates().clean());
     endOperation();
 }
 
@@ -371,8 +336,7 @@ void MainForm::sendMode(quint8 mode, const QString &note)
     QPointer<Log> log = openLogWindow();
     if (!note.isEmpty())
         LogModel::instance()->addItem(LogKind::Info, note);
-    QByteArray payload(1, char(mode));
-    finishTransmission(log, sender->sendCommand(CommandCode::SetMode, payload));
+    finishTransmission(log, operations->switchMode(mode));
     endOperation();
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 class BranchFollower;
-class DataSender;
 class DisplayEditFilter;
+class LineOperations;
 class Log;
 class ModeScheduler;
 struct RatesMessage;
@@ -64,7 +64,7 @@ private:
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
-    DataSender *sender = nullptr;
+    LineOperations *operations = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
     UsbAdapterWatcher *usbWatcher = nullptr;
     ModeScheduler *modeScheduler = nullptr;
@@ -72,7 +72,4 @@ private:
     BranchFollower *follower = nullptr;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
-    // From the request until its log window is dealt with; the line itself is
-    // busy only from the port's opening.
-    bool operationRunning = false;
 };

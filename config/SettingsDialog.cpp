@@ -7,11 +7,10 @@
 #include "log/LoggingCategories.h"
 #include "ui_SettingsDialog.h"
 
-#include "protocol/BusScan.h"
-#include "protocol/BusTools.h"
-#include "protocol/CommandCode.h"
+#include "operations/BusScan.h"
+#include "operations/BusTools.h"
+#include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
-#include "protocol/Payloads.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -310,17 +309,17 @@ void SettingsDialog::setLineToolsEnabled(bool enabled)
 
 void SettingsDialog::checkStatus()
 {
-    DataSender *sender = DataSender::instance();
-    if (!sender->openPort())
+    LineOperations *operations = LineOperations::instance();
+    if (!operations->openLine())
         return;
-    refreshStatus(sender, settings->deviceModel);
-    sender->closePort();
+    refreshStatus(DataSender::instance(), settings->deviceModel);
+    operations->closeLine();
 }
 
 void SettingsDialog::on_pbForce_clicked()
 {
-    DataSender *sender = DataSender::instance();
-    if (!sender->openPort())
+    LineOperations *operations = LineOperations::instance();
+    if (!operations->openLine())
         return;
     QMessageBox confirmation(QMessageBox::Critical, QString(), tr("Attention!"),
                              QMessageBox::Yes | QMessageBox::No, this);
@@ -330,33 +329,34 @@ void SettingsDialog::on_pbForce_clicked()
     // send it.
     confirmation.setDefaultButton(QMessageBox::No);
     if (confirmation.exec() == QMessageBox::Yes &&
-        forceAddress(sender, quint8(ui->sbNewAddr->value())))
+        forceAddress(DataSender::instance(), quint8(ui->sbNewAddr->value())))
         QMessageBox::information(this, windowTitle(), tr("Successful!"));
-    sender->closePort();
+    operations->closeLine();
 }
 
 void SettingsDialog::on_pbChange_clicked()
 {
-    DataSender *sender = DataSender::instance();
-    if (!sender->openPort())
+    LineOperations *operations = LineOperations::instance();
+    if (!operations->openLine())
         return;
     const QModelIndex current = ui->tvDevices->currentIndex();
     if (current.row() < 0 || current.column() < 0 || !current.model()) {
         QMessageBox::warning(this, tr("Warning"), tr("No devices selected!"));
-        sender->closePort();
+        operations->closeLine();
         return;
     }
-    if (changeAddress(sender, settings->deviceModel, current.row(), quint8(ui->sbNewAddr->value())))
+    if (changeAddress(DataSender::instance(), settings->deviceModel, current.row(),
+                      quint8(ui->sbNewAddr->value())))
         QMessageBox::information(this, windowTitle(), tr("Successful!"));
     else
         QMessageBox::critical(this, windowTitle(), tr("No Answer!"));
-    sender->closePort();
+    operations->closeLine();
 }
 
 void SettingsDialog::sendBrightness()
 {
     // The command opens and closes the port itself; holding it open around
     // the command would make the line busy and the command refuse to run.
-    QByteArray payload = brightnessPayload(ui->vsDayBright->value(), ui->vsNightBright->value());
-    DataSender::instance()->sendCommand(CommandCode::SetBrightness, payload);
+    LineOperations::instance()->sendBrightness(ui->vsDayBright->value(),
+                                               ui->vsNightBright->value());
 }

@@ -4,14 +4,12 @@
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
-#include "log/Journal.h"
 #include "log/LogModel.h"
 #include "office/CredentialsFile.h"
 #include "office/MqttClient.h"
 #include "office/OfficeLogging.h"
-#include "protocol/CommandCode.h"
+#include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
-#include "protocol/Payloads.h"
 
 #include <QHash>
 #include <QScopedValueRollback>
@@ -28,19 +26,17 @@ void logEntry(int kind, const QString &text)
 
 BranchFollower::BranchFollower(const OfficeSettings &officeSettings, QObject *parent)
     : QObject(parent), settings(officeSettings), storage(SettingsStorage::instance()),
-      sender(DataSender::instance()), mqtt(new MqttClient(this)),
+      operations(LineOperations::instance()), mqtt(new MqttClient(this)),
       applied(officeSettings.appliedVersion)
 {
-    // Where the rates came from goes into the journal with them.
-    Journal::instance();
     connect(mqtt, &MqttClient::messageReceived, this, &BranchFollower::receive);
     connect(mqtt, &MqttClient::disconnected, this, &BranchFollower::linkLost);
     connect(mqtt, &MqttClient::connected, this, &BranchFollower::linkUp);
     // Queued: the operation that held the line has to return first.
     connect(
-        sender, &DataSender::busyChanged, this,
-        [this](bool busy) {
-            if (!busy)
+        operations, &LineOperations::lineFreeChanged, this,
+        [this](bool free) {
+            if (free)
                 check();
         },
         Qt::QueuedConnection);
@@ -51,11 +47,6 @@ BranchFollower::~BranchFollower() = default;
 void BranchFollower::setQuestion(ApplyQuestion newQuestion)
 {
     question = std::move(newQuestion);
-}
-
-void BranchFollower::setLineBusy(LineBusyCheck check)
-{
-    lineBusy = std::move(check);
 }
 
 bool BranchFollower::start(QString &problem)
@@ -118,7 +109,8 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
 
 void BranchFollower::check()
 {
-    if (applying || !pending || sender->isBusy() || (lineBusy && lineBusy()))
+    if (applying || !pending || !operations->isLineFree() ||
+        !operations->claim("head office rates"))
         return;
     const RatesMessage message = *pending;
     pending.reset();
@@ -127,6 +119,7 @@ void BranchFollower::check()
         if (confirmed(message))
             apply(message);
     }
+    operations->release();
     // A newer version that came meanwhile goes next, once this call is over.
     if (pending)
         QTimer::singleShot(0, this, &BranchFollower::check);
@@ -158,8 +151,9 @@ bool BranchFollower::confirmed(const RatesMessage &message)
         return false;
     }
     agreed = message.version;
-    // The question let events run; an operation may have taken the line.
-    if (sender->isBusy() || (lineBusy && lineBusy())) {
+    // The question let events run; a tool that opens the port by itself
+    // (the settings dialog's) may have taken the line.
+    if (DataSender::instance()->isBusy()) {
         pending = message;
         return false;
     }
@@ -223,29 +217,17 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
             report.boards.append(BoardStatus{device.name, device.address, false});
     }
 
-    Journal *journal = Journal::instance();
-    const QStringList rates = storage->currencyModel->values();
-    for (int row = 0; row < storage->currencyModel->rowCount(); ++row)
-        journal->recordRate(storage->currencyModel->nameAt(row), buyText(rates, row),
-                            sellText(rates, row));
-    const bool cut = sender->reportCutRates();
-
-    int next = 0;
-    const QMetaObject::Connection counting =
-        connect(sender, &DataSender::deviceDone, this,
-                [&report, &next](const QString &, quint8, bool answered) {
-                    if (next < report.boards.size())
-                        report.boards[next++].ok = answered;
-                });
-    QByteArray payload;
-    const bool ok = sender->sendCommand(CommandCode::SendData, payload);
-    disconnect(counting);
+    // Boards the send never reached (the port did not open, the line was
+    // lost) stay reported as not having taken the rates.
+    const SendOutcome outcome = operations->sendRates();
+    for (qsizetype board = 0; board < qMin(outcome.boards.size(), report.boards.size()); ++board)
+        report.boards[board].ok = outcome.boards.at(board).answered;
 
     report.time = QDateTime::currentDateTime();
     status = report.toJson();
     statusPending = true;
     publishStatus();
-    emit sent(message.version, ok && !cut);
+    emit sent(message.version, outcome.clean());
 }
 
 void BranchFollower::publishStatus()

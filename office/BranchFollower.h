@@ -11,17 +11,13 @@
 #include <functional>
 #include <optional>
 
-class DataSender;
+class LineOperations;
 class MqttClient;
 class SettingsStorage;
 
 // Asks the operator whether the head office's rates may go to the boards;
 // true to send them.
 using ApplyQuestion = std::function<bool(const RatesMessage &message)>;
-
-// Tells whether the program's own operations hold the line, beyond the
-// moments the port is open.
-using LineBusyCheck = std::function<bool()>;
 
 // A branch following its head office: it takes the rates published for this
 // branch into the rates table and sends them to the boards, and publishes how
@@ -41,7 +37,6 @@ public:
     // With apply=confirm every version is asked about; without a question
     // such versions are not applied (and the log says why).
     void setQuestion(ApplyQuestion question);
-    void setLineBusy(LineBusyCheck check);
 
     // Reads the credentials and starts following. False, with the reason,
     // when the settings or the credentials cannot be used; the link itself
@@ -80,10 +75,9 @@ private:
 
     OfficeSettings settings;
     SettingsStorage *storage;
-    DataSender *sender;
+    LineOperations *operations;
     MqttClient *mqtt;
     ApplyQuestion question;
-    LineBusyCheck lineBusy;
     qint64 applied = -1;
     // The operator's answers, so that the same retained version coming back
     // after a break is not asked about again.

@@ -79,3 +79,14 @@ QByteArray answerPiece(const QByteArray &received)
     const qint8 count = qint8(received.at(mark + 1));
     return count < 0 ? received.mid(mark) : received.mid(mark, count);
 }
+
+bool answerPieceOpen(const QByteArray &received)
+{
+    const qsizetype mark = received.indexOf(char(AnswerMark));
+    if (mark < 0)
+        return false;
+    if (mark + 1 >= received.size())
+        return true;
+    const qint8 count = qint8(received.at(mark + 1));
+    return count >= 0 && received.size() - mark < count;
+}

@@ -46,3 +46,7 @@ bool isAnswered(const QByteArray &received);
 // count of 0x80 or more takes everything to the end; a mark with nothing
 // behind it is returned alone. Empty when there is no mark.
 QByteArray answerPiece(const QByteArray &received);
+
+// True while the received bytes hold an answer mark whose piece has not fully
+// arrived: its count byte is missing, or it announces more bytes than came.
+bool answerPieceOpen(const QByteArray &received);

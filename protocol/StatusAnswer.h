@@ -22,6 +22,7 @@ struct StatusAnswer
 
 // The status in the bytes received for a status request. Nothing when no board
 // answered, and nothing either when the answer piece is too short to carry the
-// kind and the state: such a board is taken as silent instead of being given a
-// kind and state that it never sent. Never reads beyond the received bytes.
+// kind and the state, has not fully arrived, or holds a kind, state or digit
+// count that no board reports: such a board is taken as silent instead of
+// being given what it never sent. Never reads beyond the received bytes.
 std::optional<StatusAnswer> readStatusAnswer(const QByteArray &received);

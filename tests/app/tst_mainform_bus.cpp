@@ -7,6 +7,7 @@
 #include "log/Journal.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
@@ -237,8 +238,8 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     addBoard(QStringLiteral("Hall"), 2, 1, {{0, 4}});
     DataSender *sender = DataSender::instance();
     const QByteArray rates =
-        encodeFrame(1, CommandCode::SendData, sender->staticPayload(0)).repeated(3) +
-        encodeFrame(2, CommandCode::SendData, sender->staticPayload(1));
+        encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0)).repeated(3) +
+        encodeFrame(2, CommandCode::SendData, LineOperations::instance()->staticPayload(1));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
@@ -282,7 +283,7 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
                                   Qt::QueuedConnection);
         QMetaObject::invokeMethod(window.get(), &MainForm::sendData, Qt::QueuedConnection);
         QByteArray night(1, char(ModeByte::ModeNight));
-        directCalls << sender->sendCommand(CommandCode::SetMode, night) << sender->openPort();
+        directCalls << LineOperations::instance()->sendCommand(CommandCode::SetMode, night) << sender->openPort(SettingsStorage::instance()->port);
     });
     QTest::mouseClick(send, Qt::LeftButton);
 
@@ -322,7 +323,7 @@ void TestMainFormOnBus::operationFromElsewhereHoldsOffTheWindow()
     auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
     QAction *night = window->findChild<QAction *>(QStringLiteral("actionSetNight"));
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     QVERIFY(!send->isEnabled());
     QVERIFY(!night->isEnabled());
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionDayMode"))->isEnabled());

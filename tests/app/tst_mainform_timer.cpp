@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
-#include "app/ModeScheduler.h"
+#include "operations/LineOperations.h"
+#include "operations/ModeScheduler.h"
 #include "config/SettingsDialog.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -143,7 +144,7 @@ void TestMainFormTimer::switchDueDuringASendRunsAfterIt()
         }
     });
     const QByteArray rates =
-        encodeFrame(1, CommandCode::SendData, DataSender::instance()->staticPayload(0));
+        encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0));
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
 
     QVERIFY(busyWhenDue);

@@ -1,6 +1,7 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
@@ -202,7 +203,7 @@ QByteArray TestCli::panelFrames(quint8 command, QByteArray payload)
 {
     const auto peer = startPeer(true);
     SettingsStorage::instance()->port = peer->slavePath();
-    if (!DataSender::instance()->sendCommand(command, payload))
+    if (!LineOperations::instance()->sendCommand(command, payload))
         return QByteArray();
     return peer->received();
 }

@@ -6,6 +6,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/DialogDetails.h"
 #include "log/LogModel.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "tests/log/LogMessages.h"
@@ -412,7 +413,7 @@ void TestSettingsDialogBus::requestsDuringScanDoNotNest()
                     &dialog,
                     [] {
                         QByteArray night(1, char(ModeByte::ModeNight));
-                        DataSender::instance()->sendCommand(CommandCode::SetMode, night);
+                        LineOperations::instance()->sendCommand(CommandCode::SetMode, night);
                     },
                     Qt::QueuedConnection);
             }

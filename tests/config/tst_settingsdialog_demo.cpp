@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "config/SettingsDialog.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 
@@ -75,7 +76,7 @@ void TestSettingsDialogOnDemo::demoBusIsTheCurrentPortAndStaysAfterAccept()
 
     // The demo still works: every board answers a send on the bus.
     QByteArray payload;
-    QVERIFY(DataSender::instance()->sendCommand(CommandCode::SendData, payload));
+    QVERIFY(LineOperations::instance()->sendCommand(CommandCode::SendData, payload));
 
     window.close();
     QSettings mainFile(QStringLiteral("main.ini"), QSettings::IniFormat);

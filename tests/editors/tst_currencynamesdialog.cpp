@@ -4,6 +4,7 @@
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
 
 #include <QApplication>
@@ -339,7 +340,7 @@ void TestCurrencyNamesDialog::boardsKeepTheirCurrencies()
         QTRY_VERIFY(namesOf(*names) != before);
     }
     QCOMPARE(entries(*devices->currencies(0)), display);
-    QCOMPARE(DataSender::instance()->staticPayload(0).toHex().toUpper(), payload.toHex().toUpper());
+    QCOMPARE(LineOperations::instance()->staticPayload(0).toHex().toUpper(), payload.toHex().toUpper());
 }
 
 // Headless, but on the minimal platform rather than the offscreen one: the

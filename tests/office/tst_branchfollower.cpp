@@ -341,7 +341,7 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     DataSender *sender = DataSender::instance();
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     QVERIFY(publishRates(ratesMessage(7, R"([{"currency": "USD", "buy": "7", "sell": "7"}])")));
     QVERIFY(publishRates(ratesMessage(8, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, WaitMs);

@@ -1,5 +1,6 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "tests/office/BranchFolder.h"
@@ -194,7 +195,7 @@ QByteArray TestOfficeEndToEnd::panelFrames(const Rates &rates)
     const auto peer = startPeer();
     SettingsStorage::instance()->port = peer->slavePath();
     QByteArray payload;
-    const bool sent = DataSender::instance()->sendCommand(CommandCode::SendData, payload);
+    const bool sent = LineOperations::instance()->sendCommand(CommandCode::SendData, payload);
     for (int row = 0; row < currencies->rowCount(); ++row) {
         currencies->setData(currencies->index(row, CurrencyNamesValues::ColBuy),
                             before.at(2 * row));

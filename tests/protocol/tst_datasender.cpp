@@ -4,6 +4,8 @@
 #include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
+#include "operations/BoardJobs.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
@@ -117,7 +119,7 @@ void TestDataSender::initTestCase()
     QVERIFY(settings->currencyModel->rowCount() > 0);
     settings->currencyModel->setData(settings->currencyModel->index(0, 2), QStringLiteral("27,5"));
     settings->currencyModel->setData(settings->currencyModel->index(0, 3), QStringLiteral("28"));
-    sender->setClock(fixedTime);
+    LineOperations::instance()->setClock(fixedTime);
 }
 
 void TestDataSender::init()
@@ -131,7 +133,7 @@ void TestDataSender::cleanup()
 {
     sender->closePort();
     sender->setErrorReporter(nullptr);
-    sender->setClock(fixedTime);
+    LineOperations::instance()->setClock(fixedTime);
 }
 
 void TestDataSender::addBoards(const Boards &boards)
@@ -169,7 +171,7 @@ void TestDataSender::openAndCloseAreLogged()
     QSignalSpy busy(sender, &DataSender::busyChanged);
 
     for (int operation = 0; operation < 2; ++operation) {
-        QVERIFY(sender->openPort());
+        QVERIFY(sender->openPort(SettingsStorage::instance()->port));
         QVERIFY(sender->isPortOpen());
         QVERIFY(sender->isBusy());
         sender->closePort();
@@ -199,13 +201,13 @@ void TestDataSender::busyLineRefusesAnotherOperation()
     addBoards({{3}});
     int boxes = 0;
     sender->setErrorReporter([&boxes](const QString &, const QString &) { ++boxes; });
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     LogModel::instance()->clear();
     QSignalSpy busy(sender, &DataSender::busyChanged);
 
     QByteArray payload(1, char(ModeByte::ModeNight));
-    const bool started = throughSendCommand ? sender->sendCommand(CommandCode::SetMode, payload)
-                                            : sender->openPort();
+    const bool started = throughSendCommand ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
+                                            : sender->openPort(SettingsStorage::instance()->port);
     QVERIFY(!started);
     QVERIFY(sender->isPortOpen());
     QVERIFY(sender->isBusy());
@@ -216,7 +218,7 @@ void TestDataSender::busyLineRefusesAnotherOperation()
 
     // The running operation still owns a working line.
     const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
-    QCOMPARE(sender->transact(request).toHex(), Ack.toHex());
+    QCOMPARE(sender->link()->transact(request).toHex(), Ack.toHex());
     sender->closePort();
     QCOMPARE(busy, (QList<QList<QVariant>>{{false}}));
     QCOMPARE(peer->received().toHex(), request.toHex());
@@ -235,11 +237,11 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
         if (!logLines().constLast().contains(QLatin1String("Try 0.")))
             return;
         QByteArray night(1, char(ModeByte::ModeNight));
-        nestedResults << sender->sendCommand(CommandCode::SetMode, night) << sender->openPort();
+        nestedResults << LineOperations::instance()->sendCommand(CommandCode::SetMode, night) << sender->openPort(SettingsStorage::instance()->port);
     });
 
     QByteArray payload(1, char(ModeByte::ModeDay));
-    QVERIFY(!sender->sendCommand(CommandCode::SetMode, payload));
+    QVERIFY(!LineOperations::instance()->sendCommand(CommandCode::SetMode, payload));
 
     QCOMPARE(nestedResults, QList<bool>({false, false}));
     QVERIFY(!sender->isBusy());
@@ -274,8 +276,8 @@ void TestDataSender::portThatFailsToOpen()
         [&boxes](const QString &title, const QString &text) { boxes << title << text; });
 
     QByteArray payload(1, char(ModeByte::ModeDay));
-    const bool opened = throughSendCommand ? sender->sendCommand(CommandCode::SetMode, payload)
-                                           : sender->openPort();
+    const bool opened = throughSendCommand ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
+                                           : sender->openPort(SettingsStorage::instance()->port);
     QVERIFY(!opened);
     QVERIFY(!sender->isPortOpen());
     QCOMPARE(logLines(), QStringList("E:Port open error: " + port));
@@ -311,11 +313,11 @@ void TestDataSender::transactCollects()
     const auto peer = startPeer([replies](int, const SimFrame &) {
         return PtyPeer::Step{replies, false};
     });
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
     QElapsedTimer stopwatch;
     stopwatch.start();
-    QCOMPARE(sender->transact(request).toHex(), received.toHex());
+    QCOMPARE(sender->link()->transact(request).toHex(), received.toHex());
     // Fewer than six bytes end only when the wait is over.
     if (received.size() <= 5)
         QVERIFY(stopwatch.elapsed() >= 500);
@@ -332,10 +334,10 @@ void TestDataSender::lateBytesLeadTheNextTransaction()
             return PtyPeer::Step{{{0, Ack}, {100, late}}, false};
         return PtyPeer::Step{{{200, second}}, false};
     });
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     const QByteArray request = encodeFrame(3, CommandCode::QueryStatus, QByteArray());
-    QCOMPARE(sender->transact(request).toHex(), Ack.toHex());
-    QCOMPARE(sender->transact(request).toHex(), (late + second).toHex());
+    QCOMPARE(sender->link()->transact(request).toHex(), Ack.toHex());
+    QCOMPARE(sender->link()->transact(request).toHex(), (late + second).toHex());
 }
 
 void TestDataSender::answerBeforeTheRequestIsDropped_data()
@@ -346,6 +348,7 @@ void TestDataSender::answerBeforeTheRequestIsDropped_data()
     QTest::addColumn<int>("maxTries");
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("clockFrames");
 
     // The answer comes well after the first board's wait.
     const QList<SimReply> late{{700, Ack}};
@@ -353,17 +356,25 @@ void TestDataSender::answerBeforeTheRequestIsDropped_data()
     // mark, comes after the wait.
     const QList<SimReply> split{{0, QByteArray::fromHex("112233E0")},
                                 {700, QByteArray::fromHex("08000100000000")}};
-    const QStringList lateLog{"E:Display_1 1 Failed. Try 0.", "E:Display_2 2 Failed. Try 0."};
-    const QStringList splitLog{"S:Display_1 1 Success.", "S:Display_2 2 Success."};
+    // Bytes that come while nobody was asked make every later answer of the
+    // operation doubtful: the second board's answer is not taken, and the
+    // operator is told why.
+    const QStringList lateLog{"E:Display_1 1 Failed. Try 0.", "E:Display_2 2 Failed. Try 0.",
+                              "E:Line noise: 6 bytes that no board was asked for; answers on "
+                              "this line cannot be trusted."};
+    const QStringList splitLog{"S:Display_1 1 Success.", "E:Display_2 2 Failed. Try 0.",
+                               "E:Display_2 2 Failed. Try 1.",
+                               "E:Line noise: 7 bytes that no board was asked for; answers on "
+                               "this line cannot be trusted."};
 
     QTest::newRow("late answer read by the port, silent board next")
-        << late << false << false << 1 << lateLog << false;
+        << late << false << false << 1 << lateLog << false << 1;
     QTest::newRow("late answer still in the system, silent board next")
-        << late << false << true << 1 << lateLog << false;
-    QTest::newRow("split tail read by the port, healthy board next")
-        << split << true << false << 2 << splitLog << true;
-    QTest::newRow("split tail still in the system, healthy board next")
-        << split << true << true << 2 << splitLog << true;
+        << late << false << true << 1 << lateLog << false << 1;
+    QTest::newRow("split tail read by the port, answering board next")
+        << split << true << false << 2 << splitLog << false << 2;
+    QTest::newRow("split tail still in the system, answering board next")
+        << split << true << true << 2 << splitLog << false << 2;
 }
 
 void TestDataSender::answerBeforeTheRequestIsDropped()
@@ -374,6 +385,7 @@ void TestDataSender::answerBeforeTheRequestIsDropped()
     QFETCH(int, maxTries);
     QFETCH(QStringList, log);
     QFETCH(bool, result);
+    QFETCH(int, clockFrames);
 
     const auto peer = startPeer([&](int, const SimFrame &frame) {
         if (frame.address == 1)
@@ -407,20 +419,22 @@ void TestDataSender::answerBeforeTheRequestIsDropped()
         if (!stillInTheSystem && logLines().constLast().contains(QLatin1String("Display_1")))
             waitForTheLastBytes();
     });
-    sender->setClock([&] {
+    LineOperations::instance()->setClock([&] {
         if (stillInTheSystem)
             waitForTheLastBytes();
         return fixedTime();
     });
 
     QByteArray payload;
-    QCOMPARE(sender->sendCommand(CommandCode::SendData, payload), result);
+    QCOMPARE(LineOperations::instance()->sendCommand(CommandCode::SendData, payload), result);
 
     QCOMPARE(peer->sent().left(everything.size()).toHex(), everything.toHex());
     const QByteArray clockFrame =
         encodeFrame(2, CommandCode::SendData, QByteArray::fromHex("18030E090507"));
     QTRY_COMPARE(peer->received().toHex(),
-                 (encodeFrame(1, CommandCode::SendData, QByteArray()) + clockFrame).toHex());
+                 (encodeFrame(1, CommandCode::SendData, QByteArray()) +
+                  clockFrame.repeated(clockFrames))
+                     .toHex());
     log.prepend("I:Port " + settings->port + " opened.");
     log.append("I:Port " + settings->port + " closed.");
     QCOMPARE(logLines(), log);
@@ -504,7 +518,7 @@ void TestDataSender::sendCommandTriesAndLogs()
     settings->maxTries = quint8(maxTries);
     const QByteArray sent = payload;
 
-    QCOMPARE(sender->sendCommand(quint8(command), payload), result);
+    QCOMPARE(LineOperations::instance()->sendCommand(quint8(command), payload), result);
     QCOMPARE(payload.toHex(), sent.toHex());
     QVERIFY(!sender->isPortOpen());
     QTRY_COMPARE(peer->received().toHex(), frames.toHex());
@@ -560,7 +574,7 @@ void TestDataSender::eachEnabledDisplayIsReportedOnce()
                                               : QStringLiteral("silent"));
             });
     QByteArray payload(1, char(ModeByte::ModeNight));
-    sender->sendCommand(quint8(command), payload);
+    LineOperations::instance()->sendCommand(quint8(command), payload);
     QCOMPARE(reported, reports);
 }
 
@@ -612,8 +626,13 @@ void TestDataSender::sendDataBuildsPayloadPerType()
     addBoards({board});
     const bool sent = !frame.isEmpty();
 
-    QByteArray built("stale");
-    QCOMPARE(sender->sendCommand(CommandCode::SendData, built), sent);
+    QCOMPARE(LineOperations::instance()->sendCommand(CommandCode::SendData), sent);
+    const QList<BoardJob> jobs =
+        boardJobs(CommandCode::SendData, QByteArray(), settings->deviceModel->devices(),
+                  settings->currencyModel->values());
+    QCOMPARE(jobs.size(), 1);
+    const QByteArray built =
+        jobs.first().timeOfSending ? sender->clockPayload() : jobs.first().payload;
     if (payload.size() == 320)
         QCOMPARE(built.size(), 320);
     else
@@ -630,7 +649,7 @@ void TestDataSender::vanishingLineEndsTheOperation()
     const QString port = settings->port;
 
     QByteArray payload(1, char(ModeByte::ModeNight));
-    QVERIFY(!sender->sendCommand(CommandCode::SetMode, payload));
+    QVERIFY(!LineOperations::instance()->sendCommand(CommandCode::SetMode, payload));
     QVERIFY(peer->hungUp());
     QVERIFY(!sender->isPortOpen());
     QVERIFY(!sender->isBusy());
@@ -644,7 +663,7 @@ void TestDataSender::vanishingLineEndsTheOperation()
                           "I:Port " + port + " closed."}));
 
     // The next operation finds the line free: it tries the port again.
-    QVERIFY(!sender->openPort());
+    QVERIFY(!sender->openPort(SettingsStorage::instance()->port));
     QCOMPARE(logLines().constLast(), "E:Port open error: " + port);
 }
 
@@ -654,15 +673,15 @@ void TestDataSender::rowPayloadsReadTheDisplayList()
     DeviceController(settings->deviceModel).setSwap(settings->deviceModel->index(1, 0), true);
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
 
-    QCOMPARE(sender->staticPayload(0).toHex(), hex("0A0217050A0A0208").toHex());
-    QCOMPARE(sender->staticPayload(1).toHex(), hex("0A0A02080A021705").toHex());
-    QCOMPARE(sender->dynamicPayload(1).toHex(), hex("0A0A0217050A0A0A0208").toHex());
-    QCOMPARE(sender->unknownPayload(0).toHex(), hex("0A0A0A0217050A0A0A02080A0A0A0A0A0A").toHex());
-    QCOMPARE(sender->clockPayload().toHex(), hex("18030E090507").toHex());
+    QCOMPARE(LineOperations::instance()->staticPayload(0).toHex(), hex("0A0217050A0A0208").toHex());
+    QCOMPARE(LineOperations::instance()->staticPayload(1).toHex(), hex("0A0A02080A021705").toHex());
+    QCOMPARE(LineOperations::instance()->dynamicPayload(1).toHex(), hex("0A0A0217050A0A0A0208").toHex());
+    QCOMPARE(LineOperations::instance()->unknownPayload(0).toHex(), hex("0A0A0A0217050A0A0A02080A0A0A0A0A0A").toHex());
+    QCOMPARE(LineOperations::instance()->clockPayload().toHex(), hex("18030E090507").toHex());
     for (const int missing : {-1, 2}) {
-        QVERIFY(sender->staticPayload(missing).isEmpty());
-        QVERIFY(sender->dynamicPayload(missing).isEmpty());
-        QVERIFY(sender->unknownPayload(missing).isEmpty());
+        QVERIFY(LineOperations::instance()->staticPayload(missing).isEmpty());
+        QVERIFY(LineOperations::instance()->dynamicPayload(missing).isEmpty());
+        QVERIFY(LineOperations::instance()->unknownPayload(missing).isEmpty());
     }
 }
 

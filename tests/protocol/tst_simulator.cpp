@@ -2,6 +2,7 @@
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
@@ -238,7 +239,7 @@ void TestSimulator::simulatorProcessServesTheProgram()
     LogModel::instance()->clear();
 
     QByteArray payload(1, char(ModeByte::ModeNight));
-    QVERIFY(!DataSender::instance()->sendCommand(CommandCode::SetMode, payload));
+    QVERIFY(!LineOperations::instance()->sendCommand(CommandCode::SetMode, payload));
 
     QStringList log;
     for (int row = 0; row < LogModel::instance()->rowCount(); ++row)

@@ -2,7 +2,7 @@
 // after its time, with the scheduler's own timers and the real clock seen
 // through an offset. Reports figures; it has no pass or fail.
 
-#include "app/ModeScheduler.h"
+#include "operations/ModeScheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

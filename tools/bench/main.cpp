@@ -6,6 +6,7 @@
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
@@ -61,7 +62,7 @@ Figures transactionOverhead(DataSender *sender, const PtyPeer &peer)
     const int first = peer.frameCount();
     std::vector<std::int64_t> returnedNs;
     for (int run = 0; run < TransactionRuns; ++run) {
-        sender->transact(request);
+        sender->link()->transact(request);
         returnedNs.push_back(PtyPeer::nowNs());
     }
     const QList<PtyPeer::Timing> timings = peer.timings();
@@ -84,7 +85,7 @@ Figures answerToNextFrame(DataSender *sender, const PtyPeer &peer, SettingsStora
     for (int send = 0; send < Sends; ++send) {
         const int first = peer.frameCount();
         QByteArray payload(1, char(ModeByte::ModeNight));
-        sender->sendCommand(CommandCode::SetMode, payload);
+        LineOperations::instance()->sendCommand(CommandCode::SetMode, payload);
         const QList<PtyPeer::Timing> timings = peer.timings();
         for (int board = first + 1; board < timings.size(); ++board)
             samples.push_back(timings.at(board).frameReadNs -
@@ -99,7 +100,7 @@ double silentWaitCpuShare(DataSender *sender)
     const std::int64_t wallStart = PtyPeer::nowNs();
     const std::int64_t cpuStart = cpuNs();
     for (int wait = 0; wait < SilentWaits; ++wait)
-        sender->transact(request);
+        sender->link()->transact(request);
     const std::int64_t cpu = cpuNs() - cpuStart;
     const std::int64_t wall = PtyPeer::nowNs() - wallStart;
     std::printf("silent wait: %.0f ms per transaction\n", double(wall) / SilentWaits / 1e6);
@@ -124,7 +125,7 @@ int main(int argc, char *argv[])
     settings->port = peer.slavePath();
     DataSender *sender = DataSender::instance();
 
-    if (!sender->openPort())
+    if (!sender->openPort(SettingsStorage::instance()->port))
         return 1;
     const Figures transaction = transactionOverhead(sender, peer);
     const double cpuShare = silentWaitCpuShare(sender);

@@ -2,14 +2,15 @@
 
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
-#include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
 #include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
-#include "protocol/BusScan.h"
+#include "operations/BusScan.h"
+#include "operations/BusTools.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
@@ -254,7 +255,9 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
 int RateboardCli::sendCommand(quint8 command, QByteArray payload)
 {
     portFailed = false;
-    const bool ok = sender->sendCommand(command, payload);
+    LineOperations *operations = LineOperations::instance();
+    const bool ok = command == CommandCode::SendData ? operations->sendRates().ok
+                                                     : operations->sendCommand(command, payload);
     if (portFailed)
         return ExitCode::PortFailed;
     return ok ? ExitCode::Success : ExitCode::BoardFailed;
@@ -287,20 +290,21 @@ int RateboardCli::sendBrightness(const QStringList &arguments)
 bool RateboardCli::openLine()
 {
     portFailed = false;
-    return sender->openPort();
+    return LineOperations::instance()->openLine();
 }
 
 int RateboardCli::status()
 {
     if (!openLine())
         return ExitCode::PortFailed;
-    bool allAnswered = true;
     const QList<DeviceRecord> devices = settings->deviceModel->devices();
-    for (const DeviceRecord &device : devices) {
-        const QByteArray received =
-            sender->sendFrame(CommandCode::QueryStatus, device.address, QByteArray());
-        const std::optional<StatusAnswer> answer = readStatusAnswer(received);
-        if (answer) {
+    const QList<std::optional<StatusAnswer>> answers =
+        refreshStatus(sender, settings->deviceModel);
+    const bool lost = !sender->isPortOpen();
+    bool allAnswered = true;
+    for (qsizetype row = 0; row < devices.size(); ++row) {
+        const DeviceRecord &device = devices.at(row);
+        if (const std::optional<StatusAnswer> &answer = answers.at(row)) {
             say(tr("%1 (address %2): %3, %4, %5 digits")
                     .arg(device.name)
                     .arg(device.address)
@@ -310,11 +314,11 @@ int RateboardCli::status()
             allAnswered = false;
             say(tr("%1 (address %2): no answer").arg(device.name).arg(device.address));
         }
-        if (!sender->isPortOpen())
+        // The boards after a lost line were never asked.
+        if (lost && !answer)
             break;
     }
-    const bool lost = !sender->isPortOpen();
-    sender->closePort();
+    LineOperations::instance()->closeLine();
     if (lost)
         return ExitCode::PortFailed;
     return allAnswered ? ExitCode::Success : ExitCode::BoardFailed;
@@ -322,24 +326,21 @@ int RateboardCli::status()
 
 int RateboardCli::scan()
 {
-    if (!openLine())
+    portFailed = false;
+    // The panel's own scan, so that the boards it finds get what the panel
+    // gives them (one currency per name among them).
+    BusScan walk(sender, settings);
+    if (!walk.open())
         return ExitCode::PortFailed;
-    QList<QPair<int, StatusAnswer>> found;
-    for (int address = FirstBusAddress; address <= LastBusAddress; ++address) {
-        const QByteArray received =
-            sender->sendFrame(CommandCode::QueryStatus, quint8(address), QByteArray());
-        if (const std::optional<StatusAnswer> answer = readStatusAnswer(received)) {
-            found.append({address, *answer});
-            say(tr("address %1: %2, %3, %4 digits")
-                    .arg(address)
-                    .arg(deviceTypeText(answer->type), boardStateText(answer->status))
-                    .arg(answer->length));
-        }
-        if (!sender->isPortOpen())
-            break;
-    }
+    walk.run(BusScan::Pause());
     const bool lost = !sender->isPortOpen();
-    sender->closePort();
+    walk.close();
+    const QList<BusScan::Found> found = walk.found();
+    for (const BusScan::Found &board : found)
+        say(tr("address %1: %2, %3, %4 digits")
+                .arg(board.address)
+                .arg(deviceTypeText(board.answer.type), boardStateText(board.answer.status))
+                .arg(board.answer.length));
     if (lost)
         return ExitCode::PortFailed;
     if (found.isEmpty()) {
@@ -348,17 +349,6 @@ int RateboardCli::scan()
     }
     if (!save)
         return ExitCode::Success;
-
-    // The list the panel's scan would leave: one enabled row per answering
-    // board, named after its address, on the scanned port.
-    settings->deviceModel->clear();
-    DeviceController controller(settings->deviceModel);
-    for (const auto &[address, answer] : std::as_const(found)) {
-        const QModelIndex row =
-            controller.addDevice(true, address, QStringLiteral("Display_%1").arg(address),
-                                 answer.type, answer.status, settings->port);
-        controller.setLength(row, answer.length);
-    }
     if (!settings->saveMainSettings()) {
         complain(tr("the board list could not be saved in %1").arg(QDir::currentPath()));
         return ExitCode::NotWritten;

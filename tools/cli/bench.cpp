@@ -5,6 +5,7 @@
 
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 
@@ -63,7 +64,7 @@ int main(int argc, char *argv[])
         QElapsedTimer stopwatch;
         stopwatch.start();
         QByteArray payload;
-        if (!DataSender::instance()->sendCommand(CommandCode::SendData, payload))
+        if (!LineOperations::instance()->sendCommand(CommandCode::SendData, payload))
             ++failures;
         panel.push_back(stopwatch.elapsed());
 

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -97,4 +98,11 @@ bool SimPty::writeAll(const QByteArray &bytes)
         done += count;
     }
     return true;
+}
+
+void SimPty::offer(const QByteArray &bytes)
+{
+    pollfd writable = {master, POLLOUT, 0};
+    if (::poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT))
+        writeAll(bytes);
 }

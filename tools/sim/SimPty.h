@@ -26,6 +26,9 @@ public:
     // Reads what is there; an empty result with ok false means the read failed.
     QByteArray readAvailable(bool &ok);
     bool writeAll(const QByteArray &bytes);
+    // Writes the bytes only if the terminal can take them now, and never
+    // blocks: what a line says by itself is lost while nobody listens.
+    void offer(const QByteArray &bytes);
 
 private:
     int master = -1;

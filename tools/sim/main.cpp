@@ -5,6 +5,7 @@
 #include "tools/sim/SimPty.h"
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,20 @@ using Clock = std::chrono::steady_clock;
 // A frame arrives in one piece at 9600 baud; bytes that stay incomplete this
 // long are line noise, not the start of a frame.
 constexpr auto QuietGap = std::chrono::milliseconds(50);
+// A faulty line talks by itself: a few bytes every few milliseconds, about a
+// third of what 9600 baud carries.
+constexpr auto JunkInterval = std::chrono::milliseconds(5);
+constexpr int JunkBytes = 2;
+
+// What the line says by itself, besides the boards' answers.
+enum class Junk
+{
+    None,
+    // Random bytes, as from a loose cable or a board with a broken transmitter.
+    Random,
+    // The answer mark over and over, as from a transmitter stuck on one byte.
+    Stuck,
+};
 
 int stopPipe[2] = {-1, -1};
 
@@ -37,6 +52,7 @@ struct Options
     QString link;
     bool quiet = false;
     bool help = false;
+    Junk junk = Junk::None;
     QList<SimBoard> boards;
 };
 
@@ -48,7 +64,10 @@ struct Pending
 
 void usage(std::FILE *out)
 {
-    std::fputs("usage: rateboard-sim [--link PATH] [--quiet] BOARD...\n"
+    std::fputs("usage: rateboard-sim [--link PATH] [--quiet] [--noisy-line | --stuck-line] "
+               "BOARD...\n"
+               "  --noisy-line  random bytes on the line all the time\n"
+               "  --stuck-line  the answer mark E0 on the line all the time\n"
                "  BOARD = ADDR:KIND[:DIGITS[:STATE]][+FLAG...]\n"
                "  KIND  = static | dynamic | clock | unknown\n"
                "  STATE = day | night | off (default day)\n"
@@ -66,6 +85,10 @@ bool parseOptions(const QStringList &args, Options &options)
         }
         if (arg == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (arg == QLatin1String("--noisy-line")) {
+            options.junk = Junk::Random;
+        } else if (arg == QLatin1String("--stuck-line")) {
+            options.junk = Junk::Stuck;
         } else if (arg == QLatin1String("--link") && i + 1 < args.size()) {
             options.link = args.at(++i);
         } else {
@@ -102,10 +125,21 @@ bool installStopHandlers()
     return true;
 }
 
-int pollTimeout(const QList<Pending> &pending, bool partial, Clock::time_point lastByte)
+QByteArray junkBytes(Junk junk)
+{
+    QByteArray bytes(JunkBytes, char(0xE0));
+    if (junk == Junk::Random) {
+        for (char &byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+    }
+    return bytes;
+}
+
+int pollTimeout(const QList<Pending> &pending, bool partial, Clock::time_point lastByte,
+                Clock::time_point nextJunk)
 {
     const Clock::time_point now = Clock::now();
-    Clock::time_point wake = Clock::time_point::max();
+    Clock::time_point wake = nextJunk;
     if (!pending.isEmpty())
         wake = pending.first().due;
     if (partial)
@@ -137,13 +171,16 @@ bool sendDue(SimPty &pty, QList<Pending> &pending)
     return true;
 }
 
-int run(SimPty &pty, SimBus &bus, bool quiet)
+int run(SimPty &pty, SimBus &bus, bool quiet, Junk junk)
 {
     QList<Pending> pending;
     Clock::time_point lastByte = Clock::now();
+    Clock::time_point nextJunk =
+        junk == Junk::None ? Clock::time_point::max() : Clock::now() + JunkInterval;
     for (;;) {
         pollfd fds[2] = {{pty.masterFd(), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, pollTimeout(pending, bus.hasPartial(), lastByte));
+        const int ready =
+            ::poll(fds, 2, pollTimeout(pending, bus.hasPartial(), lastByte, nextJunk));
         if (ready < 0 && errno != EINTR) {
             std::perror("rateboard-sim: poll");
             return 1;
@@ -167,6 +204,10 @@ int run(SimPty &pty, SimBus &bus, bool quiet)
         }
         if (bus.hasPartial() && Clock::now() - lastByte >= QuietGap)
             bus.lineQuiet();
+        if (Clock::now() >= nextJunk) {
+            pty.offer(junkBytes(junk));
+            nextJunk = Clock::now() + JunkInterval;
+        }
         if (!sendDue(pty, pending)) {
             std::perror("rateboard-sim: write");
             return 1;
@@ -211,5 +252,5 @@ int main(int argc, char *argv[])
                     .arg(board.digits())
                     .arg(board.stateName()));
     }
-    return run(pty, bus, options.quiet);
+    return run(pty, bus, options.quiet, options.junk);
 }

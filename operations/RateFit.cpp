@@ -1,4 +1,4 @@
-#include "protocol/RateFit.h"
+#include "operations/RateFit.h"
 
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceRecord.h"

@@ -1,4 +1,4 @@
-#include "app/DayNightSchedule.h"
+#include "operations/DayNightSchedule.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DayNightSchedule.h"
+#include "operations/DayNightSchedule.h"
 
 #include <QDateTime>
 #include <QObject>

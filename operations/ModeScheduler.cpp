@@ -1,4 +1,4 @@
-#include "app/ModeScheduler.h"
+#include "operations/ModeScheduler.h"
 
 #include "log/LoggingCategories.h"
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "protocol/StatusAnswer.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -14,13 +17,20 @@ inline constexpr int FirstBusAddress = 0;
 inline constexpr int LastBusAddress = 31;
 
 // One walk over every bus address that rebuilds the display list from the
-// boards answering their status request. The settings dialog drives it: it
-// opens it, runs it with a pause after every request in which the dialog lets
-// events run (the operator's Stop among them), and closes it. One object per
+// boards answering their status request. The settings dialog drives it with a
+// pause after every request in which the dialog lets events run (the
+// operator's Stop among them); rateboard-cli runs it without pauses. One object per
 // scan; it writes the list only through a DeviceController of its own.
 class BusScan
 {
 public:
+    // A board that answered, as it described itself.
+    struct Found
+    {
+        int address = 0;
+        StatusAnswer answer;
+    };
+
     // Called after the request to an address and before its answer is judged.
     using Pause = std::function<void(int address)>;
 
@@ -42,6 +52,8 @@ public:
     bool stopRequested() const { return stopAsked; }
     // Closes the port; the found rows stay in the list.
     void close();
+    // The boards that answered so far, by address.
+    QList<Found> found() const { return boards; }
 
 private:
     void record(int address, const QByteArray &received);
@@ -53,4 +65,5 @@ private:
     // changes while events run during the walk.
     QString scannedPort;
     bool stopAsked = false;
+    QList<Found> boards;
 };

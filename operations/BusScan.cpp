@@ -1,4 +1,4 @@
-#include "protocol/BusScan.h"
+#include "operations/BusScan.h"
 
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
@@ -6,7 +6,6 @@
 #include "data/SettingsStorage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "protocol/StatusAnswer.h"
 
 BusScan::BusScan(DataSender *sender, SettingsStorage *settings) : sender(sender), settings(settings)
 {}
@@ -15,7 +14,7 @@ BusScan::~BusScan() = default;
 
 bool BusScan::open()
 {
-    if (!sender->openPort())
+    if (!sender->openPort(settings->port))
         return false;
     // Events run inside the port's log entry; a stop asked there ends the
     // scan before the list is touched.
@@ -50,6 +49,7 @@ void BusScan::record(int address, const QByteArray &received)
     const std::optional<StatusAnswer> answer = readStatusAnswer(received);
     if (!answer)
         return;
+    boards.append(Found{address, *answer});
     const QModelIndex row =
         controller->addDevice(true, address, QStringLiteral("Display_%1").arg(address),
                               answer->type, answer->status, scannedPort);

@@ -2,7 +2,7 @@
 #include "data/DeviceRecord.h"
 #include "data/DisplayCurrencyList.h"
 #include "protocol/Payloads.h"
-#include "protocol/RateFit.h"
+#include "operations/RateFit.h"
 
 #include <QtTest>
 

@@ -1,11 +1,10 @@
-#include "protocol/BusTools.h"
+#include "operations/BusTools.h"
 
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/StatusAnswer.h"
 
 namespace {
 
@@ -16,13 +15,19 @@ quint8 rowAddress(DeviceModel *devices, int row)
 
 } // namespace
 
-void refreshStatus(DataSender *sender, DeviceModel *devices)
+QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel *devices)
 {
     DeviceController controller(devices);
+    QList<std::optional<StatusAnswer>> answers(devices->rowCount());
     for (int row = 0; row < devices->rowCount(); ++row) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, rowAddress(devices, row), QByteArray());
-        const std::optional<StatusAnswer> answer = readStatusAnswer(received);
+        const std::optional<StatusAnswer> answer = sender->link()->answersDoubtful()
+                                                       ? std::nullopt
+                                                       : readStatusAnswer(received);
+        answers[row] = answer;
+        if (!answer)
+            sender->link()->settle();
         if (answer) {
             const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
             controller.setStatus(index, answer->status);
@@ -32,6 +37,7 @@ void refreshStatus(DataSender *sender, DeviceModel *devices)
         if (!sender->isPortOpen())
             break;
     }
+    return answers;
 }
 
 bool forceAddress(DataSender *sender, quint8 newAddress)

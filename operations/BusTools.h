@@ -1,6 +1,11 @@
 #pragma once
 
+#include "protocol/StatusAnswer.h"
+
+#include <QList>
 #include <QtGlobal>
+
+#include <optional>
 
 class DataSender;
 class DeviceModel;
@@ -12,8 +17,9 @@ class DeviceModel;
 // Asks every listed board for its status and takes its state and digit count
 // into its row. A board that does not answer, or answers too short to be read,
 // keeps its row as it was; no other field changes. No events run between the
-// boards.
-void refreshStatus(DataSender *sender, DeviceModel *devices);
+// boards. The answers come back by row: none for a silent board, and none
+// for the rows after a lost line.
+QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel *devices);
 
 // Sends the new address to every board on the line at once; true when one
 // answered. The display list is left alone.

@@ -1,8 +1,8 @@
-#include "SimulatedBus.h"
+#include "tests/protocol/SimulatedBus.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
-#include "protocol/BusTools.h"
+#include "operations/BusTools.h"
 #include "protocol/DataSender.h"
 #include "tests/protocol/PeerOnPort.h"
 #include "tools/sim/PtyPeer.h"
@@ -113,7 +113,7 @@ void TestBusTools::refreshTakesStateAndDigitsOnly()
     addRow(6, DeviceType::Static, DeviceStatus::Night, 4);
     addRow(7, DeviceType::Dynamic, DeviceStatus::Day, 0);
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     refreshStatus(sender, settings->deviceModel);
     sender->closePort();
 
@@ -141,7 +141,7 @@ void TestBusTools::refreshAsksEveryRowOnce()
     for (int address : addresses)
         addRow(address, DeviceType::Static, DeviceStatus::Day, 8);
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     refreshStatus(sender, settings->deviceModel);
     sender->closePort();
 
@@ -168,7 +168,7 @@ void TestBusTools::forceAddressGoesToEveryBoard()
     addRow(3, DeviceType::Static, DeviceStatus::Day, 8);
     const QStringList before = listRows();
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     QCOMPARE(forceAddress(sender, 7), answered);
     sender->closePort();
 
@@ -208,7 +208,7 @@ void TestBusTools::changeAddressFollowsOnlyAnAnswer()
     addRow(1, DeviceType::Static, DeviceStatus::Day, 8);
     addRow(3, DeviceType::Static, DeviceStatus::Day, 8);
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     QCOMPARE(changeAddress(sender, settings->deviceModel, row, 12), answered);
     sender->closePort();
 
@@ -222,7 +222,7 @@ void TestBusTools::changedBoardAnswersAtItsNewAddress()
     useBus(bus, {"3:static:8:night"});
     addRow(3, DeviceType::Static, DeviceStatus::Offline, 0);
 
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     QVERIFY(changeAddress(sender, settings->deviceModel, 0, 12));
     refreshStatus(sender, settings->deviceModel);
     sender->closePort();

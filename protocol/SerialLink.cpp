@@ -1,0 +1,313 @@
+#include "protocol/SerialLink.h"
+
+#include "log/LogModel.h"
+#include "log/LoggingCategories.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/SerialPortPath.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// A board answers within a few milliseconds; half a second is its limit.
+constexpr qint64 AnswerWaitMs = 500;
+// More than this many bytes end the collection early.
+constexpr int AnswerEnoughBytes = 5;
+constexpr qint64 MaxReadBytes = 255;
+// Even the longest frame is on the line after about 270 ms at 9600 baud; a
+// request still unwritten after this long means the line is gone.
+constexpr qint64 WriteWaitMs = 2000;
+// What is dropped before a request at most; a peer that never stops talking
+// must not keep the operation from writing.
+constexpr qint64 MaxStaleBytes = 65536;
+// How long the line is listened to after a request that got no answer: a
+// board that answers late must not have its answer taken for the next one's.
+// Boards answer within a few milliseconds when they answer at all, and a
+// late one seen on the simulator came 560 ms after its request, inside the
+// 500 ms wait plus this.
+constexpr int QuietMs = 100;
+// How long the line is listened to right after the port opened, before the
+// first request: nobody has been asked anything yet, so whatever comes is
+// the line talking by itself. A line that does so at all does it within a
+// few byte times; this is twenty of them at 9600 baud.
+constexpr int OpeningQuietMs = 20;
+
+// The operator has always read these texts as the link's (the DataSender
+// context of the translations); QT_TRANSLATE_NOOP at each text keeps them
+// there for lupdate.
+QString linkText(const char *text)
+{
+    return QCoreApplication::translate("DataSender", text);
+}
+
+bool isLineError(QSerialPort::SerialPortError error)
+{
+    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+}
+
+void warnOperator(const QString &title, const QString &text)
+{
+    qCWarning(lcProtocol).noquote() << title << "-" << text;
+}
+
+} // namespace
+
+SerialLink::SerialLink() : serialPort(std::make_unique<QSerialPort>()), errorReporter(warnOperator)
+{
+    serialPort->setBaudRate(QSerialPort::Baud9600);
+    serialPort->setDataBits(QSerialPort::Data8);
+    serialPort->setParity(QSerialPort::NoParity);
+    serialPort->setStopBits(QSerialPort::OneStop);
+    serialPort->setFlowControl(QSerialPort::NoFlowControl);
+}
+
+SerialLink::~SerialLink() = default;
+
+bool SerialLink::open(const QString &name)
+{
+    if (busy) {
+        // Closing the port here would pull it from under the running
+        // operation, which would then skip the rest of its boards.
+        qCWarning(lcProtocol) << "port not opened: another operation is using the line";
+        return false;
+    }
+    portName = name;
+    serialPort->setPortName(serialPortPath(portName));
+    serialPort->clearError();
+    lineLost = false;
+    strayBytes = 0;
+    if (serialPort->open(QIODevice::ReadWrite)) {
+        // Busy before the entry, whose event processing may bring requests.
+        setBusy(true);
+        listenBeforeFirstRequest();
+        LogModel::instance()->addItem(LogKind::Info,
+                                      linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 opened.")).arg(portName));
+        return true;
+    }
+
+    const QString logText = linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
+    QString boxText = logText + QLatin1Char('\n') + serialPort->errorString();
+    if (serialPort->error() == QSerialPort::PermissionError)
+        boxText += QLatin1Char('\n') +
+                   linkText(QT_TRANSLATE_NOOP("DataSender", "Your user must be a member of the group that may use serial devices "
+                            "(dialout on Debian and Ubuntu); log in again after joining it."));
+    serialPort->clearError();
+    errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")), boxText);
+    LogModel::instance()->addItem(LogKind::Error, logText);
+    return false;
+}
+
+void SerialLink::close()
+{
+    reportNoise();
+    if (lineLost) {
+        reportLostLine();
+    } else if (serialPort->isOpen()) {
+        serialPort->close();
+        LogModel::instance()->addItem(LogKind::Info,
+                                      linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+    }
+    setBusy(false);
+}
+
+void SerialLink::setBusy(bool nowBusy)
+{
+    if (busy == nowBusy)
+        return;
+    busy = nowBusy;
+    emit busyChanged(busy);
+}
+
+bool SerialLink::isOpen() const
+{
+    return serialPort->isOpen();
+}
+
+QByteArray SerialLink::transact(const QByteArray &request)
+{
+    if (!lineUsable())
+        return QByteArray();
+
+    if (!dropStaleInput())
+        return QByteArray();
+    qCDebug(lcLine) << "sent" << request.toHex();
+    if (!writeRequest(request))
+        return QByteArray();
+    const QByteArray received = collectAnswer();
+    qCDebug(lcLine) << "received" << received.toHex();
+    return received;
+}
+
+bool SerialLink::lineUsable()
+{
+    if (!serialPort->isOpen()) {
+        qCWarning(lcProtocol) << "transaction on a closed port skipped";
+        return false;
+    }
+    // An error may have arrived while log entries let events run.
+    if (isLineError(serialPort->error())) {
+        loseLine();
+        return false;
+    }
+    serialPort->clearError();
+    return true;
+}
+
+bool SerialLink::dropStaleInput()
+{
+    // An answer that came after its request's wait (a slow board, the tail of
+    // a split answer) would otherwise be read as the next board's answer. The
+    // poll fetches what is still in the system's buffer as well.
+    QByteArray stale = serialPort->readAll();
+    while (stale.size() < MaxStaleBytes && serialPort->waitForReadyRead(0))
+        stale.append(serialPort->readAll());
+    if (isLineError(serialPort->error())) {
+        loseLine();
+        return false;
+    }
+    serialPort->clearError();
+    // Every answer was read whole (see collectAnswer) and every silence was
+    // waited out (settle), so what lies here came while no board was asked:
+    // the line is noisy, and what a request gets back may be noise too.
+    if (!stale.isEmpty()) {
+        strayBytes += stale.size();
+        qCDebug(lcLine) << "dropped before the request" << stale.toHex();
+    }
+    return true;
+}
+
+void SerialLink::listenBeforeFirstRequest()
+{
+    QByteArray heard;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    for (qint64 remaining = OpeningQuietMs; remaining > 0 && heard.size() < MaxStaleBytes;
+         remaining = OpeningQuietMs - stopwatch.elapsed()) {
+        if (serialPort->waitForReadyRead(int(remaining)))
+            heard.append(serialPort->readAll());
+        else if (isLineError(serialPort->error()))
+            return loseLine();
+    }
+    serialPort->clearError();
+    if (!heard.isEmpty()) {
+        strayBytes += heard.size();
+        qCDebug(lcLine) << "heard before the first request" << heard.toHex();
+    }
+}
+
+void SerialLink::settle()
+{
+    if (!serialPort->isOpen())
+        return;
+    QByteArray late;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    for (qint64 remaining = QuietMs; remaining > 0; remaining = QuietMs - stopwatch.elapsed()) {
+        if (serialPort->waitForReadyRead(int(remaining)))
+            late.append(serialPort->readAll());
+        else if (isLineError(serialPort->error()))
+            return loseLine();
+        if (late.size() >= MaxStaleBytes)
+            break;
+    }
+    serialPort->clearError();
+    if (!late.isEmpty())
+        qCDebug(lcLine) << "dropped after an unanswered request" << late.toHex();
+}
+
+void SerialLink::reportNoise()
+{
+    if (strayBytes == 0)
+        return;
+    LogModel::instance()->addItem(
+        LogKind::Error,
+        tr("Line noise: %1 bytes that no board was asked for; answers on this line cannot be "
+           "trusted.")
+            .arg(strayBytes));
+    strayBytes = 0;
+}
+
+bool SerialLink::writeRequest(const QByteArray &request)
+{
+    serialPort->flush();
+    if (serialPort->write(request) != request.size()) {
+        loseLine();
+        return false;
+    }
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    while (serialPort->bytesToWrite() > 0) {
+        const qint64 remaining = WriteWaitMs - stopwatch.elapsed();
+        if (remaining <= 0) {
+            loseLine();
+            return false;
+        }
+        if (!serialPort->waitForBytesWritten(int(remaining)) && isLineError(serialPort->error())) {
+            loseLine();
+            return false;
+        }
+    }
+    serialPort->clearError();
+    return true;
+}
+
+QByteArray SerialLink::collectAnswer()
+{
+    QByteArray received;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    for (;;) {
+        // A piece that says it is longer is read to its end, so that its tail
+        // does not wait on the line for the next request.
+        if (received.size() > AnswerEnoughBytes && !answerPieceOpen(received))
+            break;
+        const qint64 available = serialPort->bytesAvailable();
+        if (available > 0) {
+            received.append(serialPort->read(qMin(available, MaxReadBytes)));
+            continue;
+        }
+        const qint64 remaining = AnswerWaitMs + 1 - stopwatch.elapsed();
+        if (remaining <= 0)
+            break;
+        if (!serialPort->waitForReadyRead(int(remaining))) {
+            if (isLineError(serialPort->error())) {
+                loseLine();
+                break;
+            }
+            serialPort->clearError();
+        }
+    }
+    return received;
+}
+
+void SerialLink::loseLine()
+{
+    // The system's text is often a stale errno ("Inappropriate ioctl for
+    // device" for a vanished pseudo-terminal), so the operator gets a plain
+    // statement and the diagnostic keeps what the port said.
+    qCWarning(lcProtocol) << "line lost:" << serialPort->error() << serialPort->errorString();
+    // Closed at once: a vanished device keeps the port's read notifier
+    // firing, and the try's log entry lets events run. The operator hears of
+    // the loss after that entry, when the operation closes the port, so the
+    // log reads in the order things happened.
+    serialPort->close();
+    serialPort->clearError();
+    lineLost = true;
+}
+
+void SerialLink::reportLostLine()
+{
+    lineLost = false;
+    const QString reason =
+        linkText(QT_TRANSLATE_NOOP("DataSender", "The connection to the displays was lost (adapter unplugged?)."));
+    LogModel *log = LogModel::instance();
+    log->addItem(LogKind::Error, linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 error: %2")).arg(portName, reason));
+    log->addItem(LogKind::Info, linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+}
+
+void SerialLink::setErrorReporter(PortErrorReporter reporter)
+{
+    errorReporter = reporter ? std::move(reporter) : PortErrorReporter(warnOperator);
+}

@@ -1,0 +1,176 @@
+// rateboard-cli runs the panel's own operations on the line: its scan gives
+// boards what the panel's gives them, and its sends keep the journal and warn
+// of cut rates as the panel does.
+
+#include "tests/protocol/SimulatedBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QString &folder, const QStringList &arguments)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(RATEBOARD_CLI_PATH),
+              QStringList{QStringLiteral("--config"), folder} + arguments);
+    Run run;
+    if (!cli.waitForFinished(120000))
+        return run;
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+// Two currencies and, unless given, no boards yet.
+void writeMain(const QString &folder, const QString &port, const QString &devices = QString())
+{
+    QDir(folder).mkpath(QStringLiteral("devices"));
+    QFile main(QDir(folder).filePath(QStringLiteral("main.ini")));
+    QVERIFY(main.open(QIODevice::WriteOnly));
+    main.write(QStringLiteral("[StaticSettings]\nport=%1\n\n[Tranmission]\nmaxTries=1\n\n"
+                              "[Brightness]\nday=9\nnight=3\n\n"
+                              "[names]\n1\\name=USD\n2\\name=EUR\nsize=2\n\n"
+                              "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\n"
+                              "3\\value=\"44,90\"\n4\\value=\"45,60\"\nsize=4\n\n%2")
+                   .arg(port, devices)
+                   .toUtf8());
+}
+
+void writeBoard(const QString &folder, const QString &name, int address, int length)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("devices/%1.ini").arg(name)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Parameters]\nenabled=true\nname=%1\naddress=%2\nstatus=1\n"
+                              "length=%3\ntype=1\nswap=false\n\n[currencies]\n"
+                              "1\\id=0\n1\\length=%3\n2\\id=1\n2\\length=%3\nsize=2\n")
+                   .arg(name)
+                   .arg(address)
+                   .arg(length)
+                   .toUtf8());
+}
+
+QStringList journalLines(const QString &folder)
+{
+    QStringList lines;
+    const QDir journal(QDir(folder).filePath(QStringLiteral("journal")));
+    for (const QString &name : journal.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(journal.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            lines += QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+// The journal lines without their date and time ("2026-12-16 10:21:36 ").
+QStringList withoutStamps(const QStringList &lines)
+{
+    QStringList texts;
+    for (const QString &line : lines)
+        texts << line.mid(20);
+    return texts;
+}
+
+} // namespace
+
+class TestCliOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scanSaveThenSendReachesEveryBoard();
+    void boardCommandsKeepTheJournal_data();
+    void boardCommandsKeepTheJournal();
+    void cutRatesAreWarnedOf();
+};
+
+void TestCliOperations::scanSaveThenSendReachesEveryBoard()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("2:static:4"), QStringLiteral("3:static:8")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path);
+
+    const Run scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
+    QVERIFY2(scan.exitCode == 0, qPrintable(scan.out + scan.err));
+    const Run send = runCli(folder.path(), {QStringLiteral("send")});
+    QVERIFY2(send.exitCode == 0, qPrintable(send.out + send.err));
+    QVERIFY(send.out.contains(QStringLiteral("Display_2 2 Success.")));
+    QVERIFY(send.out.contains(QStringLiteral("Display_3 3 Success.")));
+
+    // As after the panel's scan: one currency per name, the board's digits.
+    QSettings board(QDir(folder.path()).filePath(QStringLiteral("devices/Display_3.ini")),
+                    QSettings::IniFormat);
+    QCOMPARE(board.value(QStringLiteral("currencies/size")).toInt(), 2);
+    QCOMPARE(board.value(QStringLiteral("Parameters/length")).toInt(), 8);
+}
+
+void TestCliOperations::boardCommandsKeepTheJournal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList portLines = {QStringLiteral("INFO Port %1 opened."),
+                                   QStringLiteral("SUCCESS Hall 1 Success."),
+                                   QStringLiteral("INFO Port %1 closed.")};
+    QTest::newRow("send") << QStringList{QStringLiteral("send")}
+                          << (QStringList{QStringLiteral("RATE USD buy 41,25 sell 41,80"),
+                                          QStringLiteral("RATE EUR buy 44,90 sell 45,60")} +
+                              portLines);
+    QTest::newRow("mode night") << QStringList{QStringLiteral("mode"), QStringLiteral("night")}
+                                << portLines;
+    QTest::newRow("brightness") << QStringList{QStringLiteral("brightness")} << portLines;
+}
+
+void TestCliOperations::boardCommandsKeepTheJournal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("1:static:4")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path, QStringLiteral("[Devices]\n1\\name=Hall\nsize=1\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
+
+    const Run run = runCli(folder.path(), arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+
+    for (QString &line : expected)
+        line = line.arg(bus.path);
+    QCOMPARE(withoutStamps(journalLines(folder.path())), expected);
+}
+
+void TestCliOperations::cutRatesAreWarnedOf()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("1:static:4")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path, QStringLiteral("[Devices]\n1\\name=Hall\nsize=1\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
+    QVERIFY(runCli(folder.path(), {QStringLiteral("set-rate"), QStringLiteral("USD"),
+                                   QStringLiteral("141.25"), QStringLiteral("41.80")})
+                .exitCode == 0);
+
+    const Run send = runCli(folder.path(), {QStringLiteral("send")});
+
+    const QString warning = QStringLiteral(
+        "Warning: Hall will show USD buy as \"1412\"; the typed \"141,25\" does not fit its "
+        "field.");
+    QVERIFY2(send.out.contains(warning), qPrintable(send.out));
+    QVERIFY(journalLines(folder.path()).filter(QStringLiteral("ERROR ") + warning).size() == 1);
+}
+
+QTEST_GUILESS_MAIN(TestCliOperations)
+#include "tst_clioperations.moc"
