@@ -72,7 +72,7 @@ Figures transactionOverhead(DataSender *sender, const PtyPeer &peer)
     return figuresOf(samples);
 }
 
-Figures answerToNextFrame(DataSender *sender, const PtyPeer &peer, SettingsStorage *settings)
+Figures answerToNextFrame(const PtyPeer &peer, SettingsStorage *settings)
 {
     settings->deviceModel->clear();
     DeviceController controller(settings->deviceModel);
@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
     const Figures transaction = transactionOverhead(sender, peer);
     const double cpuShare = silentWaitCpuShare(sender);
     sender->closePort();
-    const Figures between = answerToNextFrame(sender, peer, settings);
+    const Figures between = answerToNextFrame(peer, settings);
 
     std::printf("answer written -> transact returned: median %.1f us, p99 %.1f us (%d runs)\n",
                 transaction.medianUs, transaction.p99Us, TransactionRuns);

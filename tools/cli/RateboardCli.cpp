@@ -304,7 +304,8 @@ int RateboardCli::status()
     bool allAnswered = true;
     for (qsizetype row = 0; row < devices.size(); ++row) {
         const DeviceRecord &device = devices.at(row);
-        if (const std::optional<StatusAnswer> &answer = answers.at(row)) {
+        const std::optional<StatusAnswer> &answer = answers.at(row);
+        if (answer) {
             say(tr("%1 (address %2): %3, %4, %5 digits")
                     .arg(device.name)
                     .arg(device.address)
