@@ -1,5 +1,5 @@
-#include "tests/office/BrokerFixture.h"
-#include "tools/cli/RateboardCli.h"
+#include "cli/RateboardCli.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QDir>
 #include <QFile>

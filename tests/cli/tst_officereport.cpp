@@ -1,4 +1,4 @@
-#include "tools/cli/OfficeReport.h"
+#include "cli/OfficeReport.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "config/SettingsDialog.h"
 #include "data/SettingsStorage.h"
 #include "protocol/DataSender.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -13,9 +13,9 @@
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
 #include "office/StatusMessage.h"
-#include "tests/office/BranchFolder.h"
-#include "tests/office/BrokerFixture.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/BranchFolder.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/sim/SimFrameParser.h"
+#include "sim/SimFrameParser.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "tools/sim/SimFrameParser.h"
+#include "sim/SimFrameParser.h"
 
 namespace {
 

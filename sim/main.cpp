@@ -1,8 +1,8 @@
 // rateboard-sim: a bus of display boards behind a pseudo-terminal, for trying
 // the program and its tests without hardware.
 
-#include "tools/sim/SimBus.h"
-#include "tools/sim/SimPty.h"
+#include "sim/SimBus.h"
+#include "sim/SimPty.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/sim/SimBoard.h"
-#include "tools/sim/SimFrameParser.h"
+#include "sim/SimBoard.h"
+#include "sim/SimFrameParser.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "tests/office/BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
 
 #include <cerrno>
 #include <cstring>

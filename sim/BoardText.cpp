@@ -1,4 +1,4 @@
-#include "tools/sim/BoardText.h"
+#include "sim/BoardText.h"
 
 #include <QDateTime>
 

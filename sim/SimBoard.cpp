@@ -1,6 +1,6 @@
-#include "tools/sim/SimBoard.h"
+#include "sim/SimBoard.h"
 
-#include "tools/sim/BoardText.h"
+#include "sim/BoardText.h"
 
 #include <QStringList>
 

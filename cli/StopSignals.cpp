@@ -1,4 +1,4 @@
-#include "tools/cli/StopSignals.h"
+#include "cli/StopSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
 // rateboard-cli: the panel's operations for scripts, cron jobs and remote
 // shells, on the panel's own configuration and link.
 
-#include "tools/cli/RateboardCli.h"
+#include "cli/RateboardCli.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,5 +1,9 @@
-#include "tools/cli/RateboardCli.h"
+#include "cli/RateboardCli.h"
 
+#include "cli/HeadOffice.h"
+#include "cli/OfficeReport.h"
+#include "cli/RateImport.h"
+#include "cli/StopSignals.h"
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
@@ -14,10 +18,6 @@
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
 #include "protocol/StatusAnswer.h"
-#include "tools/cli/HeadOffice.h"
-#include "tools/cli/OfficeReport.h"
-#include "tools/cli/RateImport.h"
-#include "tools/cli/StopSignals.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,10 +1,10 @@
-#include "tools/cli/HeadOffice.h"
+#include "cli/HeadOffice.h"
 
+#include "cli/OfficeReport.h"
+#include "cli/RateboardCli.h"
 #include "office/CredentialsFile.h"
 #include "office/MqttClient.h"
 #include "office/OfficeSettings.h"
-#include "tools/cli/OfficeReport.h"
-#include "tools/cli/RateboardCli.h"
 
 #include <QDateTime>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/SettingsStorage.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "tools/cli/RateImport.h"
+#include "cli/RateImport.h"
 
 #include "data/RateRules.h"
 

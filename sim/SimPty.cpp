@@ -1,4 +1,4 @@
-#include "tools/sim/SimPty.h"
+#include "sim/SimPty.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "tools/sim/SimBus.h"
+#include "sim/SimBus.h"
 
 SimBus::SimBus(const QList<SimBoard> &boards)
     : bus(boards), parser([this](quint8 address) { return plainAt(address); })
