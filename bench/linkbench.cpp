@@ -2,6 +2,7 @@
 // with an in-process board peer that answers at once. Reports figures; it has
 // no pass or fail.
 
+#include "bench/BenchStats.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
@@ -13,9 +14,7 @@
 
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -25,28 +24,6 @@ constexpr int BoardsPerSend = 50;
 constexpr int Sends = 7;
 constexpr int SilentWaits = 4;
 
-struct Figures
-{
-    double medianUs = 0;
-    double p99Us = 0;
-};
-
-Figures figuresOf(std::vector<std::int64_t> samplesNs)
-{
-    std::sort(samplesNs.begin(), samplesNs.end());
-    const auto at = [&](double share) {
-        return double(samplesNs[size_t(share * double(samplesNs.size() - 1))]) / 1000.0;
-    };
-    return {at(0.5), at(0.99)};
-}
-
-std::int64_t cpuNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 PtyPeer::Step answerAllButStatus(int, const SimFrame &frame)
 {
     if (frame.command == CommandCode::QueryStatus)
@@ -54,7 +31,7 @@ PtyPeer::Step answerAllButStatus(int, const SimFrame &frame)
     return {{SimReply{0, QByteArray::fromHex("e00600000000")}}, false};
 }
 
-Figures transactionOverhead(DataSender *sender, const PtyPeer &peer)
+BenchStats::Spread transactionOverhead(DataSender *sender, const PtyPeer &peer)
 {
     const QByteArray request =
         encodeFrame(1, CommandCode::SetMode, QByteArray(1, ModeByte::ModeDay));
@@ -65,13 +42,15 @@ Figures transactionOverhead(DataSender *sender, const PtyPeer &peer)
         returnedNs.push_back(PtyPeer::nowNs());
     }
     const QList<PtyPeer::Timing> timings = peer.timings();
-    std::vector<std::int64_t> samples;
+    QList<double> samplesUs;
     for (int run = 0; run < TransactionRuns; ++run)
-        samples.push_back(returnedNs[size_t(run)] - timings.at(first + run).answerWrittenNs);
-    return figuresOf(samples);
+        samplesUs.append(double(returnedNs[size_t(run)] - timings.at(first + run).answerWrittenNs) /
+                         1000.0);
+    return BenchStats::spreadOf(samplesUs);
 }
 
-Figures answerToNextFrame(DataSender *sender, const PtyPeer &peer, SettingsStorage *settings)
+BenchStats::Spread answerToNextFrame(DataSender *sender, const PtyPeer &peer,
+                                     SettingsStorage *settings)
 {
     settings->deviceModel->clear();
     DeviceController controller(settings->deviceModel);
@@ -80,30 +59,31 @@ Figures answerToNextFrame(DataSender *sender, const PtyPeer &peer, SettingsStora
                              DeviceType::Static, DeviceStatus::Day, settings->port);
     settings->maxTries = 1;
 
-    std::vector<std::int64_t> samples;
+    QList<double> samplesUs;
     for (int send = 0; send < Sends; ++send) {
         const int first = peer.frameCount();
         QByteArray payload(1, char(ModeByte::ModeNight));
         sender->sendCommand(CommandCode::SetMode, payload);
         const QList<PtyPeer::Timing> timings = peer.timings();
         for (int board = first + 1; board < timings.size(); ++board)
-            samples.push_back(timings.at(board).frameReadNs -
-                              timings.at(board - 1).answerWrittenNs);
+            samplesUs.append(
+                double(timings.at(board).frameReadNs - timings.at(board - 1).answerWrittenNs) /
+                1000.0);
     }
-    return figuresOf(samples);
+    return BenchStats::spreadOf(samplesUs);
 }
 
 double silentWaitCpuShare(DataSender *sender)
 {
     const QByteArray request = encodeFrame(1, CommandCode::QueryStatus, QByteArray());
     const std::int64_t wallStart = PtyPeer::nowNs();
-    const std::int64_t cpuStart = cpuNs();
+    const double cpuStartMs = BenchStats::processorMs();
     for (int wait = 0; wait < SilentWaits; ++wait)
         sender->transact(request);
-    const std::int64_t cpu = cpuNs() - cpuStart;
-    const std::int64_t wall = PtyPeer::nowNs() - wallStart;
-    std::printf("silent wait: %.0f ms per transaction\n", double(wall) / SilentWaits / 1e6);
-    return 100.0 * double(cpu) / double(wall);
+    const double cpuMs = BenchStats::processorMs() - cpuStartMs;
+    const double wallMs = double(PtyPeer::nowNs() - wallStart) / 1e6;
+    std::printf("silent wait: %.0f ms per transaction\n", wallMs / SilentWaits);
+    return 100.0 * cpuMs / wallMs;
 }
 
 } // namespace
@@ -126,16 +106,16 @@ int main(int argc, char *argv[])
 
     if (!sender->openPort())
         return 1;
-    const Figures transaction = transactionOverhead(sender, peer);
+    const BenchStats::Spread transaction = transactionOverhead(sender, peer);
     const double cpuShare = silentWaitCpuShare(sender);
     sender->closePort();
-    const Figures between = answerToNextFrame(sender, peer, settings);
+    const BenchStats::Spread between = answerToNextFrame(sender, peer, settings);
 
     std::printf("answer written -> transact returned: median %.1f us, p99 %.1f us (%d runs)\n",
-                transaction.medianUs, transaction.p99Us, TransactionRuns);
+                transaction.median, transaction.p99, TransactionRuns);
     std::printf("answer written -> next display's frame read: median %.1f us, p99 %.1f us "
                 "(%d gaps)\n",
-                between.medianUs, between.p99Us, Sends * (BoardsPerSend - 1));
+                between.median, between.p99, Sends * (BoardsPerSend - 1));
     std::printf("CPU during silent 500 ms waits: %.2f %% of the wait\n", cpuShare);
     std::printf("targets: median overhead < 1000 us, CPU < 2 %%\n");
     return 0;

@@ -9,6 +9,7 @@
 //     of one branch while idle and for one publication to every branch.
 // Reports figures; it has no pass or fail.
 
+#include "bench/BenchStats.h"
 #include "office/MqttClient.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
@@ -28,7 +29,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -51,53 +51,9 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// CPU time (user and system) of a process in milliseconds, from
-// /proc/<pid>/stat; -1 when it cannot be read.
-double cpuMs(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The command name may hold blanks; the fields count from after it.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-// Resident memory in KiB from /proc/<pid>/status; -1 when it cannot be read.
-long residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
-}
-
 QString spread(const QList<double> &values)
 {
-    if (values.isEmpty())
-        return QStringLiteral("no samples");
-    return QStringLiteral("median %1 ms, min %2 ms, max %3 ms (%4 samples)")
-        .arg(median(values), 0, 'f', 1)
-        .arg(*std::min_element(values.cbegin(), values.cend()), 0, 'f', 1)
-        .arg(*std::max_element(values.cbegin(), values.cend()), 0, 'f', 1)
-        .arg(values.size());
+    return BenchStats::spreadText(BenchStats::spreadOf(values), "ms", 1, "samples");
 }
 
 // Lets events run until `done` or the wait is over. The boards' peer runs on
@@ -297,32 +253,32 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
     const qint64 brokerPid = broker.processId();
     const qint64 branchPid = branches.front()->follower.processId();
     say(QStringLiteral("resident memory: broker %1 KiB, one branch (rateboard-cli follow) %2 KiB")
-            .arg(residentKb(brokerPid))
-            .arg(residentKb(branchPid)));
+            .arg(BenchStats::residentKiB(brokerPid))
+            .arg(BenchStats::residentKiB(branchPid)));
 
-    const double brokerIdleStart = cpuMs(brokerPid);
-    const double branchIdleStart = cpuMs(branchPid);
+    const double brokerIdleStart = BenchStats::processorMs(brokerPid);
+    const double branchIdleStart = BenchStats::processorMs(branchPid);
     QElapsedTimer idle;
     idle.start();
     runUntil([&] { return idle.elapsed() >= idleSeconds * 1000; }, idleSeconds * 1000 + 1000);
     const double idleMs = double(idle.elapsed());
     say(QStringLiteral("idle for %1 s: broker %2 ms CPU (%3 %), one branch %4 ms CPU (%5 %)")
             .arg(idleMs / 1000, 0, 'f', 1)
-            .arg(cpuMs(brokerPid) - brokerIdleStart, 0, 'f', 0)
-            .arg(100 * (cpuMs(brokerPid) - brokerIdleStart) / idleMs, 0, 'f', 2)
-            .arg(cpuMs(branchPid) - branchIdleStart, 0, 'f', 0)
-            .arg(100 * (cpuMs(branchPid) - branchIdleStart) / idleMs, 0, 'f', 2));
+            .arg(BenchStats::processorMs(brokerPid) - brokerIdleStart, 0, 'f', 0)
+            .arg(100 * (BenchStats::processorMs(brokerPid) - brokerIdleStart) / idleMs, 0, 'f', 2)
+            .arg(BenchStats::processorMs(branchPid) - branchIdleStart, 0, 'f', 0)
+            .arg(100 * (BenchStats::processorMs(branchPid) - branchIdleStart) / idleMs, 0, 'f', 2));
 
     // One branch alone spends less than a clock tick on a publication, so
     // the sum over all of them is given as well.
     const auto allBranchesCpuMs = [&] {
         double sum = 0;
         for (const auto &branch : branches)
-            sum += cpuMs(branch->follower.processId());
+            sum += BenchStats::processorMs(branch->follower.processId());
         return sum;
     };
-    const double brokerStart = cpuMs(brokerPid);
-    const double branchStart = cpuMs(branchPid);
+    const double brokerStart = BenchStats::processorMs(brokerPid);
+    const double branchStart = BenchStats::processorMs(branchPid);
     const double allStart = allBranchesCpuMs();
     clock.restart();
     for (const QString &name : names)
@@ -339,13 +295,13 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
                        "(clock tick %6 ms)")
             .arg(names.size())
             .arg(clock.elapsed())
-            .arg(cpuMs(brokerPid) - brokerStart, 0, 'f', 0)
-            .arg(cpuMs(branchPid) - branchStart, 0, 'f', 0)
+            .arg(BenchStats::processorMs(brokerPid) - brokerStart, 0, 'f', 0)
+            .arg(BenchStats::processorMs(branchPid) - branchStart, 0, 'f', 0)
             .arg(allBranchesCpuMs() - allStart, 0, 'f', 0)
             .arg(1000.0 / double(sysconf(_SC_CLK_TCK)), 0, 'f', 0));
     say(QStringLiteral("resident memory after it: broker %1 KiB, one branch %2 KiB")
-            .arg(residentKb(brokerPid))
-            .arg(residentKb(branchPid)));
+            .arg(BenchStats::residentKiB(brokerPid))
+            .arg(BenchStats::residentKiB(branchPid)));
 }
 
 Options readOptions(const QStringList &arguments)

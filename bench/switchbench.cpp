@@ -3,6 +3,7 @@
 // through an offset. Reports figures; it has no pass or fail.
 
 #include "app/ModeScheduler.h"
+#include "bench/BenchStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,10 +11,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -41,17 +40,15 @@ QDateTime waitForNight(ModeScheduler &scheduler, const std::function<QDateTime()
     return seen;
 }
 
-void report(const char *what, std::vector<qint64> samples)
+void report(const char *what, const QList<double> &samples)
 {
-    std::sort(samples.begin(), samples.end());
-    if (samples.empty() || samples.front() < 0) {
+    const BenchStats::Spread spread = BenchStats::spreadOf(samples);
+    if (spread.count == 0 || spread.min < 0) {
         std::printf("%-48s no switch seen\n", what);
         return;
     }
-    std::printf("%-48s min %5lld ms  median %5lld ms  max %5lld ms  (%zu runs)\n", what,
-                static_cast<long long>(samples.front()),
-                static_cast<long long>(samples[samples.size() / 2]),
-                static_cast<long long>(samples.back()), samples.size());
+    std::printf("%-48s min %5.0f ms  median %5.0f ms  max %5.0f ms  (%lld runs)\n", what,
+                spread.min, spread.median, spread.max, static_cast<long long>(spread.count));
 }
 
 } // namespace
@@ -60,8 +57,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QRandomGenerator *random = QRandomGenerator::global();
-    std::vector<qint64> onTime;
-    std::vector<qint64> afterJump;
+    QList<double> onTime;
+    QList<double> afterJump;
 
     for (int round = 0; round < Rounds; ++round) {
         // The switching time comes while the panel runs.
@@ -73,7 +70,7 @@ int main(int argc, char *argv[])
         scheduler.setClock(clock);
         scheduler.setSchedule(Office);
         const QDateTime seen = waitForNight(scheduler, clock);
-        onTime.push_back(seen.isValid() ? NightTime.msecsTo(seen) : -1);
+        onTime.append(seen.isValid() ? double(NightTime.msecsTo(seen)) : -1);
     }
 
     for (int round = 0; round < Rounds; ++round) {
@@ -93,7 +90,8 @@ int main(int argc, char *argv[])
             jumpedAt = clock();
         });
         const QDateTime seen = waitForNight(scheduler, clock);
-        afterJump.push_back(seen.isValid() && jumpedAt.isValid() ? jumpedAt.msecsTo(seen) : -1);
+        afterJump.append(seen.isValid() && jumpedAt.isValid() ? double(jumpedAt.msecsTo(seen))
+                                                              : -1);
     }
 
     std::printf("automatic switch, check interval %d ms\n", ModeScheduler::CheckIntervalMs);

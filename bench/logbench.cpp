@@ -4,6 +4,7 @@
 // without a bound (the way the log stored them before it had one), and what
 // the journal adds per entry. Reports figures; it has no pass or fail.
 
+#include "bench/BenchStats.h"
 #include "log/Journal.h"
 #include "log/LogModel.h"
 
@@ -16,32 +17,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int Entries = 100000;
-
-// Resident memory now, from the kernel's page counts.
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QString message(int entry)
 {
@@ -64,7 +43,7 @@ int main(int argc, char *argv[])
         journal = std::make_unique<Journal>(folder.filePath(QStringLiteral("journal")));
         journal->follow(log);
     }
-    const long before = residentKb();
+    const long before = BenchStats::residentKiB();
 
     // The storage of the log before the bound: every line and kind kept.
     QStringList unboundedTexts;
@@ -80,8 +59,8 @@ int main(int argc, char *argv[])
         }
     }
     const qint64 elapsedNs = timer.nsecsElapsed();
-    const long after = residentKb();
-    const long peak = peakKb();
+    const long after = BenchStats::residentKiB();
+    const long peak = BenchStats::peakResidentKiB();
     const int kept =
         mode == QLatin1String("unbounded") ? int(unboundedTexts.size()) : log->rowCount();
 

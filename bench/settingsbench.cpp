@@ -3,6 +3,7 @@
 // process of its own, so each peak is that phase's alone. Reports figures; it
 // has no pass or fail.
 
+#include "bench/BenchStats.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -16,36 +17,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-
-#include <sys/resource.h>
 
 namespace {
 
 // Repeats of each timed phase; the median is reported.
 constexpr int Runs = 5;
 
-long peakKiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// On a shared machine the wall time also holds the waits for a core and for
-// the disk; the processor time is what the phase itself costs.
-double cpuMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Every display shows every currency: the most rows the limits allow.
@@ -99,20 +80,22 @@ int save()
 {
     SettingsStorage storage;
     buildLargest(storage);
-    const long built = peakKiB();
+    const long built = BenchStats::peakResidentKiB();
     QElapsedTimer timer;
     timer.start();
-    double cpu = cpuMs();
+    // On a shared machine the wall time also holds the waits for a core and
+    // for the disk; the processor time is what the phase itself costs.
+    double cpu = BenchStats::processorMs();
     const bool mainSaved = storage.saveMainSettings();
     const double mainMs = elapsedMs(timer);
-    const double mainCpuMs = cpuMs() - cpu;
+    const double mainCpuMs = BenchStats::processorMs() - cpu;
     timer.restart();
-    cpu = cpuMs();
+    cpu = BenchStats::processorMs();
     const bool staticSaved = storage.saveStaticSettings();
     const double staticMs = elapsedMs(timer);
-    const double staticCpuMs = cpuMs() - cpu;
-    std::printf("%.1f %.1f %ld %ld %.1f %.1f\n", mainMs, staticMs, built, peakKiB(), mainCpuMs,
-                staticCpuMs);
+    const double staticCpuMs = BenchStats::processorMs() - cpu;
+    std::printf("%.1f %.1f %ld %ld %.1f %.1f\n", mainMs, staticMs, built,
+                BenchStats::peakResidentKiB(), mainCpuMs, staticCpuMs);
     return mainSaved && staticSaved ? 0 : 1;
 }
 
@@ -120,15 +103,15 @@ int load()
 {
     QElapsedTimer timer;
     timer.start();
-    const double cpu = cpuMs();
+    const double cpu = BenchStats::processorMs();
     const SettingsStorage storage;
     const double ms = elapsedMs(timer);
-    const double loadCpuMs = cpuMs() - cpu;
+    const double loadCpuMs = BenchStats::processorMs() - cpu;
     qsizetype rows = 0;
     for (int display = 0; display < storage.deviceModel->rowCount(); ++display)
         rows += storage.deviceModel->currencies(display)->rowCount();
-    std::printf("%.1f %ld %d %d %lld %lld %.1f\n", ms, peakKiB(), storage.currencyModel->rowCount(),
-                storage.deviceModel->rowCount(), qlonglong(rows),
+    std::printf("%.1f %ld %d %d %lld %lld %.1f\n", ms, BenchStats::peakResidentKiB(),
+                storage.currencyModel->rowCount(), storage.deviceModel->rowCount(), qlonglong(rows),
                 qlonglong(storage.loadProblems().size()), loadCpuMs);
     return 0;
 }
@@ -136,7 +119,7 @@ int load()
 int idle()
 {
     const SettingsStorage storage;
-    std::printf("%ld\n", peakKiB());
+    std::printf("%ld\n", BenchStats::peakResidentKiB());
     return 0;
 }
 
@@ -156,10 +139,9 @@ QList<double> child(const QString &mode, const QString &folder)
     return figures;
 }
 
-double median(QList<double> values)
+double median(const QList<double> &values)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    return BenchStats::spreadOf(values).median;
 }
 
 int drive()

@@ -3,6 +3,7 @@
 // boards are an in-process peer that never answers, so every address costs
 // the full answer wait. Reports figures; it has no pass or fail.
 
+#include "bench/BenchStats.h"
 #include "config/SettingsDialog.h"
 #include "data/SettingsStorage.h"
 #include "protocol/DataSender.h"
@@ -12,12 +13,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -56,8 +55,8 @@ void emptyBusScans(const PtyPeer &peer)
 
 struct StopFigures
 {
-    std::vector<double> servedMs;
-    std::vector<double> idleMs;
+    QList<double> servedMs;
+    QList<double> idleMs;
 };
 
 void stopClicks(StopFigures &figures)
@@ -89,11 +88,11 @@ void stopClicks(StopFigures &figures)
     }
 }
 
-void printSpread(const char *what, std::vector<double> samples)
+void printSpread(const char *what, const QList<double> &samples)
 {
-    std::sort(samples.begin(), samples.end());
-    std::printf("%s: median %.0f ms, max %.0f ms, min %.0f ms (%zu clicks)\n", what,
-                samples[samples.size() / 2], samples.back(), samples.front(), samples.size());
+    std::printf(
+        "%s: %s\n", what,
+        qPrintable(BenchStats::spreadText(BenchStats::spreadOf(samples), "ms", 0, "clicks")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the demo's five boards behind rateboard-sim. Reports figures; it has no pass
 // or fail.
 
+#include "bench/BenchStats.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
 #include "protocol/CommandCode.h"
@@ -15,20 +16,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int Sends = 20;
 
-void report(const char *what, std::vector<qint64> ms)
+void report(const char *what, const QList<double> &ms)
 {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%s: median %lld ms, min %lld ms, max %lld ms (%d sends)\n", what,
-                static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.front()),
-                static_cast<long long>(ms.back()), int(ms.size()));
+    std::printf("%s: %s\n", what,
+                qPrintable(BenchStats::spreadText(BenchStats::spreadOf(ms), "ms", 0, "sends")));
 }
 
 } // namespace
@@ -56,8 +53,8 @@ int main(int argc, char *argv[])
     }
     QDir::setCurrent(folder.path());
 
-    std::vector<qint64> panel;
-    std::vector<qint64> cli;
+    QList<double> panel;
+    QList<double> cli;
     int failures = 0;
     for (int i = 0; i < Sends; ++i) {
         QElapsedTimer stopwatch;
@@ -65,7 +62,7 @@ int main(int argc, char *argv[])
         QByteArray payload;
         if (!DataSender::instance()->sendCommand(CommandCode::SendData, payload))
             ++failures;
-        panel.push_back(stopwatch.elapsed());
+        panel.append(double(stopwatch.elapsed()));
 
         stopwatch.start();
         QProcess cliSend;
@@ -74,7 +71,7 @@ int main(int argc, char *argv[])
                       {QStringLiteral("--config"), folder.path(), QStringLiteral("send")});
         if (!cliSend.waitForFinished(60000) || cliSend.exitCode() != 0)
             ++failures;
-        cli.push_back(stopwatch.elapsed());
+        cli.append(double(stopwatch.elapsed()));
     }
     std::printf("send to %d boards (maxTries %d) on rateboard-sim\n",
                 SettingsStorage::instance()->deviceModel->rowCount(),
