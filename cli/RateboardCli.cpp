@@ -1,7 +1,5 @@
 #include "cli/RateboardCli.h"
 
-#include "cli/HeadOffice.h"
-#include "cli/OfficeReport.h"
 #include "cli/RateImport.h"
 #include "cli/StopSignals.h"
 #include "data/ConfigLock.h"
@@ -12,6 +10,8 @@
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
 #include "office/BranchFollower.h"
+#include "office/HeadOffice.h"
+#include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
 #include "protocol/BusScan.h"
 #include "protocol/CommandCode.h"
@@ -64,6 +64,24 @@ QStringList currencyNames(const CurrencyNamesValues *currencies)
     for (int row = 0; row < currencies->rowCount(); ++row)
         names.append(currencies->nameAt(row));
     return names;
+}
+
+// The exit status that tells the caller how a head office's command ended.
+int exitCodeOf(OfficeResult result)
+{
+    switch (result) {
+    case OfficeResult::Done:
+        return ExitCode::Success;
+    case OfficeResult::BadSettings:
+        return ExitCode::BadUsage;
+    case OfficeResult::BrokerFailed:
+        return ExitCode::BrokerFailed;
+    case OfficeResult::NotRecorded:
+        return ExitCode::NotWritten;
+    case OfficeResult::BranchesBehind:
+        return ExitCode::BoardFailed;
+    }
+    return ExitCode::BadUsage;
 }
 
 bool readLevel(const QString &text, int &level)
@@ -236,9 +254,9 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
     if (command == QLatin1String("publish") && expect(1))
         return publishRates(arguments.first());
     if (command == QLatin1String("offices") && expect(0))
-        return HeadOffice([this](const QString &line) { say(line); },
-                          [this](const QString &text) { complain(text); })
-            .offices();
+        return exitCodeOf(HeadOffice([this](const QString &line) { say(line); },
+                                     [this](const QString &text) { complain(text); })
+                              .offices());
     if (command == QLatin1String("follow") && expect(0))
         return follow();
     static const QStringList known = {
@@ -459,9 +477,9 @@ int RateboardCli::publishRates(const QString &fileName)
     QList<OfficeRate> published;
     for (const ImportedRate &rate : std::as_const(rates.rates))
         published.append({settings->currencyModel->nameAt(rate.row), rate.buy, rate.sell});
-    return HeadOffice([this](const QString &line) { say(line); },
-                      [this](const QString &text) { complain(text); })
-        .publish(branches, published);
+    return exitCodeOf(HeadOffice([this](const QString &line) { say(line); },
+                                 [this](const QString &text) { complain(text); })
+                          .publish(branches, published));
 }
 
 int RateboardCli::storeRates(const RateImport &rates, const QString &source)

@@ -1,9 +1,8 @@
-#include "cli/HeadOffice.h"
+#include "office/HeadOffice.h"
 
-#include "cli/OfficeReport.h"
-#include "cli/RateboardCli.h"
-#include "office/CredentialsFile.h"
 #include "office/MqttClient.h"
+#include "office/OfficeEndpoint.h"
+#include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
 
 #include <QDateTime>
@@ -71,16 +70,10 @@ bool HeadOffice::endpoint(MqttEndpoint &result)
             complain(tr("main.ini, group \"Office\": %1").arg(problem));
         return false;
     }
-    result.host = settings.address.host;
-    result.port = settings.address.port;
-    result.tls = settings.address.tls;
-    result.caFile = settings.ca;
-    if (!settings.credentials.isEmpty()) {
-        QString problem;
-        if (!CredentialsFile::read(settings.credentials, result.credentials, problem)) {
-            complain(problem);
-            return false;
-        }
+    QString problem;
+    if (!officeEndpoint(settings, result, problem)) {
+        complain(problem);
+        return false;
     }
     return true;
 }
@@ -135,18 +128,18 @@ bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
     return record.status() == QSettings::NoError;
 }
 
-int HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &rates)
+OfficeResult HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &rates)
 {
     MqttEndpoint link;
     if (!endpoint(link))
-        return ExitCode::BadUsage;
+        return OfficeResult::BadSettings;
     MqttClient client;
     client.setEndpoint(link);
     client.setSubscription(branches.size() == 1 ? officeRatesTopic(branches.first())
                                                 : officeRatesTopic(QStringLiteral("+")));
     QMap<QString, QByteArray> retained;
     if (!listen(client, retained))
-        return ExitCode::BrokerFailed;
+        return OfficeResult::BrokerFailed;
 
     int acknowledged = 0;
     QString failure;
@@ -175,12 +168,12 @@ int HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &ra
         message.version = std::max<qint64>(newest + 1, 1);
         if (message.version > MaxOfficeVersion) {
             complain(tr("%1: no version above %2 can be published").arg(branch).arg(newest));
-            return ExitCode::BadUsage;
+            return OfficeResult::BadSettings;
         }
         if (!client.publish(topic, message.toJson())) {
             complain(tr("the connection to the broker was lost before %1 was published: %2")
                          .arg(branch, failure));
-            return ExitCode::BrokerFailed;
+            return OfficeResult::BrokerFailed;
         }
         versions.append(message.version);
     }
@@ -193,27 +186,27 @@ int HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &ra
                      .arg(expected)
                      .arg(failure.isEmpty() ? QString() : QStringLiteral(": ") + failure));
         client.stop();
-        return ExitCode::BrokerFailed;
+        return OfficeResult::BrokerFailed;
     }
     client.stop();
 
-    int result = ExitCode::Success;
+    OfficeResult result = OfficeResult::Done;
     for (qsizetype i = 0; i < branches.size(); ++i) {
         say(tr("%1: version %2 published.").arg(branches.at(i)).arg(versions.at(i)));
         if (!recordVersion(branches.at(i), versions.at(i))) {
             complain(tr("the published version could not be recorded in %1")
                          .arg(QString::fromLatin1(RecordFile)));
-            result = ExitCode::NotWritten;
+            result = OfficeResult::NotRecorded;
         }
     }
     return result;
 }
 
-int HeadOffice::offices()
+OfficeResult HeadOffice::offices()
 {
     MqttEndpoint link;
     if (!endpoint(link))
-        return ExitCode::BadUsage;
+        return OfficeResult::BadSettings;
     // One subscription each: the head office may read both kinds of topic,
     // and no wider filter than those it may read.
     MqttClient ratesClient;
@@ -224,7 +217,7 @@ int HeadOffice::offices()
     statusClient.setSubscription(officeStatusTopic(QStringLiteral("+")));
     QMap<QString, QByteArray> retained;
     if (!listen(ratesClient, retained) || !listen(statusClient, retained))
-        return ExitCode::BrokerFailed;
+        return OfficeResult::BrokerFailed;
     ratesClient.stop();
     statusClient.stop();
 
@@ -233,12 +226,12 @@ int HeadOffice::offices()
         addRetainedMessage(reports, it.key(), it.value());
     if (reports.isEmpty()) {
         say(tr("The broker holds nothing about any branch."));
-        return ExitCode::Success;
+        return OfficeResult::Done;
     }
     for (const QString &line : officesTable(reports))
         say(line);
     const bool allUpToDate =
         std::all_of(reports.cbegin(), reports.cend(),
                     [](const BranchReport &report) { return report.upToDate(); });
-    return allUpToDate ? ExitCode::Success : ExitCode::BoardFailed;
+    return allUpToDate ? OfficeResult::Done : OfficeResult::BranchesBehind;
 }

@@ -1,4 +1,4 @@
-#include "cli/OfficeReport.h"
+#include "office/OfficeReport.h"
 
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"

@@ -13,6 +13,24 @@
 class MqttClient;
 struct MqttEndpoint;
 
+// How a head office's command ended; the command-line program tells it its
+// caller through its exit status.
+enum class OfficeResult
+{
+    Done,
+    // The group "Office" cannot be used as it stands, or no version can be
+    // published to a branch.
+    BadSettings,
+    // The broker could not be reached, refused the login, or did not
+    // acknowledge every publication.
+    BrokerFailed,
+    // Published, but the version could not be recorded in RecordFile.
+    NotRecorded,
+    // A branch has not applied the version published last, or one of its
+    // boards did not take it.
+    BranchesBehind,
+};
+
 // The head office's side of the link: publishes rates to branches and reads
 // back what every branch reported, with the broker, CA and credentials of the
 // group "Office" of the current folder's "main.ini". Every run is one short
@@ -38,12 +56,11 @@ public:
     HeadOffice(Output say, Output complain);
 
     // Publishes the rates to every branch, retained with QoS 1, each with a
-    // version one above the newest known for that branch; the result is the
-    // program's exit code.
-    int publish(const QStringList &branches, const QList<OfficeRate> &rates);
+    // version one above the newest known for that branch.
+    OfficeResult publish(const QStringList &branches, const QList<OfficeRate> &rates);
     // Prints per branch the version published, the version applied, when,
     // and the boards that failed.
-    int offices();
+    OfficeResult offices();
 
 private:
     bool endpoint(MqttEndpoint &result);
