@@ -1,36 +1,21 @@
 #include "cli/RateboardCli.h"
 
-#include "cli/RateImport.h"
-#include "cli/StopSignals.h"
+#include "cli/BoardCommands.h"
+#include "cli/OfficeCommands.h"
+#include "cli/RateCommands.h"
 #include "data/ConfigLock.h"
-#include "data/CurrencyNamesValues.h"
-#include "data/DeviceController.h"
-#include "data/DeviceModel.h"
-#include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
-#include "office/BranchFollower.h"
-#include "office/HeadOffice.h"
-#include "office/OfficeReport.h"
-#include "office/OfficeSettings.h"
-#include "protocol/BusScan.h"
-#include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "protocol/Payloads.h"
-#include "protocol/StatusAnswer.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 
 #include <optional>
 
 namespace {
 
-// The brightness sliders of the settings dialog span these levels, and a
-// stored value beyond them is sent as the nearest end, as the dialog does.
-constexpr int LowestBrightness = 0;
-constexpr int HighestBrightness = 10;
 // Another script's write of the folder takes a moment; a panel holds the lock
 // for as long as it runs.
 constexpr int ScriptWriteWaitMs = 2000;
@@ -42,60 +27,9 @@ bool isWriteCommand(const QString &command, bool save)
            command == QLatin1String("follow") || (command == QLatin1String("scan") && save);
 }
 
-QString boardStateText(int status)
-{
-    switch (status) {
-    case DeviceStatus::Offline:
-        return QCoreApplication::translate("RateboardCli", "Offline");
-    case DeviceStatus::Day:
-        return QCoreApplication::translate("RateboardCli", "Day");
-    case DeviceStatus::Night:
-        return QCoreApplication::translate("RateboardCli", "Night");
-    case DeviceStatus::Off:
-        return QCoreApplication::translate("RateboardCli", "Off");
-    default:
-        return QCoreApplication::translate("RateboardCli", "Unknown");
-    }
-}
-
-QStringList currencyNames(const CurrencyNamesValues *currencies)
-{
-    QStringList names;
-    for (int row = 0; row < currencies->rowCount(); ++row)
-        names.append(currencies->nameAt(row));
-    return names;
-}
-
-// The exit status that tells the caller how a head office's command ended.
-int exitCodeOf(OfficeResult result)
-{
-    switch (result) {
-    case OfficeResult::Done:
-        return ExitCode::Success;
-    case OfficeResult::BadSettings:
-        return ExitCode::BadUsage;
-    case OfficeResult::BrokerFailed:
-        return ExitCode::BrokerFailed;
-    case OfficeResult::NotRecorded:
-        return ExitCode::NotWritten;
-    case OfficeResult::BranchesBehind:
-        return ExitCode::BoardFailed;
-    }
-    return ExitCode::BadUsage;
-}
-
-bool readLevel(const QString &text, int &level)
-{
-    bool ok = false;
-    level = text.toInt(&ok);
-    return ok && level >= LowestBrightness && level <= HighestBrightness;
-}
-
 } // namespace
 
-RateboardCli::RateboardCli(std::FILE *out, std::FILE *err)
-    : out(out), err(err), folder(QDir::currentPath())
-{}
+RateboardCli::RateboardCli(std::FILE *out, std::FILE *err) : cli(out, err) {}
 
 QString RateboardCli::usage()
 {
@@ -156,77 +90,108 @@ QString RateboardCli::usage()
               "last, or one of its boards did not take it.\n");
 }
 
+std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
+                                               QStringList &positional)
+{
+    const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption save(QStringLiteral("save"));
+    const QCommandLineOption branch(QStringLiteral("branch"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption all(QStringLiteral("all"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    QCommandLineParser parser;
+    parser.addOptions({config, save, branch, all, yes});
+
+    // Only "-h" and what starts with "--" are options: a lone "-" is standard
+    // input, and anything else with one dash is for its command to judge (a
+    // rate, a level). They are looked at in order, so that the first problem
+    // is the one told and help wins only when asked for before it.
+    QStringList options{QStringLiteral("rateboard-cli")};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument != QLatin1String("-h") && !argument.startsWith(QLatin1String("--"))) {
+            positional.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            cli.say(usage().trimmed());
+            return ExitCode::Success;
+        }
+        const QString name = argument.mid(2).section(u'=', 0, 0);
+        const bool valueFollows = !argument.contains(u'=');
+        const bool takesValue = config.names().contains(name) || branch.names().contains(name) ||
+                                all.names().contains(name);
+        const bool isFlag = save.names().contains(name) || yes.names().contains(name);
+        if (!takesValue && !(isFlag && valueFollows))
+            return cli.badUsage(tr("unknown option %1").arg(argument));
+        options.append(argument);
+        if (takesValue && valueFollows) {
+            if (i + 1 >= arguments.size())
+                return cli.badUsage(config.names().contains(name)
+                                        ? tr("--config needs a folder")
+                                        : tr("%1 needs a value").arg(argument));
+            options.append(arguments.at(++i));
+        }
+    }
+    if (!parser.parse(options))
+        return cli.badUsage(parser.errorText());
+    this->options.folder = parser.isSet(config) ? parser.value(config) : QDir::currentPath();
+    this->options.save = parser.isSet(save);
+    this->options.branch = parser.value(branch);
+    this->options.branchList = parser.value(all);
+    this->options.yes = parser.isSet(yes);
+    return std::nullopt;
+}
+
 int RateboardCli::run(const QStringList &arguments)
 {
     QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            say(usage().trimmed());
-            return ExitCode::Success;
-        }
-        if (argument == QLatin1String("--config")) {
-            if (i + 1 >= arguments.size())
-                return badUsage(tr("--config needs a folder"));
-            folder = arguments.at(++i);
-        } else if (argument.startsWith(QLatin1String("--config="))) {
-            folder = argument.mid(int(qstrlen("--config=")));
-        } else if (argument == QLatin1String("--save")) {
-            save = true;
-        } else if (argument == QLatin1String("--branch") || argument == QLatin1String("--all")) {
-            if (i + 1 >= arguments.size())
-                return badUsage(tr("%1 needs a value").arg(argument));
-            (argument == QLatin1String("--branch") ? branch : branchList) = arguments.at(++i);
-        } else if (argument == QLatin1String("--yes")) {
-            yes = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return badUsage(tr("unknown option %1").arg(argument));
-        } else {
-            positional.append(argument);
-        }
-    }
+    if (const std::optional<int> ended = readArguments(arguments, positional))
+        return *ended;
     if (positional.isEmpty())
-        return badUsage(tr("no command given"));
+        return cli.badUsage(tr("no command given"));
     const QString command = positional.takeFirst();
-    if (save && command != QLatin1String("scan"))
-        return badUsage(tr("--save belongs to scan"));
+    const QString &folder = options.folder;
+    const QString &branch = options.branch;
+    const QString &branchList = options.branchList;
+    if (options.save && command != QLatin1String("scan"))
+        return cli.badUsage(tr("--save belongs to scan"));
     if ((!branch.isEmpty() || !branchList.isEmpty()) != (command == QLatin1String("publish")))
-        return badUsage(command == QLatin1String("publish")
-                            ? tr("publish needs --branch NAME or --all LIST")
-                            : tr("--branch and --all belong to publish"));
+        return cli.badUsage(command == QLatin1String("publish")
+                                ? tr("publish needs --branch NAME or --all LIST")
+                                : tr("--branch and --all belong to publish"));
     if (!branch.isEmpty() && !branchList.isEmpty())
-        return badUsage(tr("publish takes either --branch or --all"));
-    if (yes && command != QLatin1String("follow"))
-        return badUsage(tr("--yes belongs to follow"));
+        return cli.badUsage(tr("publish takes either --branch or --all"));
+    if (options.yes && command != QLatin1String("follow"))
+        return cli.badUsage(tr("--yes belongs to follow"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
-        return badUsage(tr("no such folder: %1").arg(folder));
-
+        return cli.badUsage(tr("no such folder: %1").arg(folder));
     // Held until the files are written, and taken before they are read, so
     // that a panel starting meanwhile waits and then reads what was written.
     std::optional<ConfigLock> lock;
-    if (isWriteCommand(command, save)) {
+    if (isWriteCommand(command, options.save)) {
         lock.emplace(QDir::currentPath());
         if (!lock->tryLock(ScriptWriteWaitMs)) {
             if (lock->error() != QLockFile::LockFailedError) {
-                complain(tr("cannot make the lock file in %1; nothing was written")
-                             .arg(QDir::currentPath()));
+                cli.complain(tr("cannot make the lock file in %1; nothing was written")
+                                 .arg(QDir::currentPath()));
                 return ExitCode::NotWritten;
             }
             const QString holder = lock->holder();
-            complain(tr("the panel is running on %1%2; nothing was written. Close it first: "
-                        "it writes its own rates back when it closes.")
-                         .arg(QDir::currentPath(),
-                              holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder)));
+            cli.complain(tr("the panel is running on %1%2; nothing was written. Close it first: "
+                            "it writes its own rates back when it closes.")
+                             .arg(QDir::currentPath(), holder.isEmpty()
+                                                           ? QString()
+                                                           : QStringLiteral(" (%1)").arg(holder)));
             return ExitCode::NotWritten;
         }
     }
 
-    settings = SettingsStorage::instance();
+    cli.settings = SettingsStorage::instance();
     warnLoadProblems();
-    sender = DataSender::instance();
-    sender->setErrorReporter([this](const QString &, const QString &text) {
-        portFailed = true;
-        complain(text);
+    cli.sender = DataSender::instance();
+    cli.sender->setErrorReporter([this](const QString &, const QString &text) {
+        cli.portFailed = true;
+        cli.complain(text);
     });
     connectLog();
     return runCommand(command, positional);
@@ -235,328 +200,50 @@ int RateboardCli::run(const QStringList &arguments)
 int RateboardCli::runCommand(const QString &command, const QStringList &arguments)
 {
     const auto expect = [&](int count) { return arguments.size() == count; };
+    BoardCommands board(cli);
+    RateCommands rates(cli);
+    OfficeCommands office(cli);
     if (command == QLatin1String("send") && expect(0))
-        return sendCommand(CommandCode::SendData, QByteArray());
+        return board.send();
     if (command == QLatin1String("mode") && expect(1))
-        return sendMode(arguments);
+        return board.mode(arguments.first());
     if (command == QLatin1String("brightness") && (expect(0) || expect(2)))
-        return sendBrightness(arguments);
+        return board.brightness(arguments);
     if (command == QLatin1String("status") && expect(0))
-        return status();
+        return board.status();
     if (command == QLatin1String("scan") && expect(0))
-        return scan();
+        return board.scan(options.save);
     if (command == QLatin1String("rates") && expect(0))
-        return printRates();
+        return rates.printRates();
     if (command == QLatin1String("set-rate") && expect(3))
-        return setRate(arguments);
+        return rates.setRate(arguments);
     if (command == QLatin1String("import") && expect(1))
-        return importRates(arguments.first());
+        return rates.importRates(arguments.first());
     if (command == QLatin1String("publish") && expect(1))
-        return publishRates(arguments.first());
+        return office.publish(arguments.first(), options.branch, options.branchList);
     if (command == QLatin1String("offices") && expect(0))
-        return exitCodeOf(HeadOffice([this](const QString &line) { say(line); },
-                                     [this](const QString &text) { complain(text); })
-                              .offices());
+        return office.offices();
     if (command == QLatin1String("follow") && expect(0))
-        return follow();
+        return office.follow(options.yes);
     static const QStringList known = {
         QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
         QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
         QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow"),
         QStringLiteral("publish"),  QStringLiteral("offices")};
     if (known.contains(command))
-        return badUsage(tr("wrong arguments for %1").arg(command));
-    return badUsage(tr("unknown command %1").arg(command));
-}
-
-int RateboardCli::sendCommand(quint8 command, QByteArray payload)
-{
-    portFailed = false;
-    const bool ok = sender->sendCommand(command, payload);
-    if (portFailed)
-        return ExitCode::PortFailed;
-    return ok ? ExitCode::Success : ExitCode::BoardFailed;
-}
-
-int RateboardCli::sendMode(const QStringList &arguments)
-{
-    const QString mode = arguments.first();
-    if (mode == QLatin1String("day"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeDay)));
-    if (mode == QLatin1String("night"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeNight)));
-    if (mode == QLatin1String("off"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeOff)));
-    return badUsage(tr("the mode is day, night or off, not %1").arg(mode));
-}
-
-int RateboardCli::sendBrightness(const QStringList &arguments)
-{
-    int day = qBound(LowestBrightness, int(settings->dayBrightness), HighestBrightness);
-    int night = qBound(LowestBrightness, int(settings->nightBrightness), HighestBrightness);
-    if (!arguments.isEmpty() &&
-        (!readLevel(arguments.at(0), day) || !readLevel(arguments.at(1), night)))
-        return badUsage(tr("a brightness level is a number from %1 to %2")
-                            .arg(LowestBrightness)
-                            .arg(HighestBrightness));
-    return sendCommand(CommandCode::SetBrightness, brightnessPayload(day, night));
-}
-
-bool RateboardCli::openLine()
-{
-    portFailed = false;
-    return sender->openPort();
-}
-
-int RateboardCli::status()
-{
-    if (!openLine())
-        return ExitCode::PortFailed;
-    bool allAnswered = true;
-    const QList<DeviceRecord> devices = settings->deviceModel->devices();
-    for (const DeviceRecord &device : devices) {
-        const QByteArray received =
-            sender->sendFrame(CommandCode::QueryStatus, device.address, QByteArray());
-        const std::optional<StatusAnswer> answer = readStatusAnswer(received);
-        if (answer) {
-            say(tr("%1 (address %2): %3, %4, %5 digits")
-                    .arg(device.name)
-                    .arg(device.address)
-                    .arg(deviceTypeText(answer->type), boardStateText(answer->status))
-                    .arg(answer->length));
-        } else {
-            allAnswered = false;
-            say(tr("%1 (address %2): no answer").arg(device.name).arg(device.address));
-        }
-        if (!sender->isPortOpen())
-            break;
-    }
-    const bool lost = !sender->isPortOpen();
-    sender->closePort();
-    if (lost)
-        return ExitCode::PortFailed;
-    return allAnswered ? ExitCode::Success : ExitCode::BoardFailed;
-}
-
-int RateboardCli::scan()
-{
-    if (!openLine())
-        return ExitCode::PortFailed;
-    QList<QPair<int, StatusAnswer>> found;
-    for (int address = FirstBusAddress; address <= LastBusAddress; ++address) {
-        const QByteArray received =
-            sender->sendFrame(CommandCode::QueryStatus, quint8(address), QByteArray());
-        if (const std::optional<StatusAnswer> answer = readStatusAnswer(received)) {
-            found.append({address, *answer});
-            say(tr("address %1: %2, %3, %4 digits")
-                    .arg(address)
-                    .arg(deviceTypeText(answer->type), boardStateText(answer->status))
-                    .arg(answer->length));
-        }
-        if (!sender->isPortOpen())
-            break;
-    }
-    const bool lost = !sender->isPortOpen();
-    sender->closePort();
-    if (lost)
-        return ExitCode::PortFailed;
-    if (found.isEmpty()) {
-        say(tr("No board answered."));
-        return ExitCode::BoardFailed;
-    }
-    if (!save)
-        return ExitCode::Success;
-
-    // The list the panel's scan would leave: one enabled row per answering
-    // board, named after its address, on the scanned port.
-    settings->deviceModel->clear();
-    DeviceController controller(settings->deviceModel);
-    for (const auto &[address, answer] : std::as_const(found)) {
-        const QModelIndex row =
-            controller.addDevice(true, address, QStringLiteral("Display_%1").arg(address),
-                                 answer.type, answer.status, settings->port);
-        controller.setLength(row, answer.length);
-    }
-    if (!settings->saveMainSettings()) {
-        complain(tr("the board list could not be saved in %1").arg(QDir::currentPath()));
-        return ExitCode::NotWritten;
-    }
-    say(tr("Saved %1 boards.").arg(found.size()));
-    return ExitCode::Success;
-}
-
-int RateboardCli::printRates()
-{
-    const CurrencyNamesValues *currencies = settings->currencyModel;
-    say(QStringLiteral("currency,buy,sell"));
-    for (int row = 0; row < currencies->rowCount(); ++row) {
-        const auto cell = [&](int column) {
-            return currencies->index(row, column).data().toString();
-        };
-        say(rateCsvLine(cell(CurrencyNamesValues::ColName), cell(CurrencyNamesValues::ColBuy),
-                        cell(CurrencyNamesValues::ColSell)));
-    }
-    return ExitCode::Success;
-}
-
-int RateboardCli::setRate(const QStringList &arguments)
-{
-    const RateImport rates = readRateArguments(arguments.at(0), arguments.at(1), arguments.at(2),
-                                               currencyNames(settings->currencyModel));
-    if (!rates.ok())
-        return badUsage(rates.problem);
-    return storeRates(rates, QString());
-}
-
-bool RateboardCli::readRateFile(const QString &fileName, RateImport &rates, QString &source,
-                                bool forPublishing)
-{
-    const bool standardInput = fileName == QLatin1String("-");
-    QFile file(standardInput ? QString() : fileName);
-    const bool opened =
-        standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (!opened) {
-        complain(tr("cannot read %1: %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    source = standardInput ? tr("standard input") : fileName;
-    rates =
-        readRateImport(QString::fromUtf8(file.readAll()), currencyNames(settings->currencyModel));
-    if (!rates.ok()) {
-        complain((forPublishing ? tr("%1, line %2: %3; nothing was published")
-                                : tr("%1, line %2: %3; nothing was stored"))
-                     .arg(source)
-                     .arg(rates.badLine)
-                     .arg(rates.problem));
-        return false;
-    }
-    // A feed that delivered nothing (a failed download piped in) is no
-    // reason to report success.
-    if (rates.rates.isEmpty()) {
-        complain((forPublishing ? tr("%1 holds no rates; nothing was published")
-                                : tr("%1 holds no rates; nothing was stored"))
-                     .arg(source));
-        return false;
-    }
-    return true;
-}
-
-int RateboardCli::importRates(const QString &fileName)
-{
-    RateImport rates;
-    QString source;
-    if (!readRateFile(fileName, rates, source, false))
-        return ExitCode::BadUsage;
-    return storeRates(rates, source);
-}
-
-int RateboardCli::publishRates(const QString &fileName)
-{
-    QStringList branches{branch};
-    if (!branchList.isEmpty()) {
-        QFile list(branchList);
-        if (!list.open(QIODevice::ReadOnly))
-            return badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
-        const BranchList read = readBranchList(QString::fromUtf8(list.readAll()));
-        if (!read.ok())
-            return badUsage(read.badLine == 0
-                                ? tr("%1: %2; nothing was published").arg(branchList, read.problem)
-                                : tr("%1, line %2: %3; nothing was published")
-                                      .arg(branchList)
-                                      .arg(read.badLine)
-                                      .arg(read.problem));
-        branches = read.branches;
-    } else if (const QString problem = branchNameProblem(branch); !problem.isEmpty()) {
-        return badUsage(problem);
-    }
-
-    RateImport rates;
-    QString source;
-    if (!readRateFile(fileName, rates, source, true))
-        return ExitCode::BadUsage;
-    QList<OfficeRate> published;
-    for (const ImportedRate &rate : std::as_const(rates.rates))
-        published.append({settings->currencyModel->nameAt(rate.row), rate.buy, rate.sell});
-    return exitCodeOf(HeadOffice([this](const QString &line) { say(line); },
-                                 [this](const QString &text) { complain(text); })
-                          .publish(branches, published));
-}
-
-int RateboardCli::storeRates(const RateImport &rates, const QString &source)
-{
-    CurrencyNamesValues *currencies = settings->currencyModel;
-    for (const ImportedRate &rate : rates.rates) {
-        currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColBuy), rate.buy);
-        currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColSell), rate.sell);
-    }
-    if (!settings->saveStaticSettings()) {
-        complain(tr("the rates could not be saved in %1").arg(QDir::currentPath()));
-        return ExitCode::NotWritten;
-    }
-    for (const ImportedRate &rate : rates.rates)
-        say(tr("%1: buy %2, sell %3").arg(currencies->nameAt(rate.row), rate.buy, rate.sell));
-    if (!source.isEmpty())
-        say(tr("Stored %1 rates from %2.").arg(rates.rates.size()).arg(source));
-    return ExitCode::Success;
-}
-
-int RateboardCli::follow()
-{
-    OfficeSettings office = OfficeSettings::load();
-    if (!office.isConfigured())
-        return badUsage(tr("main.ini in %1 names no head office: set broker and branch in its "
-                           "group [Office]")
-                            .arg(QDir::currentPath()));
-    // Nobody is there to agree, and sending unasked what the office wants
-    // asked about would overrule it: only the caller may decide that.
-    if (office.apply == ApplyMode::Confirm && !yes)
-        return badUsage(tr("main.ini asks to confirm every version (apply=confirm), and follow "
-                           "has nobody to ask; give --yes to send every newer version unasked, "
-                           "or set apply=auto"));
-    BranchFollower follower(office);
-    follower.setQuestion([](const RatesMessage &) { return true; });
-    QString problem;
-    if (!follower.start(problem))
-        return badUsage(problem);
-    QEventLoop loop;
-    StopSignals stop;
-    if (!stop.isArmed()) {
-        complain(tr("cannot catch SIGINT and SIGTERM; not following"));
-        return ExitCode::BadUsage;
-    }
-    QObject::connect(&stop, &StopSignals::stopRequested, &loop, &QEventLoop::quit);
-    loop.exec();
-    say(tr("Stopped following the head office."));
-    return ExitCode::Success;
+        return cli.badUsage(tr("wrong arguments for %1").arg(command));
+    return cli.badUsage(tr("unknown command %1").arg(command));
 }
 
 void RateboardCli::connectLog()
 {
     LogModel *log = LogModel::instance();
     QObject::connect(log, &LogModel::itemAdded, log,
-                     [this, log] { say(log->index(log->rowCount() - 1).data().toString()); });
+                     [this, log] { cli.say(log->index(log->rowCount() - 1).data().toString()); });
 }
 
 void RateboardCli::warnLoadProblems()
 {
-    for (const QString &problem : settings->loadProblems())
-        complain(problem);
-}
-
-int RateboardCli::badUsage(const QString &text)
-{
-    complain(text);
-    return ExitCode::BadUsage;
-}
-
-void RateboardCli::say(const QString &line)
-{
-    std::fprintf(out, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(out);
-}
-
-void RateboardCli::complain(const QString &text)
-{
-    std::fprintf(err, "rateboard-cli: %s\n", text.toLocal8Bit().constData());
-    std::fflush(err);
+    for (const QString &problem : cli.settings->loadProblems())
+        cli.complain(problem);
 }
