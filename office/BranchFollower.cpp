@@ -5,8 +5,8 @@
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
-#include "office/CredentialsFile.h"
 #include "office/MqttClient.h"
+#include "office/OfficeEndpoint.h"
 #include "office/OfficeLogging.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
@@ -57,12 +57,7 @@ bool BranchFollower::start(QString &problem)
         return false;
     }
     MqttEndpoint endpoint;
-    endpoint.host = settings.address.host;
-    endpoint.port = settings.address.port;
-    endpoint.tls = settings.address.tls;
-    endpoint.caFile = settings.ca;
-    if (!settings.credentials.isEmpty() &&
-        !CredentialsFile::read(settings.credentials, endpoint.credentials, problem))
+    if (!officeEndpoint(settings, endpoint, problem))
         return false;
     mqtt->setEndpoint(endpoint);
     // Only this branch's rates: a branch has no business with the others'.

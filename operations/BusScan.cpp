@@ -46,9 +46,14 @@ void BusScan::run(const Pause &pause)
 
 void BusScan::record(int address, const QByteArray &received)
 {
-    const std::optional<StatusAnswer> answer = readStatusAnswer(received);
-    if (!answer)
+    // On a line that talks by itself an answer may be the talk: such a scan
+    // finds nothing, and the operator is told of the noise when it closes.
+    const std::optional<StatusAnswer> answer =
+        sender->link()->answersDoubtful() ? std::nullopt : readStatusAnswer(received);
+    if (!answer) {
+        sender->link()->settle();
         return;
+    }
     boards.append(Found{address, *answer});
     const QModelIndex row =
         controller->addDevice(true, address, QStringLiteral("Display_%1").arg(address),

@@ -18,14 +18,14 @@ quint8 rowAddress(DeviceModel *devices, int row)
 QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel *devices)
 {
     DeviceController controller(devices);
-    QList<std::optional<StatusAnswer>> answers(devices->rowCount());
+    QList<std::optional<StatusAnswer>> answers;
     for (int row = 0; row < devices->rowCount(); ++row) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, rowAddress(devices, row), QByteArray());
         const std::optional<StatusAnswer> answer = sender->link()->answersDoubtful()
                                                        ? std::nullopt
                                                        : readStatusAnswer(received);
-        answers[row] = answer;
+        answers.append(answer);
         if (!answer)
             sender->link()->settle();
         if (answer) {

@@ -17,8 +17,8 @@ class DeviceModel;
 // Asks every listed board for its status and takes its state and digit count
 // into its row. A board that does not answer, or answers too short to be read,
 // keeps its row as it was; no other field changes. No events run between the
-// boards. The answers come back by row: none for a silent board, and none
-// for the rows after a lost line.
+// boards. The answers come back by row for the rows asked (none for a silent
+// board); a lost line leaves the rows after it unasked and out of the list.
 QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel *devices);
 
 // Sends the new address to every board on the line at once; true when one

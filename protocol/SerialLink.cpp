@@ -76,6 +76,7 @@ bool SerialLink::open(const QString &name)
     serialPort->setPortName(serialPortPath(portName));
     serialPort->clearError();
     lineLost = false;
+    lostInOperation = false;
     strayBytes = 0;
     if (serialPort->open(QIODevice::ReadWrite)) {
         // Busy before the entry, whose event processing may bring requests.
@@ -225,7 +226,6 @@ void SerialLink::reportNoise()
         tr("Line noise: %1 bytes that no board was asked for; answers on this line cannot be "
            "trusted.")
             .arg(strayBytes));
-    strayBytes = 0;
 }
 
 bool SerialLink::writeRequest(const QByteArray &request)
@@ -295,6 +295,7 @@ void SerialLink::loseLine()
     serialPort->close();
     serialPort->clearError();
     lineLost = true;
+    lostInOperation = true;
 }
 
 void SerialLink::reportLostLine()

@@ -54,10 +54,12 @@ public:
 
     // Bytes arrived in this operation that nobody had asked for: the line
     // talks by itself, and what comes back for a request may be that talk
-    // rather than an answer. It stays so until the port closes.
+    // rather than an answer. It stays so until the port opens again.
     bool answersDoubtful() const { return strayBytes > 0; }
-    // Bytes nobody asked for in this operation so far.
+    // Bytes nobody asked for in this operation so far, or in the last one.
     qint64 noiseBytes() const { return strayBytes; }
+    // The line went away in this operation so far, or in the last one.
+    bool lineWasLost() const { return lostInOperation; }
 
     // An empty reporter restores the default, which writes a warning.
     void setErrorReporter(PortErrorReporter reporter);
@@ -85,6 +87,7 @@ private:
     // The line failed and the port is already closed; the operator hears of
     // it after the try's own entry, when the operation closes the port.
     bool lineLost = false;
+    bool lostInOperation = false;
     // Counted from open() and told once, when the operation closes the port.
     qint64 strayBytes = 0;
 };

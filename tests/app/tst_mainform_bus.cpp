@@ -11,9 +11,9 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tests/log/LogMessages.h"
-#include "tests/protocol/SimulatedBus.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QAction>
 #include <QDir>

@@ -11,8 +11,8 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tests/log/LogMessages.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/LogMessages.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+#include "cli/RateboardCli.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
@@ -5,9 +6,8 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
-#include "tests/protocol/SimulatedBus.h"
-#include "tools/cli/RateboardCli.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QDir>
 #include <QDirIterator>

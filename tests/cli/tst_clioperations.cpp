@@ -2,7 +2,7 @@
 // boards what the panel's gives them, and its sends keep the journal and warn
 // of cut rates as the panel does.
 
-#include "tests/protocol/SimulatedBus.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QDir>
 #include <QFile>

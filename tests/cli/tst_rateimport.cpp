@@ -1,5 +1,5 @@
+#include "cli/RateImport.h"
 #include "data/RateRules.h"
-#include "tools/cli/RateImport.h"
 
 #include <QtTest>
 

@@ -9,10 +9,10 @@
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "tests/log/LogMessages.h"
-#include "tests/protocol/PeerOnPort.h"
-#include "tests/protocol/SimulatedBus.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/PeerOnPort.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QAction>
 #include <QApplication>

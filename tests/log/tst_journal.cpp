@@ -1,6 +1,6 @@
 #include "log/Journal.h"
 #include "log/LogModel.h"
-#include "tests/log/LogMessages.h"
+#include "tests/support/LogMessages.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tests/log/LogMessages.h"
-#include "tests/office/BrokerFixture.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/LogMessages.h"
 
 #include <QDir>
 #include <QFile>

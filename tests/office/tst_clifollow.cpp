@@ -1,8 +1,8 @@
 #include "office/StatusMessage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
-#include "tests/office/BrokerFixture.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "office/MqttClient.h"
-#include "tests/office/BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

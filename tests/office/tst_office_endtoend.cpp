@@ -3,9 +3,9 @@
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "tests/office/BranchFolder.h"
-#include "tests/office/BrokerFixture.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/BranchFolder.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,3 @@
-#include "tests/protocol/SimulatedBus.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -7,9 +6,10 @@
 #include "log/LogModel.h"
 #include "operations/BusScan.h"
 #include "protocol/DataSender.h"
-#include "tests/log/LogMessages.h"
-#include "tests/protocol/PeerOnPort.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/PeerOnPort.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
-#include "tests/protocol/SimulatedBus.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
 #include "operations/BusTools.h"
 #include "protocol/DataSender.h"
-#include "tests/protocol/PeerOnPort.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
+#include "tests/support/PeerOnPort.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QtTest>
 

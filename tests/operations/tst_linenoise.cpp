@@ -8,8 +8,8 @@
 #include "operations/BusTools.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
-#include "tests/log/LogMessages.h"
-#include "tests/protocol/SimulatedBus.h"
+#include "tests/support/LogMessages.h"
+#include "tests/support/SimulatedBus.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

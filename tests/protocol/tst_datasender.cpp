@@ -9,7 +9,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tools/sim/PtyPeer.h"
+#include "sim/PtyPeer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -6,8 +6,8 @@
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
-#include "tools/sim/BoardText.h"
-#include "tools/sim/SimBus.h"
+#include "sim/BoardText.h"
+#include "sim/SimBus.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -5,8 +5,8 @@
 #include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
+#include "sim/SimFrameParser.h"
 #include "tools/fuzz/FuzzSupport.h"
-#include "tools/sim/SimFrameParser.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

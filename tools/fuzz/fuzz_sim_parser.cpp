@@ -2,8 +2,8 @@
 // frame parser: every frame it reports must have been on the line as sent.
 
 #include "protocol/FrameCodec.h"
+#include "sim/SimFrameParser.h"
 #include "tools/fuzz/FuzzSupport.h"
-#include "tools/sim/SimFrameParser.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,0 +1,161 @@
+#include "cli/BoardCommands.h"
+
+#include "cli/CliRun.h"
+#include "cli/ExitCode.h"
+#include "data/DeviceModel.h"
+#include "data/DeviceRecord.h"
+#include "data/SettingsStorage.h"
+#include "operations/BusScan.h"
+#include "operations/BusTools.h"
+#include "operations/LineOperations.h"
+#include "protocol/CommandCode.h"
+#include "protocol/DataSender.h"
+#include "protocol/StatusAnswer.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace {
+
+// The brightness sliders of the settings dialog span these levels, and a
+// stored value beyond them is sent as the nearest end, as the dialog does.
+constexpr int LowestBrightness = 0;
+constexpr int HighestBrightness = 10;
+
+QString boardStateText(int status)
+{
+    switch (status) {
+    case DeviceStatus::Offline:
+        return QCoreApplication::translate("RateboardCli", "Offline");
+    case DeviceStatus::Day:
+        return QCoreApplication::translate("RateboardCli", "Day");
+    case DeviceStatus::Night:
+        return QCoreApplication::translate("RateboardCli", "Night");
+    case DeviceStatus::Off:
+        return QCoreApplication::translate("RateboardCli", "Off");
+    default:
+        return QCoreApplication::translate("RateboardCli", "Unknown");
+    }
+}
+
+bool readLevel(const QString &text, int &level)
+{
+    bool ok = false;
+    level = text.toInt(&ok);
+    return ok && level >= LowestBrightness && level <= HighestBrightness;
+}
+
+} // namespace
+
+BoardCommands::BoardCommands(CliRun &run) : run(run) {}
+
+int BoardCommands::send()
+{
+    run.portFailed = false;
+    // The panel's Send: cut-rate warnings, the rates into the journal, the
+    // frames.
+    return exitCode(LineOperations::instance()->sendRates().ok);
+}
+
+int BoardCommands::sendCommand(quint8 command, const QByteArray &payload)
+{
+    run.portFailed = false;
+    return exitCode(LineOperations::instance()->sendCommand(command, payload));
+}
+
+int BoardCommands::exitCode(bool allAnswered) const
+{
+    if (run.portFailed || run.sender->link()->lineWasLost())
+        return ExitCode::PortFailed;
+    return allAnswered ? ExitCode::Success : ExitCode::BoardFailed;
+}
+
+int BoardCommands::mode(const QString &mode)
+{
+    if (mode == QLatin1String("day"))
+        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeDay)));
+    if (mode == QLatin1String("night"))
+        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeNight)));
+    if (mode == QLatin1String("off"))
+        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeOff)));
+    return run.badUsage(tr("the mode is day, night or off, not %1").arg(mode));
+}
+
+int BoardCommands::brightness(const QStringList &levels)
+{
+    const SettingsStorage *settings = run.settings;
+    int day = qBound(LowestBrightness, int(settings->dayBrightness), HighestBrightness);
+    int night = qBound(LowestBrightness, int(settings->nightBrightness), HighestBrightness);
+    if (!levels.isEmpty() && (!readLevel(levels.at(0), day) || !readLevel(levels.at(1), night)))
+        return run.badUsage(tr("a brightness level is a number from %1 to %2")
+                                .arg(LowestBrightness)
+                                .arg(HighestBrightness));
+    run.portFailed = false;
+    return exitCode(LineOperations::instance()->sendBrightness(day, night));
+}
+
+int BoardCommands::status()
+{
+    run.portFailed = false;
+    LineOperations *operations = LineOperations::instance();
+    if (!operations->openLine())
+        return ExitCode::PortFailed;
+    const QList<DeviceRecord> devices = run.settings->deviceModel->devices();
+    const QList<std::optional<StatusAnswer>> answers =
+        refreshStatus(run.sender, run.settings->deviceModel);
+    const bool lost = run.sender->link()->lineWasLost();
+    bool allAnswered = answers.size() == devices.size();
+    for (qsizetype row = 0; row < answers.size(); ++row) {
+        const DeviceRecord &device = devices.at(row);
+        const std::optional<StatusAnswer> &answer = answers.at(row);
+        if (answer) {
+            run.say(tr("%1 (address %2): %3, %4, %5 digits")
+                        .arg(device.name)
+                        .arg(device.address)
+                        .arg(deviceTypeText(answer->type), boardStateText(answer->status))
+                        .arg(answer->length));
+        } else {
+            allAnswered = false;
+            run.say(tr("%1 (address %2): no answer").arg(device.name).arg(device.address));
+        }
+    }
+    operations->closeLine();
+    if (lost)
+        return ExitCode::PortFailed;
+    return allAnswered ? ExitCode::Success : ExitCode::BoardFailed;
+}
+
+int BoardCommands::scan(bool save)
+{
+    run.portFailed = false;
+    // The panel's own scan, so that the boards it finds get what the panel
+    // gives them (one currency per name among them).
+    BusScan walk(run.sender, run.settings);
+    if (!walk.open())
+        return ExitCode::PortFailed;
+    walk.run(BusScan::Pause());
+    walk.close();
+    const QList<BusScan::Found> found = walk.found();
+    for (const BusScan::Found &board : found)
+        run.say(tr("address %1: %2, %3, %4 digits")
+                    .arg(board.address)
+                    .arg(deviceTypeText(board.answer.type), boardStateText(board.answer.status))
+                    .arg(board.answer.length));
+    // A lost line left addresses unasked, and a noisy one makes every answer
+    // doubtful: neither is a list to keep.
+    if (run.sender->link()->lineWasLost() || run.sender->link()->noiseBytes() > 0)
+        return ExitCode::PortFailed;
+    if (found.isEmpty()) {
+        run.say(tr("No board answered."));
+        return ExitCode::BoardFailed;
+    }
+    if (!save)
+        return ExitCode::Success;
+    if (!run.settings->saveMainSettings()) {
+        run.complain(tr("the board list could not be saved in %1").arg(QDir::currentPath()));
+        return ExitCode::NotWritten;
+    }
+    run.say(tr("Saved %1 boards.").arg(found.size()));
+    return ExitCode::Success;
+}

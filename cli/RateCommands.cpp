@@ -1,0 +1,107 @@
+#include "cli/RateCommands.h"
+
+#include "cli/CliRun.h"
+#include "cli/ExitCode.h"
+#include "cli/RateImport.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/SettingsStorage.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QStringList currencyNames(const CurrencyNamesValues *currencies)
+{
+    QStringList names;
+    for (int row = 0; row < currencies->rowCount(); ++row)
+        names.append(currencies->nameAt(row));
+    return names;
+}
+
+} // namespace
+
+RateCommands::RateCommands(CliRun &run) : run(run) {}
+
+int RateCommands::printRates()
+{
+    const CurrencyNamesValues *currencies = run.settings->currencyModel;
+    run.say(QStringLiteral("currency,buy,sell"));
+    for (int row = 0; row < currencies->rowCount(); ++row) {
+        const auto cell = [&](int column) {
+            return currencies->index(row, column).data().toString();
+        };
+        run.say(rateCsvLine(cell(CurrencyNamesValues::ColName), cell(CurrencyNamesValues::ColBuy),
+                            cell(CurrencyNamesValues::ColSell)));
+    }
+    return ExitCode::Success;
+}
+
+int RateCommands::setRate(const QStringList &arguments)
+{
+    const RateImport rates = readRateArguments(arguments.at(0), arguments.at(1), arguments.at(2),
+                                               currencyNames(run.settings->currencyModel));
+    if (!rates.ok())
+        return run.badUsage(rates.problem);
+    return storeRates(rates, QString());
+}
+
+bool RateCommands::readRateFile(const QString &fileName, RateImport &rates, QString &source,
+                                bool forPublishing)
+{
+    const bool standardInput = fileName == QLatin1String("-");
+    QFile file(standardInput ? QString() : fileName);
+    const bool opened =
+        standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        run.complain(tr("cannot read %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    source = standardInput ? tr("standard input") : fileName;
+    rates = readRateImport(QString::fromUtf8(file.readAll()),
+                           currencyNames(run.settings->currencyModel));
+    if (!rates.ok()) {
+        run.complain((forPublishing ? tr("%1, line %2: %3; nothing was published")
+                                    : tr("%1, line %2: %3; nothing was stored"))
+                         .arg(source)
+                         .arg(rates.badLine)
+                         .arg(rates.problem));
+        return false;
+    }
+    // A feed that delivered nothing (a failed download piped in) is no
+    // reason to report success.
+    if (rates.rates.isEmpty()) {
+        run.complain((forPublishing ? tr("%1 holds no rates; nothing was published")
+                                    : tr("%1 holds no rates; nothing was stored"))
+                         .arg(source));
+        return false;
+    }
+    return true;
+}
+
+int RateCommands::importRates(const QString &fileName)
+{
+    RateImport rates;
+    QString source;
+    if (!readRateFile(fileName, rates, source, false))
+        return ExitCode::BadUsage;
+    return storeRates(rates, source);
+}
+
+int RateCommands::storeRates(const RateImport &rates, const QString &source)
+{
+    CurrencyNamesValues *currencies = run.settings->currencyModel;
+    for (const ImportedRate &rate : rates.rates) {
+        currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColBuy), rate.buy);
+        currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColSell), rate.sell);
+    }
+    if (!run.settings->saveStaticSettings()) {
+        run.complain(tr("the rates could not be saved in %1").arg(QDir::currentPath()));
+        return ExitCode::NotWritten;
+    }
+    for (const ImportedRate &rate : rates.rates)
+        run.say(tr("%1: buy %2, sell %3").arg(currencies->nameAt(rate.row), rate.buy, rate.sell));
+    if (!source.isEmpty())
+        run.say(tr("Stored %1 rates from %2.").arg(rates.rates.size()).arg(source));
+    return ExitCode::Success;
+}

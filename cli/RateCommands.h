@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class CliRun;
+struct RateImport;
+
+// The commands on the stored rates: rates, set-rate and import. Each
+// returns the program's exit code.
+class RateCommands
+{
+    // The texts keep the translation context they have always had.
+    Q_DECLARE_TR_FUNCTIONS(RateboardCli)
+
+public:
+    explicit RateCommands(CliRun &run);
+
+    int printRates();
+    // The currency, its buy and its sell rate.
+    int setRate(const QStringList &arguments);
+    int importRates(const QString &fileName);
+
+    // Reads a rate file (or standard input for "-") against the currency
+    // list; false, with the reason told, for an unreadable file, a bad line
+    // or a file without any rate.
+    bool readRateFile(const QString &fileName, RateImport &rates, QString &source,
+                      bool forPublishing);
+
+private:
+    int storeRates(const RateImport &rates, const QString &source);
+
+    CliRun &run;
+};

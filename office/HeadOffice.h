@@ -1,0 +1,76 @@
+#pragma once
+
+#include "office/RatesMessage.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class MqttClient;
+struct MqttEndpoint;
+
+// How a head office's command ended; the command-line program tells it its
+// caller through its exit status.
+enum class OfficeResult
+{
+    Done,
+    // The group "Office" cannot be used as it stands, or no version can be
+    // published to a branch.
+    BadSettings,
+    // The broker could not be reached, refused the login, or did not
+    // acknowledge every publication.
+    BrokerFailed,
+    // Published, but the version could not be recorded in RecordFile.
+    NotRecorded,
+    // A branch has not applied the version published last, or one of its
+    // boards did not take it.
+    BranchesBehind,
+};
+
+// The head office's side of the link: publishes rates to branches and reads
+// back what every branch reported, with the broker, CA and credentials of the
+// group "Office" of the current folder's "main.ini". Every run is one short
+// connection; nothing stays behind but the record of published versions.
+class HeadOffice
+{
+    Q_DECLARE_TR_FUNCTIONS(HeadOffice)
+
+public:
+    using Output = std::function<void(const QString &)>;
+
+    // The versions this folder published last, one key per branch, so that a
+    // broker that lost its retained messages does not make the next version
+    // one the branches have already seen.
+    static constexpr const char *RecordFile = "published.ini";
+    // Retained messages follow a subscription at once; this is how long a
+    // run listens for them once the broker has accepted it.
+    static constexpr int RetainedWaitMs = 1500;
+    // The longest wait for the broker to accept the connection or to
+    // acknowledge the publications.
+    static constexpr int BrokerWaitMs = 30000;
+
+    HeadOffice(Output say, Output complain);
+
+    // Publishes the rates to every branch, retained with QoS 1, each with a
+    // version one above the newest known for that branch.
+    OfficeResult publish(const QStringList &branches, const QList<OfficeRate> &rates);
+    // Prints per branch the version published, the version applied, when,
+    // and the boards that failed.
+    OfficeResult offices();
+
+private:
+    bool endpoint(MqttEndpoint &result);
+    // Connects `client` and collects the retained messages on its
+    // subscription; false (with the reason told) when the broker cannot be
+    // reached or refuses the login.
+    bool listen(MqttClient &client, QMap<QString, QByteArray> &retained);
+    qint64 recordedVersion(const QString &branch) const;
+    bool recordVersion(const QString &branch, qint64 version) const;
+
+    Output say;
+    Output complain;
+};

@@ -1,0 +1,146 @@
+#include "office/OfficeReport.h"
+
+#include "office/OfficeSettings.h"
+#include "office/RatesMessage.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QChar CommentMark = u'#';
+const QString Nothing = QStringLiteral("-");
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("OfficeReport", source);
+}
+
+BranchList badList(int line, const QString &problem)
+{
+    BranchList list;
+    list.badLine = line;
+    list.problem = problem;
+    return list;
+}
+
+BranchReport &reportOf(QList<BranchReport> &reports, const QString &branch)
+{
+    for (BranchReport &report : reports) {
+        if (report.branch == branch)
+            return report;
+    }
+    BranchReport report;
+    report.branch = branch;
+    reports.append(report);
+    return reports.last();
+}
+
+QString versionText(bool present, qint64 version, const QString &problem)
+{
+    if (!problem.isEmpty())
+        return text("unreadable");
+    return present ? QString::number(version) : Nothing;
+}
+
+} // namespace
+
+BranchList readBranchList(const QString &listText)
+{
+    BranchList list;
+    const QStringList lines = listText.split(u'\n');
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString name = lines.at(index).trimmed();
+        if (name.isEmpty() || name.startsWith(CommentMark))
+            continue;
+        const QString problem = branchNameProblem(name);
+        if (!problem.isEmpty())
+            return badList(index + 1, problem);
+        if (list.branches.contains(name))
+            return badList(index + 1, text("the branch \"%1\" is listed twice").arg(name));
+        list.branches.append(name);
+    }
+    if (list.branches.isEmpty())
+        list.problem = text("the list names no branch");
+    return list;
+}
+
+bool BranchReport::upToDate() const
+{
+    if (!hasRates || !hasStatus || !ratesProblem.isEmpty() || !statusProblem.isEmpty() ||
+        appliedVersion != publishedVersion)
+        return false;
+    return std::all_of(boards.cbegin(), boards.cend(),
+                       [](const BoardStatus &board) { return board.ok; });
+}
+
+bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
+                        const QByteArray &payload)
+{
+    const QStringList levels = topic.split(u'/');
+    if (levels.size() != 3 || levels.at(0) != QLatin1String("rateboard") ||
+        !branchNameProblem(levels.at(1)).isEmpty())
+        return false;
+    const QString &branch = levels.at(1);
+    if (levels.at(2) == QLatin1String("rates")) {
+        BranchReport &report = reportOf(reports, branch);
+        report.hasRates = true;
+        RatesMessage rates;
+        if (RatesMessage::parse(payload, rates, report.ratesProblem)) {
+            report.publishedVersion = rates.version;
+            report.publishedTime = rates.time;
+        }
+        return true;
+    }
+    if (levels.at(2) == QLatin1String("status")) {
+        BranchReport &report = reportOf(reports, branch);
+        report.hasStatus = true;
+        StatusMessage status;
+        if (StatusMessage::parse(payload, status, report.statusProblem)) {
+            report.appliedVersion = status.version;
+            report.appliedTime = status.time;
+            report.boards = status.boards;
+        }
+        return true;
+    }
+    return false;
+}
+
+QStringList officesTable(QList<BranchReport> reports)
+{
+    std::sort(reports.begin(), reports.end(),
+              [](const BranchReport &a, const BranchReport &b) { return a.branch < b.branch; });
+    QList<QStringList> rows;
+    rows.append({text("branch"), text("published"), text("applied"), text("applied at"),
+                 text("failed boards")});
+    for (const BranchReport &report : std::as_const(reports)) {
+        QStringList failed;
+        for (const BoardStatus &board : report.boards) {
+            if (!board.ok)
+                failed << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
+        }
+        const bool statusRead = report.hasStatus && report.statusProblem.isEmpty();
+        rows.append({report.branch,
+                     versionText(report.hasRates, report.publishedVersion, report.ratesProblem),
+                     versionText(report.hasStatus, report.appliedVersion, report.statusProblem),
+                     statusRead ? report.appliedTime.toString(Qt::ISODate) : Nothing,
+                     failed.isEmpty() ? Nothing : failed.join(QStringLiteral(", "))});
+    }
+
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList &row : std::as_const(rows)) {
+        for (qsizetype column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths.at(column), row.at(column).size());
+    }
+    QStringList lines;
+    for (const QStringList &row : std::as_const(rows)) {
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            const bool last = column + 1 == row.size();
+            line += last ? row.at(column) : row.at(column).leftJustified(widths.at(column) + 2);
+        }
+        lines.append(line);
+    }
+    return lines;
+}

@@ -1,0 +1,347 @@
+#include "cli/RateboardCli.h"
+#include "tests/support/BrokerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Kyiv = QStringLiteral("kyiv");
+const QString Lviv = QStringLiteral("lviv");
+const QString Odesa = QStringLiteral("odesa");
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QString &program, const QStringList &arguments,
+               const QByteArray &input = QByteArray())
+{
+    QProcess process;
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(90000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a branch would report back, written as the branch's own user.
+QByteArray statusMessage(int version, bool windowOk)
+{
+    return QStringLiteral(R"({"version": %1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
+                          R"({"name": "Hall", "address": 1, "ok": true}, )"
+                          R"({"name": "Window", "address": 3, "ok": %2}]})")
+        .arg(version)
+        .arg(windowOk ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+} // namespace
+
+class TestHeadOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void publishToOneBranch();
+    void versionFollowsTheNewestKnown_data();
+    void versionFollowsTheNewestKnown();
+    void publishToEveryListedBranch();
+    void refusals_data();
+    void refusals();
+    void officesShowWhatEveryBranchApplied();
+
+private:
+    Run cli(const QStringList &arguments, const QByteArray &input = QByteArray());
+    QString headPath(const QString &name) const { return QDir(head.path()).filePath(name); }
+
+    std::unique_ptr<BrokerFixture> broker;
+    QTemporaryDir head;
+};
+
+void TestHeadOffice::init()
+{
+    SKIP_WITHOUT_BROKER();
+    broker = std::make_unique<BrokerFixture>(QStringList{Kyiv, Lviv, Odesa});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+    QVERIFY(head.isValid());
+    for (const QString &name : QDir(head.path()).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::remove(headPath(name)));
+
+    QVERIFY(broker->writeCredentials(headPath(QStringLiteral("credentials")),
+                                     QString::fromLatin1(BrokerFixture::HeadUser)));
+    writeFile(headPath(QStringLiteral("main.ini")),
+              "[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
+              "[Office]\nbroker=" +
+                  broker->url().toUtf8() + "\nca=" + broker->caFile().toUtf8() +
+                  "\ncredentials=credentials\n");
+    writeFile(headPath(QStringLiteral("rates.csv")),
+              "currency,buy,sell\nUSD,39.5,40.75\nGBP,\"51,2\",\"52,9\"\n");
+}
+
+void TestHeadOffice::cleanup()
+{
+    broker.reset();
+}
+
+Run TestHeadOffice::cli(const QStringList &arguments, const QByteArray &input)
+{
+    return runProgram(QStringLiteral(RATEBOARD_CLI_PATH),
+                      QStringList{"--config", head.path()} + arguments, input);
+}
+
+void TestHeadOffice::publishToOneBranch()
+{
+    const Run first = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    QCOMPARE(first.err, QString());
+    QCOMPARE(first.exitCode, int(ExitCode::Success));
+    QCOMPARE(first.out, QStringLiteral("kyiv: version 1 published.\n"));
+
+    // As the branch reads it: the documented format, rates as the rate field
+    // stores them.
+    const QJsonObject message =
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
+            .object();
+    QCOMPARE(message.value(QStringLiteral("version")).toInteger(), 1);
+    const QDateTime time =
+        QDateTime::fromString(message.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    QVERIFY(time.isValid());
+    QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTime())) < 3600);
+    QCOMPARE(message.value(QStringLiteral("rates")).toArray(),
+             QJsonArray({QJsonObject{{"currency", "USD"}, {"buy", "39,5"}, {"sell", "40,75"}},
+                         QJsonObject{{"currency", "GBP"}, {"buy", "51,2"}, {"sell", "52,9"}}}));
+
+    // From standard input, the next version.
+    const Run second = cli({"publish", "--branch", "kyiv", "-"}, QByteArray("EUR;44,90;45,60\n"));
+    QCOMPARE(second.exitCode, int(ExitCode::Success));
+    QCOMPARE(second.out, QStringLiteral("kyiv: version 2 published.\n"));
+    const QJsonObject next =
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
+            .object();
+    QCOMPARE(next.value(QStringLiteral("version")).toInteger(), 2);
+    QCOMPARE(next.value(QStringLiteral("rates")).toArray(),
+             QJsonArray({QJsonObject{{"currency", "EUR"}, {"buy", "44,90"}, {"sell", "45,60"}}}));
+    QSettings record(headPath(QStringLiteral("published.ini")), QSettings::IniFormat);
+    QCOMPARE(record.value(QStringLiteral("published/kyiv")).toLongLong(), 2);
+}
+
+void TestHeadOffice::versionFollowsTheNewestKnown_data()
+{
+    QTest::addColumn<QByteArray>("onBroker");
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("warning");
+
+    const QByteArray seven = R"({"version": 7, "time": "2026-12-14T08:00:00Z", "rates": []})";
+    const QByteArray three = R"({"version": 3, "time": "2026-12-14T08:00:00Z", "rates": []})";
+    QTest::newRow("nothing known yet") << QByteArray() << -1 << 1 << "";
+    QTest::newRow("published elsewhere, newer than this folder's record") << seven << 4 << 8 << "";
+    QTest::newRow("broker restored from an old copy") << three << 12 << 13 << "";
+    QTest::newRow("broker lost its retained rates") << QByteArray() << 5 << 6 << "";
+    QTest::newRow("unreadable rates on the broker")
+        << QByteArray("garbage") << 2 << 3 << "kyiv: the rates on the broker cannot be read";
+}
+
+void TestHeadOffice::versionFollowsTheNewestKnown()
+{
+    QFETCH(QByteArray, onBroker);
+    QFETCH(int, recorded);
+    QFETCH(int, version);
+    QFETCH(QString, warning);
+
+    if (!onBroker.isEmpty())
+        QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                                QStringLiteral("rateboard/kyiv/rates"), onBroker));
+    if (recorded >= 0)
+        writeFile(headPath(QStringLiteral("published.ini")),
+                  "[published]\nkyiv=" + QByteArray::number(recorded) + "\n");
+
+    const Run run = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    QCOMPARE(run.exitCode, int(ExitCode::Success));
+    QCOMPARE(run.out, QStringLiteral("kyiv: version %1 published.\n").arg(version));
+    if (warning.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(warning), qPrintable(run.err));
+    const QJsonObject message =
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
+            .object();
+    QCOMPARE(message.value(QStringLiteral("version")).toInteger(), version);
+}
+
+void TestHeadOffice::publishToEveryListedBranch()
+{
+    writeFile(headPath(QStringLiteral("branches.txt")), "# west\nlviv\n\nkyiv\n# odesa\n");
+    QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                            QStringLiteral("rateboard/lviv/rates"),
+                            R"({"version": 41, "time": "2026-12-14T08:00:00Z", "rates": []})"));
+
+    const Run run =
+        cli({"publish", "--all", headPath(QStringLiteral("branches.txt")), "rates.csv"});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, int(ExitCode::Success));
+    QCOMPARE(run.out, QStringLiteral("lviv: version 42 published.\n"
+                                     "kyiv: version 1 published.\n"));
+    for (const QString &branch : {Kyiv, Lviv}) {
+        const QJsonObject message =
+            QJsonDocument::fromJson(
+                broker->retained(BrokerFixture::branchUser(branch),
+                                 QStringLiteral("rateboard/%1/rates").arg(branch)))
+                .object();
+        QCOMPARE(message.value(QStringLiteral("rates")).toArray().size(), 2);
+    }
+    QCOMPARE(broker->retained(QString::fromLatin1(BrokerFixture::HeadUser),
+                              QStringLiteral("rateboard/odesa/rates")),
+             QByteArray());
+}
+
+void TestHeadOffice::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    const QStringList toKyiv = {"publish", "--branch", "kyiv", "rates.csv"};
+    QTest::newRow("no branch named") << QStringList{"publish", "rates.csv"} << "" << 3
+                                     << "publish needs --branch NAME or --all LIST";
+    QTest::newRow("both --branch and --all")
+        << QStringList{"publish", "--branch", "kyiv", "--all", "list.txt", "rates.csv"} << "" << 3
+        << "either --branch or --all";
+    QTest::newRow("--branch with another command")
+        << QStringList{"offices", "--branch", "kyiv"} << "" << 3
+        << "--branch and --all belong to publish";
+    QTest::newRow("wildcard as branch")
+        << QStringList{"publish", "--branch", "#", "rates.csv"} << "" << 3 << "\"#\"";
+    QTest::newRow("bad line in the branch list")
+        << QStringList{"publish", "--all", "list.txt", "rates.csv"} << "list" << 3
+        << "list.txt, line 2";
+    QTest::newRow("bad line in the rates")
+        << toKyiv << "rates" << 3 << "rates.csv, line 2: no currency \"JPY\"";
+    QTest::newRow("missing rate file") << QStringList{"publish", "--branch", "kyiv", "none.csv"}
+                                       << "" << 3 << "cannot read none.csv";
+    QTest::newRow("no broker configured") << toKyiv << "no broker" << 3 << "No broker is given";
+    QTest::newRow("credentials readable by others")
+        << toKyiv << "open credentials" << 3 << "credentials";
+    QTest::newRow("wrong password") << toKyiv << "wrong password" << 5 << "broker";
+    QTest::newRow("broker not trusted") << toKyiv << "system CAs" << 5 << "broker";
+    QTest::newRow("broker down") << toKyiv << "broker down" << 5 << "broker";
+    QTest::newRow("offices with the broker down")
+        << QStringList{"offices"} << "broker down" << 5 << "broker";
+}
+
+// Nothing reaches the broker when a run is refused.
+void TestHeadOffice::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, change);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    const QString main = headPath(QStringLiteral("main.ini"));
+    const auto setOffice = [&](const QString &key, const QString &value) {
+        QSettings settings(main, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Office/") + key, value);
+    };
+    if (change == QLatin1String("list"))
+        writeFile(headPath(QStringLiteral("list.txt")), "kyiv\nlviv/rates\n");
+    else if (change == QLatin1String("rates"))
+        writeFile(headPath(QStringLiteral("rates.csv")), "USD,1,2\nJPY,3,4\n");
+    else if (change == QLatin1String("no broker"))
+        setOffice(QStringLiteral("broker"), QString());
+    else if (change == QLatin1String("open credentials"))
+        QVERIFY(QFile::setPermissions(headPath(QStringLiteral("credentials")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    else if (change == QLatin1String("wrong password"))
+        writeFile(headPath(QStringLiteral("credentials")), "head:not-the-password\n");
+    else if (change == QLatin1String("system CAs"))
+        setOffice(QStringLiteral("ca"), QString());
+    else if (change == QLatin1String("broker down"))
+        broker->stop();
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.startsWith(QLatin1String("rateboard-cli: ")) && run.err.contains(error),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QVERIFY(!run.err.contains(broker->password(QString::fromLatin1(BrokerFixture::HeadUser))));
+    QVERIFY(!run.err.contains(QLatin1String("not-the-password")));
+
+    QString restartError;
+    QVERIFY2(broker->start(restartError), qPrintable(restartError));
+    QCOMPARE(broker->retained(QString::fromLatin1(BrokerFixture::HeadUser),
+                              QStringLiteral("rateboard/kyiv/rates")),
+             QByteArray());
+    QVERIFY(!QFile::exists(headPath(QStringLiteral("published.ini"))));
+}
+
+void TestHeadOffice::officesShowWhatEveryBranchApplied()
+{
+    const Run empty = cli({"offices"});
+    QCOMPARE(empty.exitCode, int(ExitCode::Success));
+    QCOMPARE(empty.out, QStringLiteral("The broker holds nothing about any branch.\n"));
+
+    writeFile(headPath(QStringLiteral("branches.txt")), "kyiv\nlviv\nodesa\n");
+    QCOMPARE(cli({"publish", "--all", "branches.txt", "rates.csv"}).exitCode, 0);
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
+    QCOMPARE(cli({"publish", "--branch", "lviv", "rates.csv"}).exitCode, 0);
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(2, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), statusMessage(1, false)));
+
+    const Run lagging = cli({"offices"});
+    QCOMPARE(lagging.err, QString());
+    QCOMPARE(lagging.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(lagging.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"branch  published  applied  applied at                 failed boards",
+                          "kyiv    2          2        2026-12-15T08:55:03+02:00  -",
+                          "lviv    2          1        2026-12-15T08:55:03+02:00  Window (3)",
+                          "odesa   1          -        -                          -"}));
+
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), statusMessage(2, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
+                            QStringLiteral("rateboard/odesa/status"), statusMessage(1, true)));
+    const Run current = cli({"offices"});
+    QCOMPARE(current.exitCode, int(ExitCode::Success));
+    QVERIFY2(current.out.contains(QLatin1String("odesa   1          1        ")),
+             qPrintable(current.out));
+}
+
+QTEST_GUILESS_MAIN(TestHeadOffice)
+#include "tst_headoffice.moc"
