@@ -295,6 +295,15 @@ void TestDataSender::transactCollects_data()
     QTest::newRow("eight bytes at once") << QList<SimReply>{{0, eight}} << eight;
     QTest::newRow("eight bytes in two bursts of four")
         << QList<SimReply>{{0, eight.left(4)}, {100, eight.mid(4)}} << eight;
+    // More than five bytes end the collection: five are not yet enough, six are.
+    QTest::newRow("five bytes in one burst, the rest later")
+        << QList<SimReply>{{0, eight.left(5)}, {100, eight.mid(5)}} << eight;
+    QTest::newRow("status answer split after its fifth byte")
+        << QList<SimReply>{{0, QByteArray::fromHex("E007000202")},
+                           {100, QByteArray::fromHex("0600")}}
+        << QByteArray::fromHex("E0070002020600");
+    QTest::newRow("six bytes in one burst end it before the rest")
+        << QList<SimReply>{{0, eight.left(6)}, {400, eight.mid(6)}} << eight.left(6);
     QTest::newRow("junk before the answer")
         << QList<SimReply>{{0, QByteArray::fromHex("112233") + Ack}}
         << QByteArray::fromHex("112233") + Ack;
