@@ -254,8 +254,14 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
 int RateboardCli::sendCommand(quint8 command, QByteArray payload)
 {
     portFailed = false;
+    // The link closes the port the moment the line fails, so a display done
+    // on a closed port is where the line was lost.
+    bool lineLost = false;
+    QObject watching;
+    QObject::connect(sender, &DataSender::deviceDone, &watching,
+                     [this, &lineLost] { lineLost = lineLost || !sender->isPortOpen(); });
     const bool ok = sender->sendCommand(command, payload);
-    if (portFailed)
+    if (portFailed || lineLost)
         return ExitCode::PortFailed;
     return ok ? ExitCode::Success : ExitCode::BoardFailed;
 }
