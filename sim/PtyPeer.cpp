@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -47,15 +48,21 @@ PtyPeer::~PtyPeer()
 bool PtyPeer::start(QString &error)
 {
     char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0 || ::pipe(wakePipe) != 0) {
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0 ||
+        ::pipe2(wakePipe, O_CLOEXEC) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    // A program started meanwhile (the CLI under test) must not inherit the
+    // boards' side of the line: its copy would keep the line up after a
+    // hang-up.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     termios raw{};
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
-    slaveWatch = ::dup(slave);
+    slaveWatch = ::fcntl(slave, F_DUPFD_CLOEXEC, 0);
     slaveName = QString::fromLocal8Bit(name);
     worker = std::thread([this] { run(); });
     return true;

@@ -176,6 +176,8 @@ private slots:
     void framesAreThePanels();
     void exitCodes_data();
     void exitCodes();
+    void lostLineExitsWithTwo_data();
+    void lostLineExitsWithTwo();
     void writesRefusedWhileThePanelRuns();
     void importWithABadLineChangesNothing_data();
     void importWithABadLineChangesNothing();
@@ -213,19 +215,46 @@ void TestCli::framesAreThePanels_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("payload");
+    // The same frames written out byte by byte, so that a fault in the code
+    // the panel and the CLI share cannot pass on both sides.
+    QTest::addColumn<QByteArray>("frames");
 
-    QTest::newRow("send") << QStringList{"send"} << int(CommandCode::SendData) << QByteArray();
+    // Two static boards at 1 and 2, a dynamic one at 3 and one taking plain
+    // frames at 5, which gets each of them twice (maxTries=2).
+    const auto modeFrames = [](const char *crcFrame, const char *plainFrame) {
+        QByteArray frames;
+        for (const char *address : {"01", "02", "03"})
+            frames += QByteArray::fromHex(QByteArray("AA") + address + crcFrame);
+        return frames + QByteArray::fromHex(plainFrame).repeated(2);
+    };
+    // USD 41,25 41,80, EUR 44,90 45,60, GBP 52,10 53,40: a digit per byte, the
+    // point as 0x10 on the digit before it, 0A for an empty place.
+    const QByteArray rates =
+        QByteArray::fromHex("AA011503 04110205 04110800 04140900 04150600 51E3"
+                            "AA021503 04140900 04150600 05120100 05130400 68D1"
+                            "AA032303 0A04110205 0A04110800 0A04140900 0A04150600 "
+                            "0A05120100 0A05130400 9AA7") +
+        QByteArray::fromHex("AA051A14 0A04110205 0A04110800 0A04140900 0A04150600 0A0A0A0A")
+            .repeated(2);
+    QTest::newRow("send") << QStringList{"send"} << int(CommandCode::SendData) << QByteArray()
+                          << rates;
     QTest::newRow("day mode") << QStringList{"mode", "day"} << int(CommandCode::SetMode)
-                              << QByteArray(1, char(ModeByte::ModeDay));
+                              << QByteArray(1, char(ModeByte::ModeDay))
+                              << modeFrames("0601012C5D", "AA050201");
     QTest::newRow("night mode") << QStringList{"mode", "night"} << int(CommandCode::SetMode)
-                                << QByteArray(1, char(ModeByte::ModeNight));
+                                << QByteArray(1, char(ModeByte::ModeNight))
+                                << modeFrames("060104890D", "AA050204");
     QTest::newRow("off") << QStringList{"mode", "off"} << int(CommandCode::SetMode)
-                         << QByteArray(1, char(ModeByte::ModeOff));
+                         << QByteArray(1, char(ModeByte::ModeOff))
+                         << modeFrames("06010805CC", "AA050208");
+    // Brightness goes to the static boards only.
     QTest::newRow("stored brightness")
-        << QStringList{"brightness"} << int(CommandCode::SetBrightness) << brightnessPayload(9, 3);
+        << QStringList{"brightness"} << int(CommandCode::SetBrightness) << brightnessPayload(9, 3)
+        << QByteArray::fromHex("AA010904800CFE0DCE86 AA020904800CFE0DCE86");
     QTest::newRow("given brightness")
         << QStringList{"brightness", "10", "0"} << int(CommandCode::SetBrightness)
-        << brightnessPayload(10, 0);
+        << brightnessPayload(10, 0)
+        << QByteArray::fromHex("AA010904000CFF3D945E AA020904000CFF3D945E");
 }
 
 void TestCli::framesAreThePanels()
@@ -233,9 +262,11 @@ void TestCli::framesAreThePanels()
     QFETCH(QStringList, arguments);
     QFETCH(int, command);
     QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, frames);
 
     const QByteArray expected = panelFrames(quint8(command), payload);
     QVERIFY(!expected.isEmpty());
+    QCOMPARE(expected.toHex(' '), frames.toHex(' '));
 
     const auto peer = startPeer(true);
     writeConfig(config.path(), peer->slavePath());
@@ -309,6 +340,46 @@ void TestCli::exitCodes()
                  qPrintable(run.err));
 }
 
+void TestCli::lostLineExitsWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("status") << QStringList{"status"};
+    QTest::newRow("scan") << QStringList{"scan"};
+    QTest::newRow("send") << QStringList{"send"};
+    QTest::newRow("mode") << QStringList{"mode", "night"};
+}
+
+void TestCli::lostLineExitsWithTwo()
+{
+    QFETCH(QStringList, arguments);
+
+    // The first frame is answered, the second pulls the line away, as an
+    // adapter unplugged in the middle of the command would.
+    auto peer = std::make_unique<PtyPeer>([](int index, const SimFrame &) {
+        PtyPeer::Step step;
+        if (index == 0)
+            step.replies.append({0, Ack});
+        else
+            step.hangUp = true;
+        return step;
+    });
+    QString problem;
+    QVERIFY2(peer->start(problem), qPrintable(problem));
+    writeConfig(config.path(), peer->slavePath());
+
+    const Run run = runCli(QStringList{"--config", config.path()} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(peer->hungUp());
+    QCOMPARE(peer->frameCount(), 2);
+    const QStringList log = logMessages(run.out);
+    QVERIFY2(log.contains(QStringLiteral("Port %1 error: The connection to the displays was lost "
+                                         "(adapter unplugged?).")
+                              .arg(peer->slavePath())),
+             qPrintable(run.out));
+    QCOMPARE(log.last(), QStringLiteral("Port %1 closed.").arg(peer->slavePath()));
+}
+
 void TestCli::writesRefusedWhileThePanelRuns()
 {
     const auto peer = startPeer(true);
@@ -330,7 +401,8 @@ void TestCli::writesRefusedWhileThePanelRuns()
          {QStringList{"set-rate", "USD", "40", "41"}, QStringList{"import", rates.fileName()},
           QStringList{"scan", "--save"}}) {
         const Run run = runCli(QStringList{"--config", config.path()} + arguments);
-        QCOMPARE(run.exitCode, int(ExitCode::NotWritten));
+        // The README's code for a configuration that was not written.
+        QCOMPARE(run.exitCode, 4);
         QVERIFY2(run.err.contains(QLatin1String("the panel is running on")), qPrintable(run.err));
         QCOMPARE(run.out, QString());
     }
@@ -483,7 +555,7 @@ void TestCli::helpNamesEveryCommandAndExitCode()
          {"--config DIR", "send", "mode day|night|off", "brightness [DAY NIGHT]", "status",
           "scan [--save]", "rates", "set-rate CUR BUY SELL", "import FILE|-", "  0  success",
           "  1  a board failed", "  2  the port could not be opened", "  3  bad usage",
-          "  4  the configuration was not written"})
+          "  4  the configuration was not written", "  5  the broker could not be reached"})
         QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 

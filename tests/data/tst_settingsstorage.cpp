@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_LINUX
@@ -131,6 +133,8 @@ private slots:
     void badCountsLoseNothing_data();
     void badCountsLoseNothing();
     void displaysShowNoMoreCurrenciesThanThereAre();
+    void listsUpToTheirLimitLoadWhole_data();
+    void listsUpToTheirLimitLoadWhole();
     void folderOfAnEarlierVersionSurvivesASave();
     void speltNameNeverTakesAListedDisplaysFile();
     void longDisplayNamesSave_data();
@@ -694,9 +698,15 @@ void TestSettingsStorage::fullDiskLeavesEveryFileAsItWas()
 #ifdef Q_OS_LINUX
     const QString disk = folder->filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(disk));
-    if (geteuid() != 0 ||
-        ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
-        QSKIP("Mounting a small file system needs root");
+    // Only a small file system of its own fills up without harm to the
+    // machine; mounting one needs root and a system that allows it (CI runs
+    // the suites as root), so elsewhere the test says why it checked nothing.
+    if (geteuid() != 0)
+        QSKIP("Not run as root: a full disk is made by mounting a small tmpfs, which needs root");
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP(qPrintable(QStringLiteral("Mounting a small tmpfs was refused (%1): no full disk "
+                                        "to write to")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
     mounted = disk;
     QVERIFY(QDir::setCurrent(disk));
     writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=OLD\nsize=1\n");
@@ -929,6 +939,63 @@ void TestSettingsStorage::displaysShowNoMoreCurrenciesThanThereAre()
 }
 
 // Files named by an earlier version: the display's name as it stands.
+void TestSettingsStorage::listsUpToTheirLimitLoadWhole_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("displaysStored");
+    QTest::addColumn<int>("onTheBoard");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<int>("displaysLoaded");
+    QTest::addColumn<int>("boardLoaded");
+    // What the one message names; none when nothing was cut.
+    QTest::addColumn<QString>("problem");
+
+    // The README's limits: 256 currencies, 64 boards, and on a board as many
+    // currencies as the list has.
+    QTest::newRow("every list at its limit") << 256 << 64 << 256 << 256 << 64 << 256 << "";
+    QTest::newRow("257 currencies") << 257 << 1 << 1 << 256 << 1 << 1 << "at most 256";
+    QTest::newRow("65 boards") << 3 << 65 << 1 << 3 << 64 << 1 << "at most 64";
+    QTest::newRow("a board with one currency more than the list")
+        << 3 << 1 << 4 << 3 << 1 << 3 << "currency list holds (3)";
+}
+
+void TestSettingsStorage::listsUpToTheirLimitLoadWhole()
+{
+    QFETCH(int, stored);
+    QFETCH(int, displaysStored);
+    QFETCH(int, onTheBoard);
+    QFETCH(int, loaded);
+    QFETCH(int, displaysLoaded);
+    QFETCH(int, boardLoaded);
+    QFETCH(QString, problem);
+
+    QByteArray mainIni("[names]\n");
+    for (int row = 1; row <= stored; ++row)
+        mainIni += QByteArray::number(row) + "\\name=C" + QByteArray::number(row) + '\n';
+    mainIni += "size=" + QByteArray::number(stored) + "\n[Devices]\n";
+    for (int row = 1; row <= displaysStored; ++row)
+        mainIni += QByteArray::number(row) + "\\name=D" + QByteArray::number(row) + '\n';
+    mainIni += "size=" + QByteArray::number(displaysStored) + '\n';
+    writeText(QStringLiteral("main.ini"), mainIni);
+    QByteArray board("[currencies]\n");
+    for (int row = 1; row <= onTheBoard; ++row)
+        board += QByteArray::number(row) + "\\id=" + QByteArray::number((row - 1) % stored) + '\n';
+    board += "size=" + QByteArray::number(onTheBoard) + '\n';
+    writeText(QStringLiteral("devices/D1.ini"), board);
+
+    const SettingsStorage storage;
+    QCOMPARE(storage.currencyModel->rowCount(), loaded);
+    QCOMPARE(storage.deviceModel->rowCount(), displaysLoaded);
+    QCOMPARE(storage.deviceModel->currencies(0)->rowCount(), boardLoaded);
+    const QStringList problems = storage.loadProblems();
+    if (problem.isEmpty()) {
+        QCOMPARE(problems, QStringList());
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+    }
+}
+
 void TestSettingsStorage::folderOfAnEarlierVersionSurvivesASave()
 {
     QStringList names{"Kasse~1", " Lobby ", ".hidden", "trailing.", "~414243", "a\\b", "x\ny"};

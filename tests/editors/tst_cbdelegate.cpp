@@ -40,6 +40,28 @@ public:
 
 RecordingStyle *recordingStyle = nullptr;
 
+// A stored currency index and the name shown for it, with the list USD, EUR,
+// GBP, CHF.
+struct NameCase
+{
+    const char *row;
+    QVariant currencyIndex;
+    const char *name;
+};
+
+const NameCase NameCases[] = {
+    {"index 2 is the third row", QVariant(2), "GBP"},
+    {"index 0 is the first row", QVariant(0), "USD"},
+    {"index 3 is the last row", QVariant(3), "CHF"},
+    {"unsigned index as a display file holds it", QVariant(1u), "EUR"},
+    {"index as text from a file", QVariant(QStringLiteral("2")), "GBP"},
+    {"index one past the end", QVariant(4), ""},
+    {"index far beyond the list", QVariant(250), ""},
+    {"negative index", QVariant(-1), ""},
+    {"no index at all", QVariant(), ""},
+    {"text that is no number", QVariant(QStringLiteral("GBP")), ""},
+};
+
 // A display's currency list: currency index and digit positions per row.
 class DisplayCurrencies
 {
@@ -66,10 +88,9 @@ private slots:
     void init();
     void currencyNameFor_data();
     void currencyNameFor();
-    void paintDrawsTheName_data() { currencyNameFor_data(); }
+    void paintDrawsTheName_data();
     void paintDrawsTheName();
     void paintKeepsTheViewsState();
-    void paintWithoutListDrawsNoName();
     void editing_data();
     void editing();
     void editorListsEveryName();
@@ -96,16 +117,8 @@ void TestCbDelegate::currencyNameFor_data()
     QTest::addColumn<QVariant>("currencyIndex");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("index 2 is the third row") << QVariant(2) << "GBP";
-    QTest::newRow("index 0 is the first row") << QVariant(0) << "USD";
-    QTest::newRow("index 3 is the last row") << QVariant(3) << "CHF";
-    QTest::newRow("unsigned index as a display file holds it") << QVariant(1u) << "EUR";
-    QTest::newRow("index as text from a file") << QVariant(QStringLiteral("2")) << "GBP";
-    QTest::newRow("index one past the end") << QVariant(4) << "";
-    QTest::newRow("index far beyond the list") << QVariant(250) << "";
-    QTest::newRow("negative index") << QVariant(-1) << "";
-    QTest::newRow("no index at all") << QVariant() << "";
-    QTest::newRow("text that is no number") << QVariant(QStringLiteral("GBP")) << "";
+    for (const NameCase &row : NameCases)
+        QTest::newRow(row.row) << row.currencyIndex << QString::fromLatin1(row.name);
 }
 
 void TestCbDelegate::currencyNameFor()
@@ -116,13 +129,26 @@ void TestCbDelegate::currencyNameFor()
     QCOMPARE(::currencyNameFor(&currencies, currencyIndex), name);
 }
 
+void TestCbDelegate::paintDrawsTheName_data()
+{
+    QTest::addColumn<QVariant>("currencyIndex");
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<QString>("name");
+
+    for (const NameCase &row : NameCases)
+        QTest::newRow(row.row) << row.currencyIndex << true << QString::fromLatin1(row.name);
+    QTest::newRow("no currency list: no name") << QVariant(2) << false << "";
+}
+
 void TestCbDelegate::paintDrawsTheName()
 {
     QFETCH(QVariant, currencyIndex);
+    QFETCH(bool, withList);
     QFETCH(QString, name);
     DisplayCurrencies display(currencyIndex);
     cbDelegate delegate;
-    delegate.setCurrencies(&currencies);
+    if (withList)
+        delegate.setCurrencies(&currencies);
     QImage canvas(120, 24, QImage::Format_ARGB32);
     QPainter painter(&canvas);
     QStyleOptionViewItem option;
@@ -153,21 +179,6 @@ void TestCbDelegate::paintKeepsTheViewsState()
         [](const RecordingStyle::Drawn &drawn) { return drawn.text == QLatin1String("EUR"); });
     QVERIFY(nameCell != recordingStyle->drawn.cend());
     QVERIFY(nameCell->state.testFlag(QStyle::State_Selected));
-}
-
-void TestCbDelegate::paintWithoutListDrawsNoName()
-{
-    DisplayCurrencies display(2);
-    cbDelegate delegate;
-    QImage canvas(120, 24, QImage::Format_ARGB32);
-    QPainter painter(&canvas);
-    QStyleOptionViewItem option;
-    option.rect = canvas.rect();
-
-    delegate.paint(&painter, option, display.currencyCell());
-
-    QCOMPARE(recordingStyle->drawn.size(), 1);
-    QCOMPARE(recordingStyle->drawn.first().text, QString());
 }
 
 void TestCbDelegate::editing_data()

@@ -110,9 +110,8 @@ class TestCurrencyNamesDialog : public QObject
 private slots:
     void formAsGiven();
     void addOpensTheNewNameForEditing();
+    void removeTakesTheCurrentName_data();
     void removeTakesTheCurrentName();
-    void removeWithoutCurrentItemDoesNothing();
-    void removingTheLastNameLeavesNone();
     void renameInPlace();
     void dragReorders_data();
     void dragReorders();
@@ -176,38 +175,35 @@ void TestCurrencyNamesDialog::addOpensTheNewNameForEditing()
     QTRY_COMPARE(names.nameAt(7), QStringLiteral("CZK"));
 }
 
+void TestCurrencyNamesDialog::removeTakesTheCurrentName_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("third of seven")
+        << SevenNames << 2 << QStringList{"USD", "EUR", "CHF", "JPY", "PLN", "SEK"};
+    QTest::newRow("no current name: nothing") << SevenNames << -1 << SevenNames;
+    QTest::newRow("the only name: none left") << QStringList{"USD"} << 0 << QStringList();
+}
+
 void TestCurrencyNamesDialog::removeTakesTheCurrentName()
 {
-    CurrencyNamesValues names;
-    fill(names, SevenNames);
-    OpenDialog open(&names);
-    open.view->setCurrentIndex(names.index(2, Col::ColName));
-    open.click("pbRemove");
-    QCOMPARE(namesOf(names), (QStringList{"USD", "EUR", "CHF", "JPY", "PLN", "SEK"}));
-    QCOMPARE(open.total(), QStringLiteral("Total: 6"));
-}
+    QFETCH(QStringList, before);
+    QFETCH(int, current);
+    QFETCH(QStringList, after);
 
-void TestCurrencyNamesDialog::removeWithoutCurrentItemDoesNothing()
-{
     CurrencyNamesValues names;
-    fill(names, SevenNames);
+    fill(names, before);
     OpenDialog open(&names);
-    open.view->selectionModel()->clearCurrentIndex();
+    if (current < 0)
+        open.view->selectionModel()->clearCurrentIndex();
+    else
+        open.view->setCurrentIndex(names.index(current, Col::ColName));
     open.click("pbRemove");
-    QCOMPARE(namesOf(names), SevenNames);
-    QCOMPARE(open.total(), QStringLiteral("Total: 7"));
+    QCOMPARE(namesOf(names), after);
+    QCOMPARE(open.total(), QStringLiteral("Total: %1").arg(after.size()));
     QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestCurrencyNamesDialog::removingTheLastNameLeavesNone()
-{
-    CurrencyNamesValues names;
-    fill(names, {"USD"});
-    OpenDialog open(&names);
-    open.view->setCurrentIndex(names.index(0, Col::ColName));
-    open.click("pbRemove");
-    QCOMPARE(names.rowCount(), 0);
-    QCOMPARE(open.total(), QStringLiteral("Total: 0"));
 }
 
 void TestCurrencyNamesDialog::renameInPlace()

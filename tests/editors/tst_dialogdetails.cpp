@@ -117,9 +117,8 @@ private slots:
     void okChecksTheLengths();
     void addAppendsTheNextCurrency();
     void addBeyondTheListIsRefused();
+    void removeTakesTheCurrentRow_data();
     void removeTakesTheCurrentRow();
-    void removeWithoutCurrentRowDoesNothing();
-    void removingTheOnlyCurrencyLeavesZero();
     void cancelKeepsTheNewName();
     void swapIsWrittenWhenTheFocusMovesOn();
     void currencyChosenInTheTableIsStored();
@@ -250,39 +249,42 @@ void TestDialogDetails::addBeyondTheListIsRefused()
     QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("64"));
 }
 
-void TestDialogDetails::removeTakesTheCurrentRow()
+void TestDialogDetails::removeTakesTheCurrentRow_data()
 {
-    Fixture fixture(DeviceType::Static, 0, {{0, 5}, {1, 4}, {2, 3}});
-    OpenDialog open(fixture);
-    auto *table = open.child<QTableView>("tableView");
-    table->setCurrentIndex(fixture.list().index(1, 1));
-    QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
-    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {2, 3}}));
-    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("16"));
-}
+    QTest::addColumn<Entries>("before");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<Entries>("after");
+    // Twice the digit positions of what is left.
+    QTest::addColumn<QString>("total");
 
-void TestDialogDetails::removeWithoutCurrentRowDoesNothing()
-{
-    Fixture fixture;
-    OpenDialog open(fixture);
-    auto *table = open.child<QTableView>("tableView");
+    QTest::newRow("middle of three")
+        << Entries{{0, 5}, {1, 4}, {2, 3}} << 1 << Entries{{0, 5}, {2, 3}} << "16";
     // A view that takes the focus makes its first cell current; the operator
     // can still end up with none, for example after the current row went.
-    table->selectionModel()->clearCurrentIndex();
-    QVERIFY(!table->currentIndex().isValid());
-    QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
-    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}}));
-    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("18"));
+    QTest::newRow("no current row: nothing")
+        << Entries{{0, 5}, {1, 4}} << -1 << Entries{{0, 5}, {1, 4}} << "18";
+    QTest::newRow("the only currency: none left") << Entries{{3, 5}} << 0 << Entries() << "0";
 }
 
-void TestDialogDetails::removingTheOnlyCurrencyLeavesZero()
+void TestDialogDetails::removeTakesTheCurrentRow()
 {
-    Fixture fixture(DeviceType::Static, 0, {{3, 5}});
+    QFETCH(Entries, before);
+    QFETCH(int, current);
+    QFETCH(Entries, after);
+    QFETCH(QString, total);
+
+    Fixture fixture(DeviceType::Static, 0, before);
     OpenDialog open(fixture);
-    open.child<QTableView>("tableView")->setCurrentIndex(fixture.list().index(0, 0));
+    auto *table = open.child<QTableView>("tableView");
+    if (current < 0) {
+        table->selectionModel()->clearCurrentIndex();
+        QVERIFY(!table->currentIndex().isValid());
+    } else {
+        table->setCurrentIndex(fixture.list().index(current, 1));
+    }
     QTest::mouseClick(open.child<QPushButton>("pbRemove"), Qt::LeftButton);
-    QCOMPARE(fixture.list().rowCount(), 0);
-    QCOMPARE(open.child<QLabel>("lbTotal")->text(), QStringLiteral("0"));
+    QCOMPARE(entries(fixture.list()), after);
+    QCOMPARE(open.child<QLabel>("lbTotal")->text(), total);
 }
 
 void TestDialogDetails::cancelKeepsTheNewName()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -92,6 +93,14 @@ void TestCredentialsFile::refuses_data()
     QTest::newRow("no user") << QByteArray(":" + Secret.toUtf8()) << 0600 << "one line";
     QTest::newRow("two lines") << QByteArray(good + "\nother:pw\n") << 0600 << "one line";
     QTest::newRow("empty") << QByteArray() << 0600 << "one line";
+    // An editor that saves as UTF-16 puts a NUL beside every character; the
+    // login would then go out with them and be refused without saying why.
+    QTest::newRow("saved as UTF-16")
+        << QByteArray(QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)
+                          .encode(u"branch7:pw"))
+        << 0600 << "one line";
+    QTest::newRow("NUL inside the password")
+        << QByteArray("branch7:p\0w", 11) << 0600 << "one line";
 }
 
 void TestCredentialsFile::refuses()

@@ -217,6 +217,17 @@ void TestOfficeEndToEnd::ratesReachTheBoardsAndStatusComesBack()
     const QByteArray expected = panelFrames(rates);
     QVERIFY(!expected.isEmpty());
     QVERIFY(expected != panelFrames({}));
+    // The same frames written out byte by byte (EUR keeps 44,90 and 45,60), so
+    // that a fault in the code the panel and the branch share cannot pass on
+    // both sides: a static board at 1, a dynamic one at 3 and one at 5 taking
+    // plain frames, twice (maxTries=2).
+    const QByteArray fixed =
+        QByteArray::fromHex("AA011503 0A031905 04100705 04140900 04150600 3768"
+                            "AA032303 0A0A031905 0A04100705 0A04140900 0A04150600 "
+                            "0A0A051102 0A0A051209 74FB") +
+        QByteArray::fromHex("AA051A14 0A0A031905 0A04100705 0A0A051102 0A0A051209 0A0A0A0A")
+            .repeated(2);
+    QCOMPARE(expected.toHex(' '), fixed.toHex(' '));
 
     Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());

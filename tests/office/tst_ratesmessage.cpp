@@ -22,6 +22,8 @@ private slots:
     void refuses();
     void refusesAnOversizedMessageEvenWhenItIsValid();
     void takesAMessageOfExactlyTheLimit();
+    void documentedLimits_data();
+    void documentedLimits();
     void leavesTheMessageAloneOnFailure();
     void readsBackWhatItWrites_data();
     void readsBackWhatItWrites();
@@ -146,6 +148,46 @@ void TestRatesMessage::takesAMessageOfExactlyTheLimit()
     RatesMessage message;
     QString problem;
     QVERIFY2(RatesMessage::parse(payload, message, problem), qPrintable(problem));
+}
+
+void TestRatesMessage::documentedLimits_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<qint64>("version");
+    QTest::addColumn<QString>("problemPart");
+
+    // The numbers the README gives the head office's developers.
+    const auto padded = [](qsizetype size) {
+        QByteArray payload = withRates("[]");
+        return payload + QByteArray(size - payload.size(), ' ');
+    };
+    const auto versioned = [](const char *version) {
+        return QByteArray(R"({"version": )") + version +
+               R"(, "time": "2026-12-15T09:00:00Z", "rates": []})";
+    };
+    QTest::newRow("64 KiB") << padded(65536) << true << qint64(7) << "";
+    QTest::newRow("a byte over 64 KiB") << padded(65537) << false << qint64(0) << "65536";
+    QTest::newRow("version 2^53-1")
+        << versioned("9007199254740991") << true << qint64(9007199254740991) << "";
+    QTest::newRow("version 2^53") << versioned("9007199254740992") << false << qint64(0)
+                                  << "from 0 to 9007199254740991";
+}
+
+void TestRatesMessage::documentedLimits()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, taken);
+    QFETCH(qint64, version);
+    QFETCH(QString, problemPart);
+
+    RatesMessage message;
+    QString problem;
+    QCOMPARE(RatesMessage::parse(payload, message, problem), taken);
+    if (taken)
+        QCOMPARE(message.version, version);
+    else
+        QVERIFY2(problem.contains(problemPart), qPrintable(problem));
 }
 
 void TestRatesMessage::leavesTheMessageAloneOnFailure()

@@ -66,6 +66,7 @@ private slots:
     void stopTakesEffectAfterThePass();
     void portThatFailsKeepsTheList();
     void shortStatusPieceFindsNoBoard();
+    void answerSplitAfterItsFifthByteKeepsItsDigits();
     void lostLineEndsTheWalk();
 
 private:
@@ -223,6 +224,32 @@ void TestBusScan::shortStatusPieceFindsNoBoard()
         found << device.name;
     QCOMPARE(found, QStringList("Display_4"));
     QVERIFY(bus.printed().contains("board 3 (static): status asked: day, 8 digits"));
+}
+
+void TestBusScan::answerSplitAfterItsFifthByteKeepsItsDigits()
+{
+    // Five bytes are not yet an answer: the digit count comes after them.
+    const auto peer = startPeer([](int, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (frame.address == 2)
+            step.replies = {{0, QByteArray::fromHex("E007000101")},
+                            {100, QByteArray::fromHex("0800")}};
+        else
+            step.replies.append({0, QByteArray::fromHex("000000000000")});
+        return step;
+    });
+    BusScan scan(sender, settings);
+    QVERIFY(scan.open());
+    scan.run([&scan](int address) {
+        if (address == 2)
+            scan.stop();
+    });
+    scan.close();
+
+    QCOMPARE(listRows(), QStringList(QStringLiteral("on Display_2 at 2 type 1 status 1 digits 8 "
+                                                    "port %1 currencies %2")
+                                         .arg(settings->port)
+                                         .arg(settings->currencyModel->rowCount())));
 }
 
 void TestBusScan::lostLineEndsTheWalk()

@@ -297,6 +297,23 @@ void TestDataSender::transactCollects_data()
     QTest::newRow("eight bytes at once") << QList<SimReply>{{0, eight}} << eight;
     QTest::newRow("eight bytes in two bursts of four")
         << QList<SimReply>{{0, eight.left(4)}, {100, eight.mid(4)}} << eight;
+    // More than five bytes end the collection once they hold a whole answer
+    // piece: five are not yet enough even when their piece is whole, six are.
+    QTest::newRow("five bytes in one burst, the rest later")
+        << QList<SimReply>{{0, eight.left(5)}, {100, eight.mid(5)}} << eight;
+    QTest::newRow("status answer split after its fifth byte")
+        << QList<SimReply>{{0, QByteArray::fromHex("E007000202")},
+                           {100, QByteArray::fromHex("0600")}}
+        << QByteArray::fromHex("E0070002020600");
+    QTest::newRow("five bytes of a whole piece wait for more")
+        << QList<SimReply>{{0, QByteArray::fromHex("E005000000")}, {100, QByteArray::fromHex("1122")}}
+        << QByteArray::fromHex("E0050000001122");
+    QTest::newRow("six bytes of a whole piece end it before the rest")
+        << QList<SimReply>{{0, Ack}, {400, QByteArray::fromHex("1122")}} << Ack;
+    // The tail of a longer piece would otherwise wait on the line and be
+    // taken for talk that nobody asked for.
+    QTest::newRow("six bytes of a longer piece wait for its end")
+        << QList<SimReply>{{0, eight.left(6)}, {300, eight.mid(6)}} << eight;
     QTest::newRow("junk before the answer")
         << QList<SimReply>{{0, QByteArray::fromHex("112233") + Ack}}
         << QByteArray::fromHex("112233") + Ack;

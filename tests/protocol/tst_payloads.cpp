@@ -165,7 +165,7 @@ void TestPayloads::clock_data()
 
     QTest::newRow("18030E090507 14 March 2024 09:05:07")
         << QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)) << QByteArray::fromHex("18030E090507");
-    QTest::newRow("631F0C173B3B last second of 2099")
+    QTest::newRow("630C1F173B3B last second of 2099")
         << QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)) << QByteArray::fromHex("630C1F173B3B");
     QTest::newRow("000101000000 turn of 2100")
         << QDateTime(QDate(2100, 1, 1), QTime(0, 0, 0)) << QByteArray::fromHex("000101000000");
