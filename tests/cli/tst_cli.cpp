@@ -330,7 +330,10 @@ void TestCli::writesRefusedWhileThePanelRuns()
           QStringList{"scan", "--save"}}) {
         const Run run = runCli(QStringList{"--config", config.path()} + arguments);
         QCOMPARE(run.exitCode, int(ExitCode::NotWritten));
-        QVERIFY2(run.err.contains(QLatin1String("the panel is running on")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(
+                QStringLiteral("is in use by rateboard, process %1 on ").arg(panel.processId())),
+            qPrintable(run.err));
         QCOMPARE(run.out, QString());
     }
     QCOMPARE(folderContents(config.path()), before);
