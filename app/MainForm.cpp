@@ -67,6 +67,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     });
 
     restoreSettings();
+    sentRates = guardedRates(*settings->currencyModel);
     setupRatesTable();
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
@@ -272,7 +273,10 @@ void MainForm::followHeadOffice()
     follower->setQuestion([this](const RatesMessage &message) { return askToApply(message); });
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
-    connect(follower, &BranchFollower::ratesApplied, this, [this] { officeLog = openLogWindow(); });
+    connect(follower, &BranchFollower::ratesApplied, this, [this] {
+        sentRates = guardedRates(*settings->currencyModel);
+        officeLog = openLogWindow();
+    });
     connect(follower, &BranchFollower::sent, this,
             [this](qint64, bool clean) { finishTransmission(officeLog, clean); });
     QString problem;
@@ -317,8 +321,36 @@ void MainForm::updateLineControls()
     ui->actionTurnOff->setEnabled(idle);
 }
 
+bool MainForm::confirmRateJumps()
+{
+    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
+    const QList<RateJump> jumps = rateJumps(sentRates, typed, settings->rateGuardPercent);
+    if (!jumps.isEmpty()) {
+        QStringList lines;
+        for (const RateJump &jump : jumps)
+            lines << (jump.sell ? tr("%1 sell: %2 -> %3") : tr("%1 buy: %2 -> %3"))
+                         .arg(jump.currency, jump.before, jump.after);
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("Check the rates"),
+            tr("These rates differ from the ones last sent by more than %1 %:\n\n%2\n\nSend "
+               "them anyway?")
+                .arg(settings->rateGuardPercent)
+                .arg(lines.join(u'\n')),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            LogModel::instance()->addItem(LogKind::Info,
+                                          tr("Nothing was sent: the rates are kept for a check."));
+            return false;
+        }
+    }
+    sentRates = typed;
+    return true;
+}
+
 void MainForm::sendData()
 {
+    if (!confirmRateJumps())
+        return;
     if (!beginOperation("Send"))
         return;
     QPointer<Log> log = openLogWindow();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/RateGuard.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -61,6 +64,9 @@ private:
     void endOperation();
     void followHeadOffice();
     bool askToApply(const RatesMessage &message);
+    // Asks before a Send that would move a rate further than the guard of
+    // "main.ini" allows; false when the operator keeps the rates back.
+    bool confirmRateJumps();
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
@@ -72,4 +78,8 @@ private:
     BranchFollower *follower = nullptr;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
+    // The rates the boards were last given, by a Send or the head office, or
+    // as the panel found them stored when it started: what a Send is checked
+    // against. The table itself is typed into directly, so it cannot tell.
+    QList<GuardedRate> sentRates;
 };

@@ -3,7 +3,7 @@
 #include "app/WorkingFolder.h"
 #include "data/ConfigLock.h"
 #include "log/Journal.h"
-#include "log/LoggingCategories.h"
+#include "log/LogModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,12 +14,14 @@
 
 namespace {
 
-// Long enough for a script's write of the folder to finish.
+// Long enough for a script's write of the folder to finish; a panel or a
+// follower holds the lock for as long as it runs and is not waited out.
 constexpr int ConfigLockWaitMs = 5000;
 
 // Exit codes of a start that never shows the window.
 constexpr int BadUsageExit = 2;
 constexpr int NoFolderExit = 1;
+constexpr int FolderInUseExit = 3;
 
 // The arguments as the command line gave them, before the window system
 // takes out options of its own.
@@ -87,14 +89,34 @@ int main(int argc, char *argv[])
         return NoFolderExit;
     }
 
-    // Scripts that write the configuration keep off the folder while the panel
-    // runs, since the panel writes its rates back when it closes.
+    // The panel writes its rates back when it closes: run beside another
+    // writer, one of the two would silently undo what the other stored.
     ConfigLock configLock(QDir::currentPath());
-    if (!configLock.tryLock(ConfigLockWaitMs))
-        qCWarning(lcApp) << "working folder lock not taken; held by" << configLock.holder();
+    if (!configLock.tryLock(0) && configLock.error() == QLockFile::LockFailedError) {
+        QTextStream(stderr) << "rateboard: " << configLock.refusal() << '\n'
+                            << "rateboard: "
+                            << QCoreApplication::translate("WorkingFolder",
+                                                           "waiting up to %1 s for it to end")
+                                   .arg(ConfigLockWaitMs / 1000)
+                            << Qt::endl;
+        configLock.tryLock(ConfigLockWaitMs);
+    }
+    if (!configLock.isLocked()) {
+        const QString problem =
+            QCoreApplication::translate("WorkingFolder",
+                                        "The panel cannot work on this folder: %1. Close that "
+                                        "program first, then start the panel again.")
+                .arg(configLock.refusal());
+        QTextStream(stderr) << "rateboard: " << problem << Qt::endl;
+        QMessageBox::critical(nullptr, QCoreApplication::translate("WorkingFolder", "Error"),
+                              problem, QMessageBox::Ok);
+        return FolderInUseExit;
+    }
 
     // Before the window: its first log entry belongs in the journal too.
     Journal::instance();
+    if (!configLock.takenOver().isEmpty())
+        LogModel::instance()->addItem(LogKind::Info, configLock.takenOver());
     MainForm window;
     window.show();
     return app.exec();

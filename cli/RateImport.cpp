@@ -34,22 +34,37 @@ bool splitFields(const QString &line, QChar separator, QStringList &fields)
                 closedQuote = true;
             }
         } else if (c == separator) {
-            fields.append(field.trimmed());
+            // What stands between quotes is taken as it is, blanks included.
+            fields.append(closedQuote ? field : field.trimmed());
             field.clear();
             closedQuote = false;
         } else if (c == Quote && field.trimmed().isEmpty() && !closedQuote) {
             quoted = true;
             field.clear();
-        } else if (closedQuote && !c.isSpace()) {
-            return false;
+        } else if (closedQuote) {
+            if (!c.isSpace())
+                return false;
         } else {
             field.append(c);
         }
     }
     if (quoted)
         return false;
-    fields.append(field.trimmed());
+    fields.append(closedQuote ? field : field.trimmed());
     return true;
+}
+
+// A semicolon in a quoted name says nothing of how the line is separated.
+bool separatedBySemicolons(const QString &line)
+{
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == Quote)
+            quoted = !quoted;
+        else if (c == u';' && !quoted)
+            return true;
+    }
+    return false;
 }
 
 bool isHeader(const QStringList &fields)
@@ -111,7 +126,7 @@ RateImport readRateImport(const QString &text, const QStringList &names)
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const QChar separator = line.contains(u';') ? u';' : u',';
+        const QChar separator = separatedBySemicolons(line) ? u';' : u',';
         QStringList fields;
         if (!splitFields(line, separator, fields))
             return failure(lineNumber, reason("a quote is not closed where the field ends"));
@@ -122,7 +137,8 @@ RateImport readRateImport(const QString &text, const QStringList &names)
                 lineNumber,
                 reason("%1 fields instead of three (currency, buy, sell)").arg(fields.size()));
         ImportedRate rate;
-        const QString problem = checkRate(fields.at(0), fields.at(1), fields.at(2), names, rate);
+        const QString problem =
+            checkRate(fields.at(0), fields.at(1).trimmed(), fields.at(2).trimmed(), names, rate);
         if (!problem.isEmpty())
             return failure(lineNumber, problem);
         // Two lines for one currency leave it unclear which one the head
@@ -153,7 +169,8 @@ QString rateCsvLine(const QString &name, const QString &buy, const QString &sell
 {
     QStringList fields;
     for (QString field : {name, buy, sell}) {
-        if (field.contains(u',') || field.contains(u';') || field.contains(Quote))
+        if (field.contains(u',') || field.contains(u';') || field.contains(Quote) ||
+            field != field.trimmed())
             field = Quote + field.replace(Quote, QStringLiteral("\"\"")) + Quote;
         fields.append(field);
     }

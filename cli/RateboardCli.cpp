@@ -176,14 +176,13 @@ int RateboardCli::run(const QStringList &arguments)
                                  .arg(QDir::currentPath()));
                 return ExitCode::NotWritten;
             }
-            const QString holder = lock->holder();
-            cli.complain(tr("the panel is running on %1%2; nothing was written. Close it first: "
-                            "it writes its own rates back when it closes.")
-                             .arg(QDir::currentPath(), holder.isEmpty()
-                                                           ? QString()
-                                                           : QStringLiteral(" (%1)").arg(holder)));
+            cli.complain(tr("%1; nothing was written. A panel writes its own rates back when it "
+                            "closes: close it first.")
+                             .arg(lock->refusal()));
             return ExitCode::NotWritten;
         }
+        if (!lock->takenOver().isEmpty())
+            cli.complain(lock->takenOver());
     }
 
     cli.settings = SettingsStorage::instance();

@@ -8,11 +8,6 @@ constexpr int DigitLimit = 5;
 constexpr QChar DecimalComma = u',';
 constexpr QChar FullStop = u'.';
 
-bool hasSeparator(const QString &text)
-{
-    return text.contains(DecimalComma) || text.contains(FullStop);
-}
-
 bool isDigitKey(int key)
 {
     return key >= Qt::Key_0 && key <= Qt::Key_9;
@@ -64,23 +59,7 @@ QString reason(const char *text)
     return QCoreApplication::translate("RateRules", text);
 }
 
-QString droppedCharacterReason(int key, const QString &typed)
-{
-    if (isDigitKey(key))
-        return reason("more than five digits");
-    if (typed.isEmpty())
-        return reason("a decimal separator cannot come first");
-    if (hasSeparator(typed))
-        return reason("more than one decimal separator");
-    return reason("a decimal separator cannot follow the fifth digit");
-}
-
 } // namespace
-
-int rateLengthLimit(const QString &text)
-{
-    return hasSeparator(text) ? DigitLimit + 1 : DigitLimit;
-}
 
 RateKeyVerdict rateKeyVerdict(int key, Qt::KeyboardModifiers modifiers, const QString &untouched,
                               int insertAt)
@@ -89,31 +68,42 @@ RateKeyVerdict rateKeyVerdict(int key, Qt::KeyboardModifiers modifiers, const QS
         return RateKeyVerdict::Pass;
     if (!isPlainCharacter(modifiers))
         return RateKeyVerdict::Drop;
-    if (isDigitKey(key))
-        return untouched.size() < rateLengthLimit(untouched) ? RateKeyVerdict::Pass
-                                                             : RateKeyVerdict::Drop;
-    if (isSeparatorKey(key)) {
-        // A comma in front or after the fifth digit would leave no room for a
-        // whole or a decimal part.
-        const bool fits = !untouched.isEmpty() && !hasSeparator(untouched) && insertAt != 0 &&
-                          insertAt != DigitLimit;
-        return fits ? RateKeyVerdict::PassThenUseComma : RateKeyVerdict::Drop;
-    }
-    return RateKeyVerdict::Drop;
+    if (!isDigitKey(key) && !isSeparatorKey(key))
+        return RateKeyVerdict::Drop;
+    // Judged by the text the key would leave, with the rule a rate read from
+    // a file or an office message is held to: a digit typed in front of the
+    // comma of "1434," would leave it after the fifth digit.
+    QString result = untouched;
+    const QChar character = isDigitKey(key) ? QChar(u'0' + (key - Qt::Key_0)) : DecimalComma;
+    result.insert(qBound(0, insertAt, int(result.size())), character);
+    if (!rateTextProblem(result).isEmpty())
+        return RateKeyVerdict::Drop;
+    return isDigitKey(key) ? RateKeyVerdict::Pass : RateKeyVerdict::PassThenUseComma;
 }
 
 QString rateTextProblem(const QString &text)
 {
-    // Replaying the text key by key keeps one set of rules for the field and
-    // for rates that arrive without a keyboard.
-    QString typed;
+    // Read from left to right as the operator would type it: the first
+    // character that the field would not take is the one named.
+    int digits = 0;
+    bool separated = false;
     for (const QChar character : text) {
         const int key = keyOfCharacter(character);
         if (key == 0)
             return reason("\"%1\" is not a digit or a decimal separator").arg(character);
-        if (rateKeyVerdict(key, Qt::NoModifier, typed, int(typed.size())) == RateKeyVerdict::Drop)
-            return droppedCharacterReason(key, typed);
-        typed.append(character);
+        if (isDigitKey(key)) {
+            if (digits == DigitLimit)
+                return reason("more than five digits");
+            ++digits;
+            continue;
+        }
+        if (digits == 0)
+            return reason("a decimal separator cannot come first");
+        if (separated)
+            return reason("more than one decimal separator");
+        if (digits == DigitLimit)
+            return reason("a decimal separator cannot follow the fifth digit");
+        separated = true;
     }
     return QString();
 }

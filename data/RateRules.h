@@ -11,16 +11,15 @@ enum class RateKeyVerdict
     PassThenUseComma // handled, then every full stop in the text becomes a comma
 };
 
-// The longest rate text: five digits, plus the decimal comma when there is one.
-// A full stop counts as a separator too, since a rate stored by hand may carry
-// one until the field turns it into a comma.
-int rateLengthLimit(const QString &text);
-
 // Decides a key press of a rate field from the text the typed character would
 // land in: `untouched` is the text with any selection already taken out and
-// `insertAt` the position the character would take. Judging the result rather
-// than the text before the press keeps a selection from smuggling in a sixth
-// digit (a selected comma replaced by a digit) or a leading comma.
+// `insertAt` the position the character would take. A character passes only
+// when the text it leaves is one rateTextProblem() accepts, so that the field,
+// an import and an office message hold a rate to one rule. Judging the result
+// rather than the text before the press keeps a selection from smuggling in a
+// sixth digit (a selected comma replaced by a digit) or a leading comma. A
+// full stop counts as a separator too, since a rate stored by hand may carry
+// one until the field turns it into a comma.
 RateKeyVerdict rateKeyVerdict(int key, Qt::KeyboardModifiers modifiers, const QString &untouched,
                               int insertAt);
 

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cmath>
+
 namespace {
 
 const QString MainFileName = QStringLiteral("main.ini");
@@ -151,6 +153,18 @@ void SettingsStorage::loadStaticSettings()
     maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
     transControl = file.value(QStringLiteral("transControl"), false).toBool();
     file.endGroup();
+    const QVariant guard =
+        file.value(QStringLiteral("RateGuard/maxChangePercent"), DefaultRateGuardPercent);
+    bool number = false;
+    rateGuardPercent = guard.toDouble(&number);
+    // Set by hand; a typo must not switch the guard off unnoticed.
+    if (!number || !std::isfinite(rateGuardPercent) || rateGuardPercent < 0) {
+        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is not a "
+                       "share in percent (\"%2\"); %3 % is used.")
+                        .arg(MainFileName, guard.toString())
+                        .arg(DefaultRateGuardPercent);
+        rateGuardPercent = DefaultRateGuardPercent;
+    }
 }
 
 void SettingsStorage::loadCurrencies(QSettings &file)
@@ -319,6 +333,7 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
     file.setValue(QStringLiteral("maxTries"), int(maxTries));
     file.setValue(QStringLiteral("transControl"), transControl);
     file.endGroup();
+    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
     file.beginWriteArray(QStringLiteral("values"));
     const QStringList rates = currencyModel->values();
     for (int element = 0; element < rates.size(); ++element) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/PortEntry.h"
+#include "data/RateGuard.h"
 
 #include <QList>
 #include <QObject>
@@ -75,6 +76,9 @@ public:
     bool transControl = false;
     quint8 dayBrightness = 100;
     quint8 nightBrightness = 15;
+    // How far a rate may move from the stored one before it has to be
+    // confirmed, in percent; 0 turns the check off. Set by hand in the file.
+    double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
 
 private:

@@ -100,16 +100,32 @@ bool Journal::write(const QString &path, const QByteArray &line, QString &reason
     }
     // Opened for every line: the day's file changes at midnight, and a line
     // is on disk as soon as it is written, even if the power goes next.
+    // Unbuffered, so that a write that runs out of room is seen here, where
+    // the part that did fit can still be taken back.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
+                   QIODevice::Unbuffered)) {
         reason = file.errorString();
         return false;
     }
-    if (file.write(line) != line.size() || !file.flush()) {
-        reason = file.errorString();
-        return false;
+    const qint64 before = file.size();
+    qint64 written = file.write(line);
+    if (written > 0 && written < line.size()) {
+        // A write cut short by a full disk reports no error of its own;
+        // writing the rest meets the system's reason, or ends the line if
+        // room has come free meanwhile.
+        const qint64 rest = file.write(line.mid(written));
+        if (rest > 0)
+            written += rest;
     }
-    return true;
+    if (written == line.size())
+        return true;
+    reason = file.errorString();
+    // A fragment left behind would merge with the next entry into one line
+    // that no grep for an entry finds; an entry is written whole or not at all.
+    if (file.size() != before && !file.resize(before))
+        qCWarning(lcLog).noquote() << "journal fragment not removed:" << path << file.errorString();
+    return false;
 }
 
 void Journal::reportFailure(const QString &path, const QString &reason)

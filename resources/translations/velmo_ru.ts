@@ -49,6 +49,37 @@
     </message>
 </context>
 <context>
+    <name>ConfigLock</name>
+    <message>
+        <source>the lock of %1 (process %2), which no longer runs, was taken over</source>
+        <translation>блокировка программы %1 (процесс %2), которая больше не работает, перехвачена</translation>
+    </message>
+    <message>
+        <source>an empty lock file, made at %1 by a program that stopped before writing its name, was taken over</source>
+        <translation>пустой файл блокировки, созданный в %1 программой, остановленной до записи своего имени, перехвачен</translation>
+    </message>
+    <message>
+        <source>%1, process %2 on %3, since %4</source>
+        <translation>%1, процесс %2 на %3, с %4</translation>
+    </message>
+    <message>
+        <source>the lock file %1 cannot be made</source>
+        <translation>не удаётся создать файл блокировки %1</translation>
+    </message>
+    <message>
+        <source>the lock file %1 has no owner any more but cannot be removed (%2); remove it by hand</source>
+        <translation>у файла блокировки %1 больше нет владельца, но его не удаётся удалить (%2); удалите его вручную</translation>
+    </message>
+    <message>
+        <source>the folder %1 is in use by a program that is just taking its lock</source>
+        <translation>каталог %1 занят программой, которая как раз берёт его блокировку</translation>
+    </message>
+    <message>
+        <source>the folder %1 is in use by %2</source>
+        <translation>каталог %1 занят: %2</translation>
+    </message>
+</context>
+<context>
     <name>CredentialsFile</name>
     <message>
         <source>The credentials file &quot;%1&quot; cannot be read: %2.</source>
@@ -554,6 +585,34 @@ Send them to the boards now?</source>
         <source>Head office rates</source>
         <translation>Курсы головного офиса</translation>
     </message>
+    <message>
+        <source>%1 sell: %2 -&gt; %3</source>
+        <translation>%1 продажа: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>%1 buy: %2 -&gt; %3</source>
+        <translation>%1 покупка: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>Check the rates</source>
+        <translation>Проверьте курсы</translation>
+    </message>
+    <message>
+        <source>These rates differ from the ones last sent by more than %1 %:
+
+%2
+
+Send them anyway?</source>
+        <translation>Эти курсы отличаются от последних отправленных более чем на %1 %:
+
+%2
+
+Всё равно отправить?</translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the rates are kept for a check.</source>
+        <translation>Ничего не отправлено: курсы оставлены для проверки.</translation>
+    </message>
 </context>
 <context>
     <name>MqttClient</name>
@@ -697,10 +756,6 @@ Send them to the boards now?</source>
     <message>
         <source>cannot make the lock file in %1; nothing was written</source>
         <translation>не удаётся создать файл блокировки в %1; ничего не записано</translation>
-    </message>
-    <message>
-        <source>the panel is running on %1%2; nothing was written. Close it first: it writes its own rates back when it closes.</source>
-        <translation>панель работает с каталогом %1%2; ничего не записано. Сначала закройте её: при закрытии она записывает свои курсы обратно.</translation>
     </message>
     <message>
         <source>wrong arguments for %1</source>
@@ -935,6 +990,10 @@ offices завершается с кодом 1, если филиал не пр�
         <source>Stopped following the head office.</source>
         <translation>Отслеживание курсов головного офиса остановлено.</translation>
     </message>
+    <message>
+        <source>%1; nothing was written. A panel writes its own rates back when it closes: close it first.</source>
+        <translation>%1; ничего не записано. Панель при закрытии записывает свои курсы обратно: сначала закройте её.</translation>
+    </message>
 </context>
 <context>
     <name>RatesMessage</name>
@@ -1056,6 +1115,10 @@ Continue?</source>
             <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
         </translation>
     </message>
+    <message>
+        <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is not a share in percent (&quot;%2&quot;); %3 % is used.</source>
+        <translation>&quot;maxChangePercent&quot; группы &quot;RateGuard&quot; в &quot;%1&quot; не является долей в процентах (&quot;%2&quot;); используется %3 %.</translation>
+    </message>
 </context>
 <context>
     <name>StatusMessage</name>
@@ -1120,6 +1183,14 @@ devices/) and the journal in one folder:
     <message>
         <source>Error</source>
         <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>waiting up to %1 s for it to end</source>
+        <translation>ожидание её завершения до %1 с</translation>
+    </message>
+    <message>
+        <source>The panel cannot work on this folder: %1. Close that program first, then start the panel again.</source>
+        <translation>Панель не может работать с этим каталогом: %1. Сначала закройте ту программу, затем снова запустите панель.</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,8 @@ private slots:
     void logWindowStaysUsableDuringASend();
     void cutRateIsWarnedSentAndKeepsTheLogWindowOpen();
     void unwritableJournalDoesNotStopASend();
+    void sendAsksOnceBeforeRatesThatJump_data();
+    void sendAsksOnceBeforeRatesThatJump();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -393,6 +395,10 @@ void TestMainFormOnBus::cutRateIsWarnedSentAndKeepsTheLogWindowOpen()
     const auto buy = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("12345"));
     const auto sell = typeRate(0, CurrencyNamesValues::ColSell, QStringLiteral("1,5"));
     const QString name = SettingsStorage::instance()->currencyModel->nameAt(0);
+    // The sell rate moves by half; the guard that would ask has a test of its own.
+    SettingsStorage::instance()->rateGuardPercent = 0;
+    const auto guard = qScopeGuard(
+        [] { SettingsStorage::instance()->rateGuardPercent = DefaultRateGuardPercent; });
 
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
 
@@ -453,6 +459,72 @@ void TestMainFormOnBus::unwritableJournalDoesNotStopASend()
     QTRY_COMPARE(bus.frameCount(), 2);
     QVERIFY(window->findChildren<Log *>().isEmpty());
     QVERIFY(send->isEnabled());
+}
+
+void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump_data()
+{
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("no sends nothing") << int(QMessageBox::No);
+    QTest::newRow("yes sends them") << int(QMessageBox::Yes);
+}
+
+void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump()
+{
+    QFETCH(int, answer);
+
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    const CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    const QStringList stored = currencies->values();
+    // The rates found at the start are the ones to compare with. A new rate
+    // where none was (0), and one that moves by 5 %, pass; two that move
+    // tenfold (a slipped digit) are asked about.
+    QCOMPARE(stored.mid(0, 4), (QStringList{"0", "1", "2", "3"}));
+    const auto buy0 = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("5"));
+    const auto sell0 = typeRate(0, CurrencyNamesValues::ColSell, QStringLiteral("10"));
+    const auto buy1 = typeRate(1, CurrencyNamesValues::ColBuy, QStringLiteral("2,1"));
+    const auto sell1 = typeRate(1, CurrencyNamesValues::ColSell, QStringLiteral("30"));
+
+    QStringList questions;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::StandardButton(answer)
+                                                      : QMessageBox::Ok)
+                ->click();
+        }
+    });
+    answering.start(20);
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    QCOMPARE(questions.size(), 1);
+    const QString name0 = currencies->nameAt(0);
+    const QString name1 = currencies->nameAt(1);
+    QCOMPARE(questions.first(),
+             QStringLiteral("These rates differ from the ones last sent by more than 10 %:\n\n"
+                            "%1 sell: 1 -> 10\n%2 sell: 3 -> 30\n\nSend them anyway?")
+                 .arg(name0, name1));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(logMessages(),
+                 QStringList{QStringLiteral("Nothing was sent: the rates are kept for a check.")});
+        QTest::qWait(200);
+        QCOMPARE(bus.received(), QByteArray());
+        QCOMPARE(currencies->values().mid(0, 4), (QStringList{"5", "10", "2,1", "30"}));
+    } else {
+        QCOMPARE(logMessages().constLast(), QStringLiteral("Port %1 closed.").arg(bus.slavePath()));
+        QTRY_VERIFY(!bus.received().isEmpty());
+    }
+
+    // Asked again only while the rates have not gone out.
+    LogModel::instance()->clear();
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(questions.size(), answer == QMessageBox::No ? 2 : 1);
 }
 
 QTEST_MAIN(TestMainFormOnBus)

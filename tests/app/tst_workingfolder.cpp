@@ -1,4 +1,5 @@
 #include "app/WorkingFolder.h"
+#include "data/ConfigLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,15 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The process id a lock file names, or 0.
+qint64 lockOwner(const QString &folder)
+{
+    QFile file(lockIn(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().trimmed().toLongLong();
+}
+
 } // namespace
 
 class TestWorkingFolder : public QObject
@@ -46,6 +56,8 @@ private slots:
     void panelRefusesAMissingConfigFolder();
     void panelRefusesAnUnknownOption();
     void panelAnswersHelpWithoutADisplay();
+    void panelRefusesAFolderInUse();
+    void panelWaitsForAShortWrite();
 
 private:
     // Starts the panel in `shellFolder` with the given configuration home.
@@ -292,6 +304,82 @@ void TestWorkingFolder::panelAnswersHelpWithoutADisplay()
     const QString out = QString::fromUtf8(panel.readAllStandardOutput());
     QVERIFY2(out.contains(QLatin1String("usage: rateboard")), qPrintable(out));
     QCOMPARE(entriesOf(scratch.path()), QStringList());
+}
+
+void TestWorkingFolder::panelRefusesAFolderInUse()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString configHome = QDir(scratch.path()).filePath(QStringLiteral("xdg"));
+
+    QProcess first;
+    startPanel(first, scratch.path(), {}, configHome);
+    if (QTest::currentTestFailed())
+        return;
+    const auto stopFirst = qScopeGuard([&] {
+        first.kill();
+        first.waitForFinished(10000);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(scratch.path()), first.processId(), 20000);
+    const QString journal = QDir(scratch.path()).filePath(QStringLiteral("journal"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).isDir(), 20000);
+    QVERIFY(QDir(journal).removeRecursively());
+
+    // A second panel on the same folder would write its own rates back over
+    // the first one's when it closes.
+    QProcess second;
+    startPanel(second, scratch.path(), {}, configHome);
+    if (QTest::currentTestFailed())
+        return;
+    const auto stopSecond = qScopeGuard([&] {
+        second.kill();
+        second.waitForFinished(10000);
+    });
+    const QByteArray expected =
+        QStringLiteral("rateboard: The panel cannot work on this folder: the folder %1 is in use "
+                       "by ")
+            .arg(scratch.path())
+            .toUtf8();
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT((err += second.readAllStandardError()).contains(expected),
+                              err.constData(), 30000);
+    QVERIFY2(err.contains(QStringLiteral(", process %1 on ").arg(first.processId()).toUtf8()),
+             err.constData());
+    // Its box is up and nothing of it started: no journal, the lock is the
+    // first panel's.
+    QCOMPARE(second.state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(journal));
+    QCOMPARE(lockOwner(scratch.path()), first.processId());
+}
+
+void TestWorkingFolder::panelWaitsForAShortWrite()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    auto script = std::make_unique<ConfigLock>(scratch.path());
+    QVERIFY(script->tryLock(0));
+
+    QProcess panel;
+    startPanel(panel, scratch.path(), {}, QDir(scratch.path()).filePath(QStringLiteral("xdg")));
+    if (QTest::currentTestFailed())
+        return;
+    const auto stop = qScopeGuard([&] {
+        panel.kill();
+        panel.waitForFinished(10000);
+    });
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT((err += panel.readAllStandardError())
+                                  .contains("rateboard: waiting up to 5 s for it to end"),
+                              err.constData(), 20000);
+    QVERIFY2(err.contains(
+                 QStringLiteral("process %1 on").arg(QCoreApplication::applicationPid()).toUtf8()),
+             err.constData());
+
+    // The script is done: the panel takes the folder and starts.
+    script.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(scratch.path()), panel.processId(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(QDir(scratch.path()).filePath(QStringLiteral("journal"))).isDir(), 20000);
 }
 
 QTEST_MAIN(TestWorkingFolder)

@@ -403,7 +403,10 @@ void TestCli::writesRefusedWhileThePanelRuns()
         const Run run = runCli(QStringList{"--config", config.path()} + arguments);
         // The README's code for a configuration that was not written.
         QCOMPARE(run.exitCode, 4);
-        QVERIFY2(run.err.contains(QLatin1String("the panel is running on")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(
+                QStringLiteral("is in use by rateboard, process %1 on ").arg(panel.processId())),
+            qPrintable(run.err));
         QCOMPARE(run.out, QString());
     }
     QCOMPARE(folderContents(config.path()), before);

@@ -22,6 +22,8 @@ private slots:
     void badLine_data();
     void badLine();
     void printedLinesReadBack();
+    void everyNameReadsBack_data();
+    void everyNameReadsBack();
 };
 
 void TestRateImport::rateText_data()
@@ -151,6 +153,38 @@ void TestRateImport::printedLinesReadBack()
     QCOMPARE(result.rates.at(0).sell, QStringLiteral("41"));
     QCOMPARE(result.rates.at(1).buy, QString());
     QCOMPARE(result.rates.at(1).sell, QStringLiteral("1,5"));
+}
+
+void TestRateImport::everyNameReadsBack_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("semicolon") << "USD;cash";
+    QTest::newRow("comma") << "USD,cash";
+    QTest::newRow("quotes") << "\"Dollar\"";
+    QTest::newRow("semicolon and quotes") << "A;\"B\",C";
+    QTest::newRow("blanks around") << " USD ";
+    QTest::newRow("Cyrillic with a semicolon") << "ДОЛЛАР;нал";
+    QTest::newRow("a header word") << "currency";
+}
+
+void TestRateImport::everyNameReadsBack()
+{
+    // What the currency list holds, "rates" prints and "import" reads back
+    // as the same currency and rates.
+    QFETCH(QString, name);
+    const QStringList names{QStringLiteral("EUR"), name};
+    const QString printed = QStringLiteral("currency,buy,sell\n") +
+                            rateCsvLine(name, QStringLiteral("41,25"), QStringLiteral("41,")) +
+                            QLatin1Char('\n') +
+                            rateCsvLine(QStringLiteral("EUR"), QString(), QStringLiteral("7"));
+    const RateImport result = readRateImport(printed, names);
+    QVERIFY2(result.ok(), qPrintable(QStringLiteral("%1: %2").arg(printed, result.problem)));
+    QCOMPARE(result.rates.size(), 2);
+    QCOMPARE(result.rates.at(0).row, 1);
+    QCOMPARE(result.rates.at(0).buy, QStringLiteral("41,25"));
+    QCOMPARE(result.rates.at(0).sell, QStringLiteral("41,"));
+    QCOMPARE(result.rates.at(1).row, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRateImport)

@@ -104,6 +104,8 @@ private slots:
     void cleanup();
 
     void firstStartDefaults();
+    void rateGuardShare_data();
+    void rateGuardShare();
     void roundTripOfAFullConfiguration();
     void savesKeepTheMainWindowPosition();
     void arrayEdgeCases_data();
@@ -191,6 +193,44 @@ void TestSettingsStorage::firstStartDefaults()
     QCOMPARE(storage.deviceModel->rowCount(), 0);
     QVERIFY(storage.portList.isEmpty());
     QVERIFY(!QFile::exists(QStringLiteral("main.ini")));
+}
+
+void TestSettingsStorage::rateGuardShare_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<double>("loaded");
+    QTest::addColumn<bool>("problem");
+
+    QTest::newRow("not set: about ten percent") << QByteArray() << 10.0 << false;
+    QTest::newRow("a share of its own") << QByteArray("maxChangePercent=2.5\n") << 2.5 << false;
+    QTest::newRow("off") << QByteArray("maxChangePercent=0\n") << 0.0 << false;
+    QTest::newRow("not a number") << QByteArray("maxChangePercent=ten\n") << 10.0 << true;
+    QTest::newRow("negative") << QByteArray("maxChangePercent=-5\n") << 10.0 << true;
+}
+
+void TestSettingsStorage::rateGuardShare()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(double, loaded);
+    QFETCH(bool, problem);
+
+    // A key of a later version beside it stays as it is.
+    writeText(QStringLiteral("main.ini"),
+              "[RateGuard]\n" + group + "laterKey=kept\n[Later]\nkey=kept too\n");
+    {
+        SettingsStorage storage;
+        QCOMPARE(storage.rateGuardPercent, loaded);
+        QCOMPARE(storage.loadProblems().filter(QStringLiteral("maxChangePercent")).size(),
+                 problem ? 1 : 0);
+        storage.rateGuardPercent = 7;
+        QVERIFY(storage.saveStaticSettings());
+    }
+    QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("RateGuard/maxChangePercent")).toDouble(), 7.0);
+    QCOMPARE(file.value(QStringLiteral("RateGuard/laterKey")).toString(), QStringLiteral("kept"));
+    QCOMPARE(file.value(QStringLiteral("Later/key")).toString(), QStringLiteral("kept too"));
+    SettingsStorage reread;
+    QCOMPARE(reread.rateGuardPercent, 7.0);
 }
 
 void TestSettingsStorage::roundTripOfAFullConfiguration()

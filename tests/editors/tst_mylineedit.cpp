@@ -59,6 +59,7 @@ private slots:
     void typing();
     void rateKeyVerdict_data();
     void rateKeyVerdict();
+    void everyTypedRateIsOneAnImportTakes();
     void clipboardAndHistoryCommandsDoNothing_data();
     void clipboardAndHistoryCommandsDoNothing();
     void droppedKeysStayInTheField_data();
@@ -91,6 +92,10 @@ void TestMyLineEdit::typing_data()
     QTest::newRow("sixth digit after 12,345 dropped")
         << "12,345" << 6 << 0 << typed("6") << "12,345" << 6;
     QTest::newRow("digit inserted at the cursor") << "1234" << 2 << 0 << typed("9") << "12934" << 3;
+    QTest::newRow("digit before the comma of 1434, dropped")
+        << "1434," << 2 << 0 << typed("0") << "1434," << 2;
+    QTest::newRow("digit after the comma of 1434, taken")
+        << "1434," << 5 << 0 << typed("0") << "1434,0" << 6;
     QTest::newRow("keypad digit") << "1" << 1 << 0 << pressed(Qt::Key_4, Qt::KeypadModifier) << "14"
                                   << 2;
     QTest::newRow("whole text selected replaced by a digit")
@@ -232,6 +237,43 @@ void TestMyLineEdit::rateKeyVerdict()
     QFETCH(RateKeyVerdict, verdict);
 
     QCOMPARE(::rateKeyVerdict(key, modifiers, untouched, insertAt), verdict);
+}
+
+void TestMyLineEdit::everyTypedRateIsOneAnImportTakes()
+{
+    // Every text of up to six digits and separators, every place a digit or
+    // a separator can be typed into it: what the field lets through must be
+    // a rate that an import and an office message take too.
+    const QString alphabet = QStringLiteral("1,.");
+    QStringList texts{QString()};
+    for (int length = 1; length <= 6; ++length) {
+        QStringList longer;
+        for (const QString &text : std::as_const(texts)) {
+            if (text.size() == length - 1) {
+                for (const QChar character : alphabet)
+                    longer << text + character;
+            }
+        }
+        texts << longer;
+    }
+    for (const QString &untouched : std::as_const(texts)) {
+        for (int insertAt = 0; insertAt <= untouched.size(); ++insertAt) {
+            for (const int key : {int(Qt::Key_7), int(Qt::Key_Comma), int(Qt::Key_Period)}) {
+                if (::rateKeyVerdict(key, Qt::NoModifier, untouched, insertAt) ==
+                    RateKeyVerdict::Drop)
+                    continue;
+                QString result = untouched;
+                result.insert(insertAt, key == Qt::Key_7 ? u'7' : u',');
+                QVERIFY2(rateTextProblem(result).isEmpty(),
+                         qPrintable(QStringLiteral("\"%1\" becomes \"%2\": %3")
+                                        .arg(untouched, result, rateTextProblem(result))));
+            }
+        }
+    }
+    // A comma at the end is a rate still being typed, and its decimals can follow.
+    QCOMPARE(rateTextProblem(QStringLiteral("1434,")), QString());
+    QCOMPARE(::rateKeyVerdict(Qt::Key_0, Qt::NoModifier, QStringLiteral("1434,"), 5),
+             RateKeyVerdict::Pass);
 }
 
 void TestMyLineEdit::clipboardAndHistoryCommandsDoNothing_data()

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QStringList fileLines(const QString &path)
@@ -48,6 +53,7 @@ private slots:
     void failureIsReportedOnceUntilItWorksAgain_data();
     void failureIsReportedOnceUntilItWorksAgain();
     void failureWhileFollowingTheLogIsReportedOnce();
+    void fullDiskNeverTearsALine();
 
 private:
     QDateTime now;
@@ -227,6 +233,60 @@ void TestJournal::failureWhileFollowingTheLogIsReportedOnce()
     QCOMPARE(messages.size(), 4);
     QCOMPARE(messages.filter(QStringLiteral("Journal not written")).size(), 1);
     QCOMPARE(messages.constLast(), QStringLiteral("Port COM3 closed."));
+}
+
+void TestJournal::fullDiskNeverTearsALine()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Mounting a small file system is a Linux test");
+#else
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString disk = base.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (geteuid() != 0 ||
+        ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("Mounting a small file system needs root");
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+
+    const QString folder = QDir(disk).filePath(QStringLiteral("journal"));
+    Journal journal(folder, clock);
+    const QString day = journal.fileFor(now.date());
+    // The day's file ends 11 bytes before its block is full, so the next
+    // entry fits only as far as its date and a blank ("2026-12-15 ").
+    constexpr int Block = 4096;
+    constexpr int Room = 11;
+    {
+        QFile file(day);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray first = QByteArray(Block - Room - 1, 'x') + '\n';
+        QCOMPARE(file.write(first), first.size());
+    }
+    // Then the disk is filled up to its last block.
+    const QString filler = QDir(disk).filePath(QStringLiteral("filler"));
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(Block, 'f');
+        while (file.write(block) == block.size()) {
+        }
+    }
+
+    journal.recordEntry(LogKind::Success, QStringLiteral("Hall 1 Success."));
+    QCOMPARE(LogModel::instance()->rowCount(), 1);
+    QCOMPARE(logMessages().constFirst(),
+             QStringLiteral("Journal not written: %1 (No space left on device)").arg(day));
+    QCOMPARE(QFileInfo(day).size(), qint64(Block - Room));
+
+    // Once there is room again, the next entry starts a line of its own.
+    QVERIFY(QFile::remove(filler));
+    journal.recordEntry(LogKind::Info, QStringLiteral("Port COM3 closed."));
+    const QStringList lines = fileLines(day);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.constLast(), QStringLiteral("2026-12-15 09:05:07 INFO Port COM3 closed."));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
