@@ -147,8 +147,10 @@ void TestCliOperations::boardCommandsKeepTheJournal()
     const Run run = runCli(folder.path(), arguments);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
 
-    for (QString &line : expected)
-        line = line.arg(bus.path);
+    for (QString &line : expected) {
+        if (line.contains(QLatin1String("%1")))
+            line = line.arg(bus.path);
+    }
     QCOMPARE(withoutStamps(journalLines(folder.path())), expected);
 }
 
@@ -166,7 +168,7 @@ void TestCliOperations::cutRatesAreWarnedOf()
     const Run send = runCli(folder.path(), {QStringLiteral("send")});
 
     const QString warning = QStringLiteral(
-        "Warning: Hall will show USD buy as \"1412\"; the typed \"141,25\" does not fit its "
+        "Warning: Hall will show USD buy as \"141,2\"; the typed \"141,25\" does not fit its "
         "field.");
     QVERIFY2(send.out.contains(warning), qPrintable(send.out));
     QVERIFY(journalLines(folder.path()).filter(QStringLiteral("ERROR ") + warning).size() == 1);

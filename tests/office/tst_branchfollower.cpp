@@ -8,6 +8,7 @@
 #include "office/MqttClient.h"
 #include "office/StatusMessage.h"
 #include "protocol/CommandCode.h"
+#include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
@@ -363,17 +364,19 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
 
 void TestBranchFollower::holdsBackWhileTheProgramsOwnOperationRuns()
 {
-    bool panelBusy = true;
+    // The panel's own operation holds the line from its request on, before
+    // the port is open.
+    LineOperations *operations = LineOperations::instance();
     auto follower = startFollower();
-    follower->setLineBusy([&panelBusy] { return panelBusy; });
+    QVERIFY(operations->claim("the panel's send"));
     QSignalSpy sent(follower.get(), &BranchFollower::sent);
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     QVERIFY(publishRates(ratesMessage(3, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
     QCOMPARE(boards->frameCount(), 0);
-    panelBusy = false;
-    follower->check();
-    QCOMPARE(sent.size(), 1);
+    // Its end lets the waiting version go, without anybody asking again.
+    operations->release();
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
     QCOMPARE(boards->frameCount(), 2);
 }
 

@@ -39,11 +39,18 @@ void TestStatusAnswer::readsTheAnswerPiece_data()
     QTest::newRow("answer cut off after the kind") << hex("E0070001") << false << 0 << 0 << 0;
     QTest::newRow("mark and count only") << hex("E007") << false << 0 << 0 << 0;
     QTest::newRow("mark as the last byte") << hex("1122E0") << false << 0 << 0 << 0;
-    QTest::newRow("seven announced, six arrived") << hex("E00700010208") << true << 1 << 2 << 0;
+    // Only a whole piece is an answer: its tail may still be on its way.
+    QTest::newRow("seven announced, six arrived") << hex("E00700010208") << false << 0 << 0 << 0;
     QTest::newRow("negative count takes every byte") << hex("E0FF00030108") << true << 3 << 1 << 0;
-    QTest::newRow("bytes are signed") << hex("E00700FF80F000") << true << -1 << -128 << -16;
+    // What no board reports is no board talking: a line stuck on the answer
+    // mark reads as kind, state and digits -32.
+    QTest::newRow("bytes are signed, and negative ones are no answer")
+        << hex("E00700FF80F000") << false << 0 << 0 << 0;
     QTest::newRow("second mark inside the piece is data")
-        << hex("E00700E0E0E000") << true << -32 << -32 << -32;
+        << hex("E00700E0E0E000") << false << 0 << 0 << 0;
+    QTest::newRow("highest kind, state and digits") << hex("E0070003037F00") << true << 3 << 3 << 127;
+    QTest::newRow("kind beyond a clock") << hex("E0070004010800") << false << 0 << 0 << 0;
+    QTest::newRow("state beyond off") << hex("E0070001040800") << false << 0 << 0 << 0;
 }
 
 void TestStatusAnswer::readsTheAnswerPiece()
@@ -75,12 +82,16 @@ void TestStatusAnswer::randomBytesNeverReadPastThePiece()
         const QByteArray received = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
         const std::optional<StatusAnswer> answer = readStatusAnswer(received);
         const QByteArray piece = answerPiece(received);
-        QCOMPARE(answer.has_value(), piece.size() >= 5);
+        const auto byteAt = [&piece](int at) { return int(qint8(piece.at(at))); };
+        const bool whole = piece.size() >= 5 && !answerPieceOpen(received);
+        const bool inRange = whole && byteAt(3) >= 0 && byteAt(3) <= 3 && byteAt(4) >= 0 &&
+                             byteAt(4) <= 3 && (piece.size() < 7 || byteAt(5) >= 0);
+        QCOMPARE(answer.has_value(), inRange);
         if (!answer)
             continue;
-        QCOMPARE(answer->type, int(qint8(piece.at(3))));
-        QCOMPARE(answer->status, int(qint8(piece.at(4))));
-        QCOMPARE(answer->length, piece.size() >= 7 ? int(qint8(piece.at(5))) : 0);
+        QCOMPARE(answer->type, byteAt(3));
+        QCOMPARE(answer->status, byteAt(4));
+        QCOMPARE(answer->length, piece.size() >= 7 ? byteAt(5) : 0);
     }
 }
 
