@@ -1,8 +1,8 @@
 #include "protocol/BusScan.h"
 
 #include "data/CurrencyNamesValues.h"
-#include "data/DeviceController.h"
 #include "data/DeviceModel.h"
+#include "data/ScanMerge.h"
 #include "data/SettingsStorage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
@@ -25,14 +25,13 @@ bool BusScan::open()
     }
     scannedPort = settings->port;
     settings->deviceModel->defaultCurrencyCount = settings->currencyModel->rowCount();
-    settings->deviceModel->clear();
-    controller = std::make_unique<DeviceController>(settings->deviceModel);
+    opened = true;
     return true;
 }
 
 void BusScan::run(const Pause &pause)
 {
-    if (!controller)
+    if (!opened)
         return;
     for (int address = FirstBusAddress; address <= LastBusAddress && !stopAsked; ++address) {
         const QByteArray received =
@@ -40,8 +39,11 @@ void BusScan::run(const Pause &pause)
         if (pause)
             pause(address);
         record(address, received);
+        // A request that never reached the line asked nothing, and no later
+        // address can answer.
         if (!sender->isPortOpen())
             break;
+        asked.insert(address);
     }
 }
 
@@ -50,10 +52,27 @@ void BusScan::record(int address, const QByteArray &received)
     const std::optional<StatusAnswer> answer = readStatusAnswer(received);
     if (!answer)
         return;
-    const QModelIndex row =
-        controller->addDevice(true, address, QStringLiteral("Display_%1").arg(address),
-                              answer->type, answer->status, scannedPort);
-    controller->setLength(row, answer->length);
+    answered.insert(address);
+    QList<DeviceRecord> rows = settings->deviceModel->devices();
+    takeScanAnswer(rows, ScanAnswer{address, answer->type, answer->status, answer->length},
+                   scannedPort, settings->deviceModel->defaultCurrencyCount);
+    settings->deviceModel->setDevices(rows);
+}
+
+QList<int> BusScan::answeredRows() const
+{
+    QList<int> rows;
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    for (int row = 0; row < devices.size(); ++row) {
+        if (answered.contains(devices.at(row).address))
+            rows << row;
+    }
+    return rows;
+}
+
+QList<int> BusScan::silentRows() const
+{
+    return unansweredRows(settings->deviceModel->devices(), asked, answered);
 }
 
 void BusScan::stop()
@@ -64,5 +83,5 @@ void BusScan::stop()
 void BusScan::close()
 {
     sender->closePort();
-    controller.reset();
+    opened = false;
 }

@@ -1,23 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class DataSender;
-class DeviceController;
 class SettingsStorage;
 
 inline constexpr int FirstBusAddress = 0;
 inline constexpr int LastBusAddress = 31;
 
-// One walk over every bus address that rebuilds the display list from the
-// boards answering their status request. The settings dialog drives it: it
-// opens it, runs it with a pause after every request in which the dialog lets
-// events run (the operator's Stop among them), and closes it. One object per
-// scan; it writes the list only through a DeviceController of its own.
+// One walk over every bus address that takes the boards answering their
+// status request into the display list (takeScanAnswer: a configured board
+// keeps its set-up, a new address adds a row) and tells which listed boards
+// were asked and stayed silent; whether those go is the operator's call, not
+// the walk's. The settings dialog drives it: it opens it, runs it with a
+// pause after every request in which the dialog lets events run (the
+// operator's Stop among them), and closes it. One object per scan.
 class BusScan
 {
 public:
@@ -29,10 +31,9 @@ public:
     BusScan(const BusScan &) = delete;
     BusScan &operator=(const BusScan &) = delete;
 
-    // Opens the port; only once it is open, the display list is emptied and
-    // new rows start with one currency per currency name. A port that does not
-    // open, or a stop asked while it opened, leaves the list as it was and
-    // the port closed; the result is false then.
+    // Opens the port; new rows will start with one currency per currency
+    // name. A port that does not open, or a stop asked while it opened,
+    // leaves the port closed; the result is false then.
     bool open();
     // Asks each address in turn while no stop was asked before its pass. A
     // stop asked during the pause of an address still lets that address's
@@ -43,12 +44,19 @@ public:
     // Closes the port; the found rows stay in the list.
     void close();
 
+    // The rows of the boards that answered, and of the listed boards whose
+    // address was asked without an answer, both in list order as it stands.
+    QList<int> answeredRows() const;
+    QList<int> silentRows() const;
+
 private:
     void record(int address, const QByteArray &received);
 
     DataSender *sender;
     SettingsStorage *settings;
-    std::unique_ptr<DeviceController> controller;
+    bool opened = false;
+    QSet<int> asked;
+    QSet<int> answered;
     // The rows get the port they were found on, even if the port choice
     // changes while events run during the walk.
     QString scannedPort;
