@@ -497,7 +497,7 @@ void TestSettingsDialog::cancelPutsBackEverything()
     QFETCH(QString, change);
     SettingsStorage *settings = SettingsStorage::instance();
     CurrencyNamesValues *currencies = settings->currencyModel;
-    currencies->setCurrencyRows({});
+    currencies->removeRows(0, currencies->rowCount());
     for (const char *name : {"USD", "EUR", "GBP"}) {
         currencies->addName(QString::fromLatin1(name));
         const int row = currencies->rowCount() - 1;
