@@ -319,6 +319,9 @@ void MainForm::updateLineControls()
     ui->actionDayMode->setEnabled(idle);
     ui->actionSetNight->setEnabled(idle);
     ui->actionTurnOff->setEnabled(idle);
+    // The settings' tools all need the line, and a dialog opened inside an
+    // operation's log entry would find every one of them refused.
+    ui->actionSettings->setEnabled(idle);
 }
 
 bool MainForm::confirmRateJumps()
@@ -394,6 +397,11 @@ void MainForm::on_actionLogWindow_triggered()
 
 void MainForm::callSettingsDialog()
 {
+    if (operationRunning || sender->isBusy() || (follower && follower->isApplying())) {
+        LogModel::instance()->addItem(
+            LogKind::Error, tr("Settings were not opened: another operation is using the line."));
+        return;
+    }
     QPointer<SettingsDialog> dialog = new SettingsDialog(this);
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
     const bool accepted = dialog->exec() == QDialog::Accepted;

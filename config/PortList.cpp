@@ -79,8 +79,13 @@ PortListState rebuildPortList(const QList<PortEntry> &oldEntries, const QList<Po
         state.items.append(PortItem{portItemText(entry), entry.portName});
     }
 
-    if (isPortPath(configuredPort) && indexOfPort(state.items, configuredPort) < 0)
+    if (!configuredPort.isEmpty() && indexOfPort(state.items, configuredPort) < 0) {
         state.items.append(PortItem{configuredPort, configuredPort});
+        // Only a listing that found ports, and a port listings report at
+        // all, tell that this one is missing.
+        if (!keepOld && !isPortPath(configuredPort))
+            state.absent = int(state.items.size()) - 1;
+    }
 
     state.selected = selectPortItem(state.items, configuredPort);
     return state;

@@ -28,6 +28,9 @@ struct PortListState
     QList<PortEntry> entries;
     QList<PortItem> items;
     int selected = -1;
+    // The item of the configured port when the system listed ports but not
+    // this one (its adapter is pulled); -1 otherwise.
+    int absent = -1;
 };
 
 // "portName: description", or the port name alone when nothing describes it.
@@ -50,9 +53,10 @@ int selectPortItem(const QList<PortItem> &items, const QString &port);
 // reports no port at all, the old entries and items stay, because an empty
 // listing more often means a failed listing than a machine without ports, and
 // only ports not held yet are added. An adapter keeps its own description
-// over the system's friendly name of the same port. A configured port given
-// by path is listed by no one, so it keeps an item of its own and stays the
-// selected port.
+// over the system's friendly name of the same port. The configured port
+// always stays listed and selected: one given by path is listed by no one,
+// and one whose adapter is pulled for a moment must not hand the bus to
+// whatever port happens to come first; only the operator changes the port.
 PortListState rebuildPortList(const QList<PortEntry> &oldEntries, const QList<PortItem> &oldItems,
                               const QList<PortEntry> &adapters,
                               const QList<SystemPort> &systemPorts, const QString &configuredPort);

@@ -1,9 +1,11 @@
 #include "config/SettingsDialog.h"
 
 #include "data/DeviceModel.h"
+#include "data/SettingsSnapshot.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
 #include "editors/DialogDetails.h"
+#include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "ui_SettingsDialog.h"
 
@@ -26,6 +28,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
 {
     ui->setupUi(this);
     settings = SettingsStorage::instance();
+    opening = std::make_unique<SettingsSnapshot>(*settings);
 
     ui->sbDayHour->setValue(settings->dayHours);
     ui->sbDayMinute->setValue(settings->dayMinutes);
@@ -68,7 +71,9 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     connect(ui->pbCurrencies, &QPushButton::clicked, this, &SettingsDialog::onPBEditClicked);
     connect(ui->pbRefresh, &QPushButton::clicked, this, &SettingsDialog::checkStatus);
     connect(ui->cbPort, &QComboBox::currentIndexChanged, this, &SettingsDialog::portChange);
-    connect(ui->cbPort->lineEdit(), &QLineEdit::editingFinished, this, &SettingsDialog::portTyped);
+    // A typed port is taken on Enter or OK only: leaving the field after a
+    // stray key must not put the bus on a port nobody chose.
+    connect(ui->cbPort->lineEdit(), &QLineEdit::returnPressed, this, &SettingsDialog::portTyped);
     portChoiceLive = true;
 
     scanning = false;
@@ -154,6 +159,10 @@ void SettingsDialog::EnumComm()
             qCDebug(lcConfig).noquote() << item.text;
             ui->cbPort->addItem(item.text, item.portName);
         }
+        if (state.absent >= 0) {
+            const QString port = state.items.at(state.absent).text;
+            ui->cbPort->setItemText(state.absent, tr("%1 (not connected)").arg(port));
+        }
         ui->cbPort->setCurrentIndex(state.selected);
     }
     settings->portList = state.entries;
@@ -238,6 +247,8 @@ void SettingsDialog::startScan()
     // from there would rebuild the list under this one.
     if (scan)
         return;
+    if (!lineFree(tr("Scan")))
+        return;
     BusScan walk(DataSender::instance(), settings);
     scan = &walk;
     setLineToolsEnabled(false);
@@ -250,20 +261,44 @@ void SettingsDialog::startScan()
             QCoreApplication::processEvents();
             showScanAddress(address);
         });
-        for (int row = 0; row < settings->deviceModel->rowCount(); ++row)
+        for (const int row : walk.answeredRows())
             showDialog(settings->deviceModel->index(row, DeviceModel::ColEnabled));
         walk.close();
         ui->pbScan->setText(tr("Scan"));
         showScanAddress(0);
         scanning = false;
+        offerToRemoveSilent(walk.silentRows());
     }
     scan = nullptr;
     setLineToolsEnabled(true);
 
     if (closePending) {
         closePending = false;
-        QDialog::done(pendingResult);
+        finish(pendingResult);
     }
+}
+
+void SettingsDialog::offerToRemoveSilent(const QList<int> &rows)
+{
+    // A board that is switched off, or of the old kind that never answers a
+    // status request, is still on the wall: it goes only when the operator
+    // says so, in one question for all of them.
+    if (rows.isEmpty())
+        return;
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    QStringList names;
+    for (const int row : rows)
+        names << QStringLiteral("%1 (%2)").arg(devices.at(row).name).arg(devices.at(row).address);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, windowTitle(),
+        tr("%n listed board(s) did not answer the scan: %1.\nRemove them from the list?", "",
+           int(rows.size()))
+            .arg(names.join(QStringLiteral(", "))),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        settings->deviceModel->removeRows(*row, 1);
 }
 
 void SettingsDialog::on_pbScan_clicked()
@@ -284,13 +319,32 @@ void SettingsDialog::stopScan()
 void SettingsDialog::done(int result)
 {
     if (!scan) {
-        QDialog::done(result);
+        finish(result);
         return;
     }
     qCDebug(lcConfig) << "close request during a scan: stopping the scan first";
     closePending = true;
     pendingResult = result;
     stopScan();
+}
+
+void SettingsDialog::finish(int result)
+{
+    if (result == Accepted)
+        portTyped();
+    else
+        opening->restore(*settings);
+    QDialog::done(result);
+}
+
+bool SettingsDialog::lineFree(const QString &operation)
+{
+    if (!scan && LineOperations::instance()->isLineFree())
+        return true;
+    LogModel::instance()->addItem(
+        LogKind::Error,
+        tr("\"%1\" was not started: another operation is using the line.").arg(operation));
+    return false;
 }
 
 void SettingsDialog::showScanAddress(int address)
@@ -309,6 +363,8 @@ void SettingsDialog::setLineToolsEnabled(bool enabled)
 
 void SettingsDialog::checkStatus()
 {
+    if (!lineFree(ui->pbRefresh->text()))
+        return;
     LineOperations *operations = LineOperations::instance();
     if (!operations->openLine())
         return;
@@ -318,6 +374,8 @@ void SettingsDialog::checkStatus()
 
 void SettingsDialog::on_pbForce_clicked()
 {
+    if (!lineFree(ui->pbForce->text()))
+        return;
     LineOperations *operations = LineOperations::instance();
     if (!operations->openLine())
         return;
@@ -336,6 +394,8 @@ void SettingsDialog::on_pbForce_clicked()
 
 void SettingsDialog::on_pbChange_clicked()
 {
+    if (!lineFree(ui->pbChange->text()))
+        return;
     LineOperations *operations = LineOperations::instance();
     if (!operations->openLine())
         return;
@@ -345,10 +405,20 @@ void SettingsDialog::on_pbChange_clicked()
         operations->closeLine();
         return;
     }
-    if (changeAddress(DataSender::instance(), settings->deviceModel, current.row(),
-                      quint8(ui->sbNewAddr->value())))
+    const quint8 newAddress = quint8(ui->sbNewAddr->value());
+    if (changeAddress(DataSender::instance(), settings->deviceModel, current.row(), newAddress)) {
+        // Cancel cannot take the address back from the board, so the stored
+        // set-up follows it now.
+        const QString stored =
+            opening->followAddress(settings->deviceModel->currencies(current.row()), newAddress);
+        if (!stored.isEmpty() && !settings->saveDisplayAddress(stored, newAddress))
+            LogModel::instance()->addItem(
+                LogKind::Error,
+                tr("The new address %1 of \"%2\" could not be saved; save the settings with OK.")
+                    .arg(newAddress)
+                    .arg(stored));
         QMessageBox::information(this, windowTitle(), tr("Successful!"));
-    else
+    } else
         QMessageBox::critical(this, windowTitle(), tr("No Answer!"));
     operations->closeLine();
 }
@@ -357,6 +427,8 @@ void SettingsDialog::sendBrightness()
 {
     // The command opens and closes the port itself; holding it open around
     // the command would make the line busy and the command refuse to run.
+    if (!lineFree(ui->groupBox->title()))
+        return;
     LineOperations::instance()->sendBrightness(ui->vsDayBright->value(),
                                                ui->vsNightBright->value());
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BusScan;
+class SettingsSnapshot;
 class SettingsStorage;
 
 namespace Ui {
@@ -14,11 +15,13 @@ class settingsDialog;
 }
 
 // The installation's set-up: timer and brightness, the port and the tries,
-// and the displays on the bus with the tools that find and edit them. It
-// holds no copy of the settings: the port choice and everything done to the
-// display and currency lists act on the shared objects at once, while the
-// main window copies the timer, brightness and tries widgets back only when
-// the operator accepts.
+// and the displays on the bus with the tools that find and edit them. The
+// port choice and everything done to the display and currency lists act on
+// the shared objects at once, so that the dialog's own tools use them; what
+// they held when the dialog opened is kept, and Cancel puts all of it back.
+// The one exception is a board's new address: the board answers nowhere else
+// now, so that is stored at once. The main window copies the timer,
+// brightness and tries widgets back only when the operator accepts.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -56,6 +59,8 @@ private:
 
     std::unique_ptr<Ui::settingsDialog> ui;
     SettingsStorage *settings = nullptr;
+    // The shared settings as they were when the dialog opened.
+    std::unique_ptr<SettingsSnapshot> opening;
     PortSources portSources;
     // Set once the port choice is connected: from then on a rebuild of the
     // list selects like the operator does.
@@ -82,6 +87,13 @@ private slots:
 
 private:
     void stopScan();
+    // Ends the dialog: OK takes a typed port not yet confirmed, Cancel puts
+    // the shared settings back as they were when the dialog opened.
+    void finish(int result);
+    // False, with the reason in the operator's log, while another operation
+    // holds the line: a tool the operator started never just does nothing.
+    bool lineFree(const QString &operation);
+    void offerToRemoveSilent(const QList<int> &rows);
     void showScanAddress(int address);
     // The buttons that would start another operation on the line.
     void setLineToolsEnabled(bool enabled);

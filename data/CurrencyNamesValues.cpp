@@ -215,3 +215,15 @@ QStringList CurrencyNamesValues::values() const
         result << currency.buy << currency.sell;
     return result;
 }
+
+QList<CurrencyValue> CurrencyNamesValues::currencyRows() const
+{
+    return currencies;
+}
+
+void CurrencyNamesValues::setCurrencyRows(const QList<CurrencyValue> &rows)
+{
+    beginResetModel();
+    currencies = rows;
+    endResetModel();
+}

@@ -50,6 +50,11 @@ public:
     QString nameAt(int row) const;
     // buy0, sell0, buy1, sell1, ... in row order.
     QStringList values() const;
+    // Every currency as it stands, and the whole list replaced at once (the
+    // views start afresh; the displays' indexes are not followed, since the
+    // list is put back as a whole rather than edited).
+    QList<CurrencyValue> currencyRows() const;
+    void setCurrencyRows(const QList<CurrencyValue> &rows);
 
 private:
     QList<CurrencyValue> currencies;

@@ -210,6 +210,14 @@ QList<DeviceRecord> DeviceModel::devices() const
     return records;
 }
 
+void DeviceModel::setDevices(const QList<DeviceRecord> &devices)
+{
+    beginResetModel();
+    records = devices;
+    endResetModel();
+    emit changed();
+}
+
 std::shared_ptr<DisplayCurrencyList> DeviceModel::currencies(int row) const
 {
     return row >= 0 && row < records.size() ? records.at(row).currencies : nullptr;

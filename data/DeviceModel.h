@@ -54,6 +54,8 @@ public:
     void appendDevice();
     void clear(const QModelIndex &parent = QModelIndex());
     QList<DeviceRecord> devices() const;
+    // Replaces the whole list; the views start afresh.
+    void setDevices(const QList<DeviceRecord> &devices);
     // The currency list of a row, shared with whoever holds it; null for a row
     // that does not exist.
     std::shared_ptr<DisplayCurrencyList> currencies(int row) const;

@@ -20,3 +20,12 @@ DisplayNameProblem displayNameProblem(const QString &name)
     return characters > MaxDisplayNameLength ? DisplayNameProblem::TooLong
                                              : DisplayNameProblem::None;
 }
+
+bool isSameDisplayName(const QString &name, const QString &other)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return name.toCaseFolded() == other.toCaseFolded();
+#else
+    return name == other;
+#endif
+}

@@ -23,3 +23,9 @@ inline constexpr int MaxDisplayNameLength = 100;
 // Characters are counted as the operator sees them, so a character outside
 // the basic plane counts once.
 DisplayNameProblem displayNameProblem(const QString &name);
+
+// True when the two names would name the same display file: the same text, or
+// on systems whose file names ignore letter case, the same text in any case.
+// Two displays of one list must never share a name, or they would share a
+// file and one's set-up would replace the other's at the next start.
+bool isSameDisplayName(const QString &name, const QString &other);

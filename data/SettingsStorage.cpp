@@ -232,6 +232,7 @@ void SettingsStorage::loadDisplays()
     const QStringList files = deviceFileNames(names);
     for (int row = 0; row < count; ++row)
         loadDeviceFile(names.at(row), files.at(row));
+    listedNames = names;
     reportDisplayCuts();
 }
 
@@ -239,6 +240,7 @@ void SettingsStorage::loadDevice(const QString &name)
 {
     const QStringList files = deviceFileNames(recordNames(deviceModel->devices()) << name);
     loadDeviceFile(name, files.last());
+    listedNames << name;
     reportDisplayCuts();
 }
 
@@ -274,12 +276,13 @@ void SettingsStorage::loadDeviceFile(const QString &name, const QString &fileNam
     controller.setSwap(row, swap);
 
     // The file alone decides the currencies, even when new rows would start
-    // with a default list; but a display never shows more currencies than
-    // there are.
+    // with a default list. A display keeps every field it lists, also fields
+    // left blank by a removed currency and fields naming a currency the list
+    // no longer reaches: each is a place on the board's printed face, and
+    // cutting one would shift nothing back but lose the last one for good.
     const std::shared_ptr<DisplayCurrencyList> list = deviceModel->currencies(row.row());
     list->removeRows(0, list->rowCount());
-    const ArraySize size =
-        readArraySize(file, QStringLiteral("currencies"), currencyModel->rowCount());
+    const ArraySize size = readArraySize(file, QStringLiteral("currencies"), MaxCurrencies);
     if (size.note == ArraySize::Cut)
         cutDisplays << name;
     else if (size.note == ArraySize::Unreadable)
@@ -303,10 +306,10 @@ void SettingsStorage::reportDisplayCuts()
     QStringList shown = cutDisplays.mid(0, NamesShownAtMost);
     if (cutDisplays.size() > NamesShownAtMost)
         shown << QStringLiteral("...");
-    problems << tr("%n display(s) listed more currencies than the currency list holds (%1); only "
+    problems << tr("%n display(s) listed more currencies than a display can show (%1); only "
                    "that many were loaded: %2",
                    "", int(cutDisplays.size()))
-                    .arg(currencyModel->rowCount())
+                    .arg(MaxCurrencies)
                     .arg(shown.join(QStringLiteral(", ")));
     cutDisplays.clear();
 }
@@ -334,6 +337,21 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
     file.setValue(QStringLiteral("transControl"), transControl);
     file.endGroup();
     file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
+    writeCurrencies(file);
+}
+
+// Rates are stored by position and names give the positions their meaning,
+// so the two arrays are only ever written together: a file holding names of
+// one order and rates of another would put one currency's rates under
+// another's name at the next start, and the next send on the boards.
+void SettingsStorage::writeCurrencies(QSettings &file) const
+{
+    file.beginWriteArray(QStringLiteral("names"));
+    for (int row = 0; row < currencyModel->rowCount(); ++row) {
+        file.setArrayIndex(row);
+        file.setValue(QStringLiteral("name"), currencyModel->nameAt(row));
+    }
+    file.endArray();
     file.beginWriteArray(QStringLiteral("values"));
     const QStringList rates = currencyModel->values();
     for (int element = 0; element < rates.size(); ++element) {
@@ -365,7 +383,7 @@ bool SettingsStorage::saveMainSettings()
                                  "not saved; every file is as it was";
         return false;
     }
-    return removeStaleDeviceFiles(files);
+    return removeStaleDeviceFiles(recordNames(records));
 }
 
 void SettingsStorage::writeMainSettings(QSettings &file) const
@@ -377,12 +395,7 @@ void SettingsStorage::writeMainSettings(QSettings &file) const
         file.setValue(QStringLiteral("name"), records.at(row).name);
     }
     file.endArray();
-    file.beginWriteArray(QStringLiteral("names"));
-    for (int row = 0; row < currencyModel->rowCount(); ++row) {
-        file.setArrayIndex(row);
-        file.setValue(QStringLiteral("name"), currencyModel->nameAt(row));
-    }
-    file.endArray();
+    writeCurrencies(file);
     file.beginGroup(QStringLiteral("Timer"));
     file.setValue(QStringLiteral("enabled"), timerEnabled);
     file.setValue(QStringLiteral("Day/hours"), int(dayHours));
@@ -415,22 +428,43 @@ bool SettingsStorage::saveDevices()
     }
     // With a display unwritten, its older file under another name may be the
     // only copy of its currencies left; keep everything until a save succeeds.
-    return written && removeStaleDeviceFiles(files);
+    return written && removeStaleDeviceFiles(recordNames(records));
 }
 
-bool SettingsStorage::removeStaleDeviceFiles(const QStringList &current) const
+bool SettingsStorage::removeStaleDeviceFiles(const QStringList &currentNames)
 {
+    // Only files this program wrote for the list it replaces are its own to
+    // remove; anything else in the folder (a hidden file, another program's
+    // files behind a linked folder, a copy kept by hand) stays.
+    const QStringList current = deviceFileNames(currentNames);
+    const QStringList previous = deviceFileNames(listedNames);
     const QDir folder(DevicesFolder);
-    const QStringList entries =
-        folder.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System);
     bool removed = true;
-    for (const QString &entry : entries) {
-        if (current.contains(entry))
+    for (const QString &file : previous) {
+        const QFileInfo info(folder.filePath(file));
+        if (current.contains(file) || !info.isFile())
             continue;
-        if (!QFile::remove(folder.absoluteFilePath(entry))) {
-            qCWarning(lcSettings) << "Cannot remove the stale display file" << entry;
+        if (!QFile::remove(info.filePath())) {
+            qCWarning(lcSettings) << "Cannot remove the stale display file" << file;
             removed = false;
         }
     }
+    if (removed)
+        listedNames = currentNames;
     return removed;
+}
+
+bool SettingsStorage::saveDisplayAddress(const QString &name, quint8 address)
+{
+    const qsizetype row = listedNames.indexOf(name);
+    if (row < 0)
+        return true;
+    const QString path = devicePath(deviceFileNames(listedNames).at(row));
+    const bool written =
+        writeIniFile(path, IniStart::FromExisting, [address](QSettings &file) {
+            file.setValue(QStringLiteral("Parameters/address"), int(address));
+        });
+    if (!written)
+        qCWarning(lcSettings) << "The new address of display" << name << "was not saved";
+    return written;
 }

@@ -44,21 +44,30 @@ public:
     // cut or counted anew. Empty when everything was read as it stands.
     QStringList loadProblems() const;
 
-    // Port, transmission settings and rates; written when the main window
-    // closes. "main.ini" is either replaced as a whole or left as it was.
+    // Port, transmission settings, and the currency names with their rates;
+    // written when the main window closes. "main.ini" is either replaced as a
+    // whole or left as it was.
     bool saveStaticSettings();
-    // Display and currency names, timer, brightness, and every display file,
-    // as one step: every file is written aside first and replaces the old one
-    // only when all were written; on any failure every file stays as it was.
-    // Files of displays no longer listed go once the new "main.ini" is in
-    // place.
+    // Display list, currency names with their rates, timer, brightness, and
+    // every display file, as one step: every file is written aside first and
+    // replaces the old one only when all were written; on any failure every
+    // file stays as it was. Files of displays that the previous list named
+    // and the new one does not go once the new "main.ini" is in place; no
+    // other file of the folder is touched.
     bool saveMainSettings();
+    // Writes a display's new bus address into its file at once, leaving the
+    // rest of the file as it is: the board answers nowhere else now, whatever
+    // becomes of the other changes of the session. A display the files do
+    // not list has nothing stored to follow. False only when the file could
+    // not be written.
+    bool saveDisplayAddress(const QString &name, quint8 address);
     // Appends the display of this name as read from its file; defaults for
     // anything missing.
     void loadDevice(const QString &name);
-    // Rewrites the folder so that it holds exactly the current displays'
-    // files. Older files are removed only once every display is written, so a
-    // failed write never costs a display its last good file.
+    // Writes the current displays' files and removes those of displays the
+    // previous list named and the current one does not. Older files are
+    // removed only once every display is written, so a failed write never
+    // costs a display its last good file.
     bool saveDevices();
 
     bool expertMode = false;
@@ -93,9 +102,13 @@ private:
     void reportDisplayCuts();
     void writeStaticSettings(QSettings &file) const;
     void writeMainSettings(QSettings &file) const;
-    bool removeStaleDeviceFiles(const QStringList &current) const;
+    void writeCurrencies(QSettings &file) const;
+    bool removeStaleDeviceFiles(const QStringList &currentNames);
 
     QStringList problems;
+    // The displays whose files the folder holds for this program: those read
+    // at creation, then those of the last save.
+    QStringList listedNames;
     // Displays whose files listed more currencies than the list holds.
     QStringList cutDisplays;
 };

@@ -56,8 +56,9 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
     connect(ui->cbSwap, &QCheckBox::clicked, ui->cbSwap, [this] { ui->cbSwap->setFocus(); });
 
     receivedDigits = devices->index(index.row(), DeviceModel::ColLength).data().toInt();
-    if (devices->index(index.row(), DeviceModel::ColType).data(Qt::EditRole).toInt() ==
-        DeviceType::Clock) {
+    isClock = devices->index(index.row(), DeviceModel::ColType).data(Qt::EditRole).toInt() ==
+              DeviceType::Clock;
+    if (isClock) {
         ui->pbAdd->setEnabled(false);
         ui->pbRemove->setEnabled(false);
         ui->tableView->setEnabled(false);
@@ -95,6 +96,10 @@ bool DialogDetails::eventFilter(QObject *watched, QEvent *event)
             refuseUnsafeName();
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
+            // Tab lets the mapper write the field before the focus moves, so
+            // the name is judged here, ahead of it.
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                refuseUnsafeName();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 // Enter confirms the name and does nothing else: passed on,
                 // it would press the dialog's default button, "Add Currency".
@@ -136,8 +141,11 @@ void DialogDetails::on_pbAdd_clicked()
 
 void DialogDetails::on_pbOk_clicked()
 {
+    // Ok may be reached without the name field losing the focus first.
+    if (refuseUnsafeName())
+        return;
     // A count below 1 means the board never reported one.
-    if (receivedDigits == totalDigits || receivedDigits < 1) {
+    if (isClock || receivedDigits == totalDigits || receivedDigits < 1) {
         accept();
         return;
     }
@@ -172,7 +180,10 @@ bool DialogDetails::refuseUnsafeName()
     QString reason;
     switch (displayNameProblem(typed)) {
     case DisplayNameProblem::None:
-        return false;
+        if (!isNameOfAnotherDisplay(typed))
+            return false;
+        reason = tr("Another display is already called \"%1\".").arg(typed);
+        break;
     case DisplayNameProblem::Empty:
         reason = tr("A display needs a name.");
         break;
@@ -196,4 +207,17 @@ bool DialogDetails::refuseUnsafeName()
                           reason + QLatin1Char('\n') +
                               tr("The display keeps the name \"%1\".").arg(current));
     return true;
+}
+
+bool DialogDetails::isNameOfAnotherDisplay(const QString &name) const
+{
+    for (int row = 0; row < deviceModel->rowCount(); ++row) {
+        if (row == displayRow.row())
+            continue;
+        const QString other =
+            deviceModel->index(row, DeviceModel::ColName).data(Qt::EditRole).toString();
+        if (isSameDisplayName(name, other))
+            return true;
+    }
+    return false;
 }

@@ -16,7 +16,7 @@ class QDataWidgetMapper;
 
 // Shows one display and edits, in place, its name, its swap flag and the
 // currencies it shows with their digit positions. Ok is refused while the
-// digits the currencies need differ from the count the board reported.
+// digits the currencies need differ from the count a rate board reported.
 class DialogDetails : public QDialog
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ private slots:
 private:
     void showTotal();
     bool refuseUnsafeName();
+    bool isNameOfAnotherDisplay(const QString &name) const;
 
     std::unique_ptr<Ui::DialogDetails> ui;
     // Shared with the display's row, so the list stays alive for the whole
@@ -47,6 +48,9 @@ private:
     CurrencyNamesValues *currencyNames = nullptr;
     int totalDigits = 0;
     int receivedDigits = 0;
+    // A clock shows the time, not the currencies, so its digit count is not
+    // compared with theirs.
+    bool isClock = false;
     DeviceModel *deviceModel = nullptr;
     QPersistentModelIndex displayRow;
     QDataWidgetMapper *mapper = nullptr;

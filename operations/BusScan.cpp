@@ -1,8 +1,8 @@
 #include "operations/BusScan.h"
 
 #include "data/CurrencyNamesValues.h"
-#include "data/DeviceController.h"
 #include "data/DeviceModel.h"
+#include "data/ScanMerge.h"
 #include "data/SettingsStorage.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
@@ -24,41 +24,63 @@ bool BusScan::open()
     }
     scannedPort = settings->port;
     settings->deviceModel->defaultCurrencyCount = settings->currencyModel->rowCount();
-    settings->deviceModel->clear();
-    controller = std::make_unique<DeviceController>(settings->deviceModel);
+    before = settings->deviceModel->devices();
+    opened = true;
     return true;
 }
 
-void BusScan::run(const Pause &pause)
+void BusScan::run(const Pause &pause, const Listener &listener)
 {
-    if (!controller)
+    if (!opened)
         return;
     for (int address = FirstBusAddress; address <= LastBusAddress && !stopAsked; ++address) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, quint8(address), QByteArray());
         if (pause)
             pause(address);
-        record(address, received);
+        record(address, received, listener);
+        // A request that never reached the line asked nothing, and no later
+        // address can answer.
         if (!sender->isPortOpen())
             break;
+        asked.insert(address);
     }
 }
 
-void BusScan::record(int address, const QByteArray &received)
+void BusScan::record(int address, const QByteArray &received, const Listener &listener)
 {
-    // On a line that talks by itself an answer may be the talk: such a scan
-    // finds nothing, and the operator is told of the noise when it closes.
+    // On a line that talks by itself an answer may be the talk.
     const std::optional<StatusAnswer> answer =
         sender->link()->answersDoubtful() ? std::nullopt : readStatusAnswer(received);
     if (!answer) {
+        // A board answering late must not be taken for the next address.
         sender->link()->settle();
         return;
     }
+    answered.insert(address);
     boards.append(Found{address, *answer});
-    const QModelIndex row =
-        controller->addDevice(true, address, QStringLiteral("Display_%1").arg(address),
-                              answer->type, answer->status, scannedPort);
-    controller->setLength(row, answer->length);
+    QList<DeviceRecord> rows = settings->deviceModel->devices();
+    takeScanAnswer(rows, ScanAnswer{address, answer->type, answer->status, answer->length},
+                   scannedPort, settings->deviceModel->defaultCurrencyCount);
+    settings->deviceModel->setDevices(rows);
+    if (listener)
+        listener(boards.constLast());
+}
+
+QList<int> BusScan::answeredRows() const
+{
+    QList<int> rows;
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    for (int row = 0; row < devices.size(); ++row) {
+        if (answered.contains(devices.at(row).address))
+            rows << row;
+    }
+    return rows;
+}
+
+QList<int> BusScan::silentRows() const
+{
+    return unansweredRows(settings->deviceModel->devices(), asked, answered);
 }
 
 void BusScan::stop()
@@ -68,6 +90,15 @@ void BusScan::stop()
 
 void BusScan::close()
 {
+    // Noise that came after some answers were taken makes those doubtful
+    // too; the operator is told of it as the port closes.
+    noisy = sender->link()->noiseBytes() > 0;
     sender->closePort();
-    controller.reset();
+    if (noisy && opened) {
+        settings->deviceModel->setDevices(before);
+        asked.clear();
+        answered.clear();
+        boards.clear();
+    }
+    opened = false;
 }

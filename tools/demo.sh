@@ -19,7 +19,7 @@ mkdir -p "$demo"
 
 # The boards of the demo bus: two fixed-digit rate boards, a scrolling rate
 # board, a clock and a board of unknown kind.
-"$build/sim/rateboard-sim" --link "$bus" 1:static:16 2:static:16 3:dynamic 4:clock 5:unknown &
+"$build/sim/rateboard-sim" --link "$bus" 1:static:16 2:static:16 3:dynamic:30 4:clock 5:unknown &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT INT TERM
 

@@ -366,6 +366,10 @@ Actual length is %1</source>
         <source>The display keeps the name &quot;%1&quot;.</source>
         <translation>Табло сохраняет название «%1».</translation>
     </message>
+    <message>
+        <source>Another display is already called &quot;%1&quot;.</source>
+        <translation>Табло с именем &quot;%1&quot; уже есть.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayEditFilter</name>
@@ -612,6 +616,10 @@ Send them anyway?</source>
     <message>
         <source>Nothing was sent: the rates are kept for a check.</source>
         <translation>Ничего не отправлено: курсы оставлены для проверки.</translation>
+    </message>
+    <message>
+        <source>Settings were not opened: another operation is using the line.</source>
+        <translation>Настройки не открыты: линию занимает другая операция.</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1084,30 @@ Continue?</source>
         <source>No Answer!</source>
         <translation>Нет ответа!</translation>
     </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (не подключён)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n listed board(s) did not answer the scan: %1.
+Remove them from the list?</source>
+        <translation>
+            <numerusform>%n табло из списка не ответило при поиске: %1.
+Удалить их из списка?</numerusform>
+            <numerusform>%n табло из списка не ответили при поиске: %1.
+Удалить их из списка?</numerusform>
+            <numerusform>%n табло из списка не ответили при поиске: %1.
+Удалить их из списка?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not started: another operation is using the line.</source>
+        <translation>&quot;%1&quot; не запущено: линию занимает другая операция.</translation>
+    </message>
+    <message>
+        <source>The new address %1 of &quot;%2&quot; could not be saved; save the settings with OK.</source>
+        <translation>Новый адрес %1 табло &quot;%2&quot; не удалось сохранить; сохраните настройки кнопкой OK.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsStorage</name>
@@ -1108,11 +1140,11 @@ Continue?</source>
         <translation>Не удаётся прочитать количество валют в файле «%1» табло «%2» («%3»); прочитаны найденные записи: %4.</translation>
     </message>
     <message numerus="yes">
-        <source>%n display(s) listed more currencies than the currency list holds (%1); only that many were loaded: %2</source>
+        <source>%n display(s) listed more currencies than a display can show (%1); only that many were loaded: %2</source>
         <translation>
-            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
-            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
-            <numerusform>В %n табло указано больше валют, чем содержит список валют (%1); загружено только столько: %2</numerusform>
+            <numerusform>В %n табло указано больше валют, чем может показать табло (%1); загружено только столько: %2</numerusform>
+            <numerusform>В %n табло указано больше валют, чем может показать табло (%1); загружено только столько: %2</numerusform>
+            <numerusform>В %n табло указано больше валют, чем может показать табло (%1); загружено только столько: %2</numerusform>
         </translation>
     </message>
     <message>

@@ -246,9 +246,11 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
     auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    // The settings' tools need the line as well, so Settings follows it too.
     const QList<QAction *> modes{window->findChild<QAction *>(QStringLiteral("actionDayMode")),
                                  window->findChild<QAction *>(QStringLiteral("actionSetNight")),
-                                 window->findChild<QAction *>(QStringLiteral("actionTurnOff"))};
+                                 window->findChild<QAction *>(QStringLiteral("actionTurnOff")),
+                                 window->findChild<QAction *>(QStringLiteral("actionSettings"))};
     const auto controlsEnabled = [&] {
         int enabled = send->isEnabled() ? 1 : 0;
         for (const QAction *mode : modes)
@@ -304,7 +306,7 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     QTRY_COMPARE(bus.received().toHex(' '), rates.toHex(' '));
     QCOMPARE(window->findChildren<Log *>().size(), 1);
     QVERIFY(!sender->isBusy());
-    QCOMPARE(controlsEnabled(), 4);
+    QCOMPARE(controlsEnabled(), 5);
 
     // Nothing was left over to run after the Send either.
     QTest::qWait(100);
@@ -330,16 +332,23 @@ void TestMainFormOnBus::operationFromElsewhereHoldsOffTheWindow()
     QVERIFY(!night->isEnabled());
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionDayMode"))->isEnabled());
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionTurnOff"))->isEnabled());
+    QAction *settings = window->findChild<QAction *>(QStringLiteral("actionSettings"));
+    QVERIFY(!settings->isEnabled());
     window->sendData();
     window->on_actionSetNight_triggered();
+    // A request already on its way says why nothing opens.
+    window->callSettingsDialog();
     QVERIFY(window->findChildren<Log *>().isEmpty());
     QVERIFY(window->findChild<QAction *>(QStringLiteral("actionLogWindow"))->isEnabled());
 
     sender->closePort();
     QVERIFY(send->isEnabled());
     QVERIFY(night->isEnabled());
+    QVERIFY(settings->isEnabled());
     QCOMPARE(bus.received(), QByteArray());
-    QCOMPARE(logMessages().size(), 2);
+    QCOMPARE(logMessages().size(), 3);
+    QCOMPARE(logMessages().at(1),
+             QStringLiteral("Settings were not opened: another operation is using the line."));
 }
 
 void TestMainFormOnBus::logWindowStaysUsableDuringASend()

@@ -95,7 +95,7 @@ private slots:
     void initTestCase();
     void init();
     void acceptStoresTheWidgetsAndSaves();
-    void rejectStoresAndWritesNothingButKeepsThePort();
+    void rejectStoresAndWritesNothingAndPutsThePortBack();
     void failedSaveIsToldOnce();
     void usbArrivalRefreshesTheOpenDialogOnly();
 
@@ -183,7 +183,7 @@ void TestCallSettingsDialog::acceptStoresTheWidgetsAndSaves()
              QStringList({"Hall.ini", "Window.ini"}));
 }
 
-void TestCallSettingsDialog::rejectStoresAndWritesNothingButKeepsThePort()
+void TestCallSettingsDialog::rejectStoresAndWritesNothingAndPutsThePortBack()
 {
     MainForm window;
     const Files before = configurationFiles();
@@ -197,11 +197,12 @@ void TestCallSettingsDialog::rejectStoresAndWritesNothingButKeepsThePort()
         if (!qobject_cast<SettingsDialog *>(dialog))
             return;
         setTimerAndBrightness(dialog, 1);
-        // The operator types a port and leaves the field.
+        // The operator types a port and confirms it.
         QLineEdit *edit = child<QComboBox>(dialog, "cbPort")->lineEdit();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("/dev/pts/41"));
-        emit edit->editingFinished();
+        emit edit->returnPressed();
+        QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("/dev/pts/41"));
         answered = true;
         press(dialog, QDialogButtonBox::Cancel);
     });
@@ -214,14 +215,12 @@ void TestCallSettingsDialog::rejectStoresAndWritesNothingButKeepsThePort()
     QCOMPARE(settings->maxTries, maxTries);
     QCOMPARE(settings->timerEnabled, timerEnabled);
 
-    // The port chosen before Cancel is in effect and reaches the file when
-    // the window closes.
-    QCOMPARE(settings->port, QStringLiteral("/dev/pts/41"));
+    // Cancel puts the port chosen in the dialog back; the file keeps it.
+    QCOMPARE(settings->port, QStringLiteral("COM1"));
     window.close();
     QSettings mainFile(QStringLiteral("main.ini"), QSettings::IniFormat);
     QCOMPARE(mainFile.value(QStringLiteral("StaticSettings/port")).toString(),
-             QStringLiteral("/dev/pts/41"));
-    settings->port = QStringLiteral("COM1");
+             QStringLiteral("COM1"));
 }
 
 void TestCallSettingsDialog::failedSaveIsToldOnce()

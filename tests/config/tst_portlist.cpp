@@ -57,6 +57,8 @@ private slots:
     void rebuild_data();
     void rebuild();
     void itemText_data();
+    void absentPort_data();
+    void absentPort();
     void itemText();
     void friendlyName_data();
     void friendlyName();
@@ -84,13 +86,14 @@ void TestPortList::rebuild_data()
     QTest::newRow("adapter keeps its description over the system's name")
         << QStringList() << formItems << adapterOn5 << twoPorts << "COM1" << mergedEntries
         << mergedItems << 1;
-    QTest::newRow("configured port absent selects item 0")
+    QTest::newRow("absent configured port keeps an item of its own and stays selected")
         << QStringList() << formItems << adapterOn5 << twoPorts << "COM9" << mergedEntries
-        << mergedItems << 0;
+        << mergedItems + QStringList("COM9>COM9") << 2;
     QTest::newRow("ports found replace the old list")
         << QStringList({"ttyUSB0=FT232R"}) << QStringList({"ttyUSB0: FT232R>ttyUSB0"})
         << QStringList() << QStringList({"ttyS0=16550A"}) << "ttyUSB0"
-        << QStringList({"ttyS0=16550A"}) << QStringList({"ttyS0: 16550A>ttyS0"}) << 0;
+        << QStringList({"ttyS0=16550A"})
+        << QStringList({"ttyS0: 16550A>ttyS0", "ttyUSB0>ttyUSB0"}) << 1;
     QTest::newRow("no system ports keeps the form's items")
         << QStringList() << formItems << QStringList() << QStringList() << "COM2" << QStringList()
         << formItems << 1;
@@ -126,8 +129,11 @@ void TestPortList::rebuild_data()
         << QStringList({"/dev/serial/by-id/usb-FTDI=FT232R"}) << "/dev/serial/by-id/usb-FTDI"
         << QStringList({"/dev/serial/by-id/usb-FTDI=FT232R"})
         << QStringList({"/dev/serial/by-id/usb-FTDI: FT232R>/dev/serial/by-id/usb-FTDI"}) << 0;
-    QTest::newRow("nothing at all selects nothing")
+    QTest::newRow("nothing at all keeps the configured port")
         << QStringList() << QStringList() << QStringList() << QStringList() << "COM1"
+        << QStringList() << QStringList("COM1>COM1") << 0;
+    QTest::newRow("nothing at all and no port selects nothing")
+        << QStringList() << QStringList() << QStringList() << QStringList() << QString()
         << QStringList() << QStringList() << -1;
 }
 
@@ -148,6 +154,31 @@ void TestPortList::rebuild()
     QCOMPARE(texts(state.items), expectedItems);
     QCOMPARE(state.selected, selected);
     QCOMPARE(selectPortItem(state.items, configured), selected);
+}
+
+void TestPortList::absentPort_data()
+{
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<int>("absent");
+
+    QTest::newRow("adapter pulled, other ports listed") << QStringList({"COM1=Communications Port"})
+                                                        << "COM5" << 1;
+    QTest::newRow("listed port") << QStringList({"COM1=Communications Port"}) << "COM1" << -1;
+    QTest::newRow("empty listing tells nothing") << QStringList() << "COM11" << -1;
+    QTest::newRow("a path is listed by no one") << QStringList({"ttyS0=16550A"}) << "/dev/pts/3"
+                                                << -1;
+}
+
+void TestPortList::absentPort()
+{
+    QFETCH(QStringList, system);
+    QFETCH(QString, configured);
+    QFETCH(int, absent);
+    const PortListState state =
+        rebuildPortList({}, items(formItems), {}, systemPorts(system), configured);
+    QCOMPARE(state.absent, absent);
+    QCOMPARE(state.items.at(state.selected).portName, configured);
 }
 
 void TestPortList::itemText_data()

@@ -1,6 +1,8 @@
 #include "config/SettingsDialog.h"
+#include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
 #include "editors/DialogDetails.h"
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -84,6 +87,29 @@ void listTwoDisplays()
                          QStringLiteral("COM1"));
 }
 
+// The port, every currency with its rates, and every display with its
+// currencies, as one text to compare.
+QString settingsText()
+{
+    const SettingsStorage *settings = SettingsStorage::instance();
+    QStringList lines{settings->port};
+    const CurrencyNamesValues *currencies = settings->currencyModel;
+    for (int row = 0; row < currencies->rowCount(); ++row)
+        lines << currencies->nameAt(row) + QLatin1Char(' ') +
+                     currencies->values().mid(2 * row, 2).join(QLatin1Char('/'));
+    for (const DeviceRecord &device : settings->deviceModel->devices()) {
+        QString line = QStringLiteral("%1 at %2 swap %3:")
+                           .arg(device.name)
+                           .arg(device.address)
+                           .arg(device.swap);
+        for (int row = 0; device.currencies && row < device.currencies->rowCount(); ++row)
+            line += QStringLiteral(" %1/%2").arg(device.currencies->currencyIndex(row))
+                        .arg(device.currencies->currencyLength(row));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QStringList itemTexts(const QComboBox *box)
 {
     QStringList texts;
@@ -105,10 +131,16 @@ private slots:
     void widgetTexts();
     void adapterAndSystemPortsMerge();
     void updateListKeepsTheConfiguredPort();
-    void absentPortShownAsItemZeroUntilUpdate();
+    void absentPortStaysChosenUntilTheOperatorChooses();
+    void replugKeepsTheConfiguredPort();
     void noSystemPortsKeepsTheItems();
     void choosingAFormItemTakesItsPort();
-    void choosingAPortActsAtOnceAndSurvivesCancel();
+    void choosingAPortActsAtOnceUntilCancel_data();
+    void choosingAPortActsAtOnceUntilCancel();
+    void typedPortNeedsEnterOrOk_data();
+    void typedPortNeedsEnterOrOk();
+    void cancelPutsBackEverything_data();
+    void cancelPutsBackEverything();
     void usbArrivalRebuildsWithoutGrowingTheList();
     void typedPortBecomesThePort_data();
     void typedPortBecomesThePort();
@@ -321,18 +353,47 @@ void TestSettingsDialog::updateListKeepsTheConfiguredPort()
     QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
 }
 
-void TestSettingsDialog::absentPortShownAsItemZeroUntilUpdate()
+void TestSettingsDialog::absentPortStaysChosenUntilTheOperatorChooses()
 {
     SettingsStorage::instance()->port = QStringLiteral("COM9");
     ScriptedPorts ports;
     com1AndCom5(ports);
     SettingsDialog dialog(nullptr, ports.sources());
-    QCOMPARE(portBox(dialog)->currentIndex(), 0);
+    QCOMPARE(portBox(dialog)->currentText(), QStringLiteral("COM9 (not connected)"));
     QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM9"));
 
     QTest::mouseClick(widget<QPushButton>(dialog, "pbUpdate"), Qt::LeftButton);
-    QCOMPARE(portBox(dialog)->currentIndex(), 0);
+    QCOMPARE(itemTexts(portBox(dialog)), QStringList({"COM5: FT232R USB UART",
+                                                      "COM1: Communications Port",
+                                                      "COM9 (not connected)"}));
+    QCOMPARE(portBox(dialog)->currentIndex(), 2);
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM9"));
+
+    portBox(dialog)->setCurrentIndex(0);
     QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+}
+
+void TestSettingsDialog::replugKeepsTheConfiguredPort()
+{
+    SettingsStorage::instance()->port = QStringLiteral("COM5");
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    QCOMPARE(portBox(dialog)->currentIndex(), 0);
+
+    // The adapter is pulled: the system still lists COM1.
+    ports.adapters.clear();
+    ports.system.removeLast();
+    dialog.EnumComm();
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+    QCOMPARE(portBox(dialog)->currentText(), QStringLiteral("COM5 (not connected)"));
+
+    // And plugged in again.
+    com1AndCom5(ports);
+    dialog.EnumComm();
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+    QCOMPARE(portBox(dialog)->currentText(), QStringLiteral("COM5: FT232R USB UART"));
+    QCOMPARE(portBox(dialog)->count(), 2);
 }
 
 void TestSettingsDialog::noSystemPortsKeepsTheItems()
@@ -363,15 +424,144 @@ void TestSettingsDialog::choosingAFormItemTakesItsPort()
     QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM3"));
 }
 
-void TestSettingsDialog::choosingAPortActsAtOnceAndSurvivesCancel()
+void TestSettingsDialog::choosingAPortActsAtOnceUntilCancel_data()
 {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK keeps it") << true;
+    QTest::newRow("Cancel puts the old one back") << false;
+}
+
+void TestSettingsDialog::choosingAPortActsAtOnceUntilCancel()
+{
+    QFETCH(bool, accept);
     ScriptedPorts ports;
     com1AndCom5(ports);
     SettingsDialog dialog(nullptr, ports.sources());
     portBox(dialog)->setCurrentIndex(0);
+    // At once, so that the dialog's own tools use it.
     QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+    if (accept)
+        dialog.accept();
+    else
+        dialog.reject();
+    QCOMPARE(SettingsStorage::instance()->port,
+             accept ? QStringLiteral("COM5") : QStringLiteral("COM1"));
+}
+
+void TestSettingsDialog::typedPortNeedsEnterOrOk_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("Tab, then Cancel") << "cancel" << "COM1";
+    QTest::newRow("Tab, then OK") << "ok" << "COM 5";
+}
+
+void TestSettingsDialog::typedPortNeedsEnterOrOk()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, port);
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+    QLineEdit *edit = portBox(dialog)->lineEdit();
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("COM 5"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM1"));
+
+    auto *buttons = widget<QDialogButtonBox>(dialog, "buttonBox");
+    buttons->button(end == QLatin1String("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+        ->click();
+    QCOMPARE(SettingsStorage::instance()->port, port);
+}
+
+void TestSettingsDialog::cancelPutsBackEverything_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("currency removed") << "remove";
+    QTest::newRow("currency moved") << "move";
+    QTest::newRow("board details edited") << "details";
+    QTest::newRow("port chosen") << "port";
+}
+
+void TestSettingsDialog::cancelPutsBackEverything()
+{
+    QFETCH(QString, change);
+    SettingsStorage *settings = SettingsStorage::instance();
+    CurrencyNamesValues *currencies = settings->currencyModel;
+    currencies->removeRows(0, currencies->rowCount());
+    for (const char *name : {"USD", "EUR", "GBP"}) {
+        currencies->addName(QString::fromLatin1(name));
+        const int row = currencies->rowCount() - 1;
+        currencies->setData(currencies->index(row, CurrencyNamesValues::ColBuy),
+                            QString::fromLatin1(name) + QStringLiteral(" buy"));
+        currencies->setData(currencies->index(row, CurrencyNamesValues::ColSell),
+                            QString::fromLatin1(name) + QStringLiteral(" sell"));
+    }
+    listTwoDisplays();
+    DisplayCurrencyList *hall = settings->deviceModel->currencies(0).get();
+    hall->removeRows(0, hall->rowCount());
+    hall->appendCurrency(0, 5);
+    hall->appendCurrency(2, 4);
+    const QString before = settingsText();
+    const std::shared_ptr<DisplayCurrencyList> hallList = settings->deviceModel->currencies(0);
+
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    dialog.show();
+    if (change == QLatin1String("remove") || change == QLatin1String("move")) {
+        QTimer::singleShot(0, &dialog, [change] {
+            auto *names = qobject_cast<CurrencyNamesDialog *>(QApplication::activeModalWidget());
+            if (!names)
+                return;
+            CurrencyNamesValues *model = SettingsStorage::instance()->currencyModel;
+            if (change == QLatin1String("remove")) {
+                names->findChild<QListView *>(QStringLiteral("lvCurrencyNames"))
+                    ->setCurrentIndex(model->index(0, CurrencyNamesValues::ColName));
+                names->findChild<QAbstractButton *>(QStringLiteral("pbRemove"))->click();
+            } else {
+                model->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
+            }
+            names->accept();
+        });
+        QTest::mouseClick(widget<QPushButton>(dialog, "pbCurrencies"), Qt::LeftButton);
+    } else if (change == QLatin1String("details")) {
+        QTimer::singleShot(0, &dialog, [] {
+            auto *details = qobject_cast<DialogDetails *>(QApplication::activeModalWidget());
+            if (!details)
+                return;
+            auto *name = details->findChild<QLineEdit *>(QStringLiteral("leName"));
+            name->setFocus();
+            name->setText(QStringLiteral("Lobby"));
+            QTest::keyClick(name, Qt::Key_Return);
+            details->findChild<QCheckBox *>(QStringLiteral("cbSwap"))->click();
+            const DisplayCurrencyList *list =
+                SettingsStorage::instance()->deviceModel->currencies(0).get();
+            details->findChild<QTableView *>(QStringLiteral("tableView"))
+                ->setCurrentIndex(list->index(0, 0));
+            details->findChild<QPushButton *>(QStringLiteral("pbRemove"))->click();
+            details->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        dialog.showDialog(settings->deviceModel->index(0, DeviceModel::ColName));
+    } else {
+        portBox(dialog)->setCurrentIndex(0);
+    }
+    QVERIFY2(settingsText() != before, "the change reached the shared settings");
+
     dialog.reject();
-    QCOMPARE(SettingsStorage::instance()->port, QStringLiteral("COM5"));
+
+    QCOMPARE(settingsText(), before);
+    // The board is the same object a send or a view may hold.
+    QCOMPARE(settings->deviceModel->currencies(0).get(), hallList.get());
 }
 
 void TestSettingsDialog::usbArrivalRebuildsWithoutGrowingTheList()

@@ -3,6 +3,7 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
+#include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
 #include "editors/DialogDetails.h"
 #include "log/LogModel.h"
@@ -216,6 +217,17 @@ const QString Confirmation = box(QMessageBox::Critical, QString(), QStringLitera
                                  QStringLiteral("&No"));
 const QString Successful =
     box(QMessageBox::Information, QStringLiteral("Settings"), QStringLiteral("Successful!"));
+// %1 the count, %2 the boards.
+const QString SilentQuestion =
+    box(QMessageBox::Question, QStringLiteral("Settings"),
+        QStringLiteral("%1 did not answer the scan: %2.\nRemove them from the list?"), QString(),
+        QStringLiteral("&No"));
+
+QString refused(const QString &operation)
+{
+    return QStringLiteral("\"%1\" was not started: another operation is using the line.")
+        .arg(operation);
+}
 
 } // namespace
 
@@ -246,6 +258,10 @@ private slots:
     void forceAddress();
     void changeAddress_data();
     void changeAddress();
+    void scanKeepsConfiguredBoards_data();
+    void scanKeepsConfiguredBoards();
+    void cancelAfterAScanKeepsOnlyTheNewAddress();
+    void toolsOnAHeldLineSayWhy();
     void scanOfTheDemoBusThenSend();
     void addressToolsOnlyInExpertMode_data();
     void addressToolsOnlyInExpertMode();
@@ -330,9 +346,12 @@ void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()
             .arg(logEntries)
             .arg(sender->isPortOpen() ? "open" : "closed");
     });
+    BoxAnswers question({BoxAnswers::Yes});
 
     QTest::mouseClick(scan, Qt::LeftButton);
     sampler.stop();
+
+    QCOMPARE(question.seen, QStringList(SilentQuestion.arg("1 listed board(s)", "Old (1)")));
 
     // In list order, once every address was asked and before the port closes.
     QCOMPARE(details.shown, QStringList({"Display_3 after 1 log entries, port open",
@@ -431,7 +450,10 @@ void TestSettingsDialogBus::requestsDuringScanDoNotNest()
     QCOMPARE(otherCommands.load(), 0);
     QCOMPARE(details.shown, QStringList({"Display_2", "Display_7"}));
     QCOMPARE(boxes.seen, QStringList());
-    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+    QCOMPARE(logMessages(), opened(settings->port) +
+                                QStringList({refused("Refresh"), refused("Brightness"),
+                                             refused("Force Address"), refused("Change Address")}) +
+                                closed(settings->port));
     QVERIFY(!sender->isBusy());
 
     // Afterwards the tools work again.
@@ -488,7 +510,8 @@ void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
     QCOMPARE(details.shown, QStringList({"Display_2", "Display_7"}));
     QCOMPARE(returned, result);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(settings->deviceModel->rowCount(), 2);
+    // Only OK keeps what the scan found; the list was empty before it.
+    QCOMPARE(settings->deviceModel->rowCount(), result == QDialog::Accepted ? 2 : 0);
     QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
 }
 
@@ -767,6 +790,108 @@ void TestSettingsDialogBus::changeAddress()
         QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
     else
         QCOMPARE(portErrors, QStringList("Port open error: " + port));
+}
+
+void TestSettingsDialogBus::scanKeepsConfiguredBoards_data()
+{
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("Return keeps them") << int(BoxAnswers::Return) << false;
+    QTest::newRow("No keeps them") << int(BoxAnswers::No) << false;
+    QTest::newRow("Yes removes them") << int(BoxAnswers::Yes) << true;
+}
+
+void TestSettingsDialogBus::scanKeepsConfiguredBoards()
+{
+    QFETCH(int, press);
+    QFETCH(bool, removed);
+    SimulatedBus bus;
+    QVERIFY(bus.start({"20:dynamic:6:night", "3:static:8", "5:unknown"}));
+    settings->port = bus.path;
+    addRow(QStringLiteral("Old"), 1, 1, 1, 8);
+    addRow(QStringLiteral("Hall"), 3, 0, 0, 0);
+    addRow(QStringLiteral("Cold"), 5, 0, 0, 0);
+    DeviceModel *devices = settings->deviceModel;
+    DeviceController(devices).setEnabled(devices->index(1, 0), false);
+    DeviceController(devices).setSwap(devices->index(1, 0), true);
+    const std::shared_ptr<DisplayCurrencyList> hallCurrencies = devices->currencies(1);
+    hallCurrencies->removeRows(0, hallCurrencies->rowCount());
+    hallCurrencies->appendCurrency(2, 4);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    DetailsAnswers details;
+    BoxAnswers question({BoxAnswers::Press(press)});
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+
+    QCOMPARE(details.shown, QStringList({"Hall", "Display_20"}));
+    QCOMPARE(question.seen,
+             QStringList(SilentQuestion.arg("2 listed board(s)", "Old (1), Cold (5)")));
+    const QString old = "Old at 1 type 1 status 1 digits 8 port COM1";
+    const QString cold = "Cold at 5 type 0 status 0 digits 0 port COM1";
+    const QString hall = "Hall at 3 type 1 status 1 digits 8 port " + bus.path;
+    const QString found = "Display_20 at 20 type 2 status 2 digits 6 port " + bus.path;
+    QCOMPARE(listRows(),
+             removed ? QStringList({hall, found}) : QStringList({old, hall, cold, found}));
+    const DeviceRecord kept = devices->devices().at(removed ? 0 : 1);
+    QVERIFY(!kept.enabled);
+    QVERIFY(kept.swap);
+    QCOMPARE(kept.currencies.get(), hallCurrencies.get());
+    QCOMPARE(kept.currencies->rowCount(), 1);
+    QCOMPARE(kept.currencies->currencyIndex(0), 2);
+}
+
+void TestSettingsDialogBus::cancelAfterAScanKeepsOnlyTheNewAddress()
+{
+    const auto peer = startPeer(boardsAt({3, 20}));
+    addRow(QStringLiteral("Hall"), 3, 0, 0, 0);
+    QVERIFY(settings->saveMainSettings());
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    DetailsAnswers details;
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+    QCOMPARE(settings->deviceModel->rowCount(), 2);
+
+    widget<QSpinBox>(dialog, "sbNewAddr")->setValue(12);
+    widget<QTableView>(dialog, "tvDevices")
+        ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
+    BoxAnswers successful({BoxAnswers::Ok});
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbChange"), Qt::LeftButton);
+    QCOMPARE(successful.seen, QStringList(Successful));
+
+    widget<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+
+    // The scan's findings are gone; the address the board took stays, in
+    // memory and in its file.
+    QCOMPARE(listRows(), QStringList("Hall at 12 type 0 status 0 digits 0 port COM1"));
+    const SettingsStorage stored;
+    QCOMPARE(stored.deviceModel->rowCount(), 1);
+    QCOMPARE(stored.deviceModel->devices().at(0).name, QStringLiteral("Hall"));
+    QCOMPARE(stored.deviceModel->devices().at(0).address, quint8(12));
+}
+
+void TestSettingsDialogBus::toolsOnAHeldLineSayWhy()
+{
+    const auto peer = startPeer(boardsAt({3}));
+    addRow(QStringLiteral("Hall"), 3, 1, 1, 8);
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    widget<QTableView>(dialog, "tvDevices")
+        ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
+    // Another operation holds the line, as a head office's send would.
+    QVERIFY(sender->openPort());
+    LogModel::instance()->clear();
+    BoxAnswers boxes({});
+
+    for (const char *tool : {"pbScan", "pbRefresh", "pbSetBrighness", "pbForce", "pbChange"})
+        QTest::mouseClick(widget<QPushButton>(dialog, tool), Qt::LeftButton);
+
+    QCOMPARE(logMessages(), QStringList({refused("Scan"), refused("Refresh"),
+                                         refused("Brightness"), refused("Force Address"),
+                                         refused("Change Address")}));
+    QCOMPARE(boxes.seen, QStringList());
+    QCOMPARE(peer->frameCount(), 0);
+    QCOMPARE(widget<QPushButton>(dialog, "pbScan")->text(), QStringLiteral("Scan"));
 }
 
 void TestSettingsDialogBus::scanOfTheDemoBusThenSend()

@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 #include "config/SettingsDialog.h"
+#include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "editors/DialogDetails.h"
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
@@ -10,6 +12,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -27,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void demoBusIsTheCurrentPortAndStaysAfterAccept();
+    void scannedDemoBoardsMatchTheirConfiguration();
 
 private:
     QProcess simulator;
@@ -37,16 +44,21 @@ void TestSettingsDialogOnDemo::initTestCase()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("demo")));
     bus = QDir::current().absoluteFilePath(QStringLiteral("demo/bus"));
-    // The boards of tools/demo.sh.
+    // The boards exactly as tools/demo.sh starts them.
+    QFile demo(QStringLiteral(RATEBOARD_TEST_DATA "/../../tools/demo.sh"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(demo.readAll());
+    const QString simLine = script.section(QStringLiteral("rateboard-sim\" --link \"$bus\""), 1)
+                                .section(QLatin1Char('&'), 0, 0);
+    const QStringList boards = simLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(boards.size(), 5);
     simulator.start(QStringLiteral(RATEBOARD_SIM_PATH),
-                    {QStringLiteral("--link"), bus, QStringLiteral("1:static:16"),
-                     QStringLiteral("2:static:16"), QStringLiteral("3:dynamic"),
-                     QStringLiteral("4:clock"), QStringLiteral("5:unknown")});
+                    QStringList{QStringLiteral("--link"), bus} + boards);
     QVERIFY(simulator.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bus), 5000);
 
-    const QString script = QStringLiteral(RATEBOARD_TEST_DATA "/../../tools/demo-config.sh");
-    QCOMPARE(QProcess::execute(QStringLiteral("sh"), {script, QStringLiteral("demo"), bus}), 0);
+    const QString config = QStringLiteral(RATEBOARD_TEST_DATA "/../../tools/demo-config.sh");
+    QCOMPARE(QProcess::execute(QStringLiteral("sh"), {config, QStringLiteral("demo"), bus}), 0);
     QVERIFY(QDir::setCurrent(QStringLiteral("demo")));
     QCOMPARE(SettingsStorage::instance()->port, bus);
 }
@@ -81,6 +93,57 @@ void TestSettingsDialogOnDemo::demoBusIsTheCurrentPortAndStaysAfterAccept()
     window.close();
     QSettings mainFile(QStringLiteral("main.ini"), QSettings::IniFormat);
     QCOMPARE(mainFile.value(QStringLiteral("StaticSettings/port")).toString(), bus);
+}
+
+void TestSettingsDialogOnDemo::scannedDemoBoardsMatchTheirConfiguration()
+{
+    // Every found board's details close with Ok: the digits each board
+    // reports are those its configured currencies need, and a clock is not
+    // held to currencies at all. The board that never answers stays listed.
+    QStringList closedWithOk;
+    QStringList refusedBoxes;
+    QStringList questions;
+    QPointer<DialogDetails> current;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box->icon() == QMessageBox::Question) {
+                questions << box->text();
+                box->button(QMessageBox::No)->click();
+            } else {
+                refusedBoxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+                if (current)
+                    current->reject();
+            }
+            return;
+        }
+        auto *details = qobject_cast<DialogDetails *>(modal);
+        if (!details || details == current)
+            return;
+        current = details;
+        closedWithOk << details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
+        details->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+    });
+    answering.start(20);
+    MainForm window;
+    QTimer::singleShot(0, this, [] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbScan")),
+                          Qt::LeftButton);
+        dialog->reject();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+
+    QCOMPARE(closedWithOk, QStringList({"Hall_left", "Hall_right", "Window", "Clock"}));
+    QCOMPARE(refusedBoxes, QStringList());
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QStringLiteral("Old_board (5)")),
+             qPrintable(questions.first()));
+    QCOMPARE(SettingsStorage::instance()->deviceModel->rowCount(), 5);
 }
 
 QTEST_MAIN(TestSettingsDialogOnDemo)

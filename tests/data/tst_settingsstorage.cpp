@@ -120,7 +120,11 @@ private slots:
     void unquotedCommasReadAsWritten();
     void expertModeLastsOneRun();
     void moreThan255CurrenciesAndDisplaysSurvive();
-    void saveLeavesOnlyCurrentDisplayFiles();
+    void saveRemovesOnlyFilesOfThePreviousList();
+    void removedCurrencyKeepsEveryBoardField();
+    void namesAndRatesAreWrittenTogether_data();
+    void namesAndRatesAreWrittenTogether();
+    void displayAddressIsStoredAlone();
     void unsafeNamesNeverLeaveTheFolder();
     void failedDisplayWriteKeepsThePreviousFile();
     void failedMainWriteKeepsThePreviousFile();
@@ -582,22 +586,113 @@ void TestSettingsStorage::moreThan255CurrenciesAndDisplaysSurvive()
     QCOMPARE(loaded.deviceModel->currencies(0)->currencyIndex(0), Currencies - 1);
 }
 
-void TestSettingsStorage::saveLeavesOnlyCurrentDisplayFiles()
+void TestSettingsStorage::saveRemovesOnlyFilesOfThePreviousList()
 {
-    writeText(QStringLiteral("devices/Foreign.ini"), "[Parameters]\naddress=1\n");
-    writeText(QStringLiteral("devices/.hidden.ini"), "x");
-    writeText(QStringLiteral("devices/notes.txt"), "kept");
-    QDir().mkpath(QStringLiteral("devices/folder.ini"));
+    // The displays' folder is a link to a folder another program shares.
+    QVERIFY(QDir().mkpath(QStringLiteral("../shared")));
+    QVERIFY(QFile::link(QStringLiteral("../shared"), QStringLiteral("devices")));
+    writeText(QStringLiteral("../shared/Foreign.ini"), "[Parameters]\naddress=1\n");
+    writeText(QStringLiteral("../shared/.hidden.ini"), "x");
+    writeText(QStringLiteral("../shared/notes.txt"), "kept");
+    QDir().mkpath(QStringLiteral("../shared/folder.ini"));
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=Listed\nsize=1\n");
+    writeText(QStringLiteral("../shared/Listed.ini"), "[Parameters]\naddress=3\n");
+
     SettingsStorage storage;
+    QCOMPARE(storage.deviceModel->rowCount(), 1);
     addDisplay(storage, QStringLiteral("Display_1"), 1, {});
     addDisplay(storage, QStringLiteral("Display_2"), 2, {});
     QVERIFY(storage.saveMainSettings());
-    QCOMPARE(deviceFiles(), (QStringList{"Display_1.ini", "Display_2.ini", "notes.txt"}));
+    QCOMPARE(deviceFiles(), (QStringList{".hidden.ini", "Display_1.ini", "Display_2.ini",
+                                         "Foreign.ini", "Listed.ini", "notes.txt"}));
     QVERIFY(QFileInfo(QStringLiteral("devices/folder.ini")).isDir());
 
-    DeviceController(storage.deviceModel).setName(storage.deviceModel->index(0, 0), "Renamed");
+    // A renamed and a removed display leave no file behind; nothing else goes.
+    DeviceController(storage.deviceModel).setName(storage.deviceModel->index(1, 0), "Renamed");
+    QVERIFY(storage.deviceModel->removeRows(0, 1));
+    const QStringList after{".hidden.ini", "Display_2.ini", "Foreign.ini", "Renamed.ini",
+                            "notes.txt"};
     QVERIFY(storage.saveMainSettings());
-    QCOMPARE(deviceFiles(), (QStringList{"Display_2.ini", "Renamed.ini", "notes.txt"}));
+    QCOMPARE(deviceFiles(), after);
+    QVERIFY(storage.saveDevices());
+    QCOMPARE(deviceFiles(), after);
+    QCOMPARE(readText(QStringLiteral("../shared/Foreign.ini")),
+             QByteArray("[Parameters]\naddress=1\n"));
+}
+
+void TestSettingsStorage::removedCurrencyKeepsEveryBoardField()
+{
+    {
+        SettingsStorage storage;
+        const QStringList names{"USD", "EUR", "GBP"};
+        for (int row = 0; row < names.size(); ++row)
+            storage.currencyModel->setData(storage.currencyModel->index(row, Col::ColName),
+                                           names.at(row));
+        addDisplay(storage, QStringLiteral("Hall"), 1, {{0, 5}, {1, 4}, {2, 4}});
+        QVERIFY(storage.saveMainSettings());
+        QVERIFY(storage.currencyModel->removeRows(0, 1));
+        QVERIFY(storage.saveMainSettings());
+        QVERIFY(storage.saveStaticSettings());
+    }
+    SettingsStorage loaded;
+    QCOMPARE(currencyColumn(*loaded.currencyModel, Col::ColName), (QStringList{"EUR", "GBP"}));
+    // The blank field keeps its place and the last field stays.
+    QCOMPARE(entries(*loaded.deviceModel->currencies(0)),
+             (Entries{{NoCurrency, 5}, {0, 4}, {1, 4}}));
+    QCOMPARE(loaded.loadProblems(), QStringList());
+}
+
+void TestSettingsStorage::namesAndRatesAreWrittenTogether_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("settings accepted, program ends before a clean close") << true;
+    QTest::newRow("window closed, settings never accepted") << false;
+}
+
+void TestSettingsStorage::namesAndRatesAreWrittenTogether()
+{
+    QFETCH(bool, accepted);
+    {
+        SettingsStorage storage;
+        CurrencyNamesValues *currencies = storage.currencyModel;
+        const QStringList names{"USD", "EUR", "GBP"};
+        for (int row = 0; row < names.size(); ++row) {
+            currencies->setData(currencies->index(row, Col::ColName), names.at(row));
+            currencies->setData(currencies->index(row, Col::ColBuy), names.at(row) + " buy");
+            currencies->setData(currencies->index(row, Col::ColSell), names.at(row) + " sell");
+        }
+        QVERIFY(storage.saveMainSettings());
+        QVERIFY(storage.saveStaticSettings());
+        // GBP dragged to the top; only one of the two saves follows.
+        QVERIFY(currencies->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0));
+        QVERIFY(accepted ? storage.saveMainSettings() : storage.saveStaticSettings());
+    }
+    SettingsStorage loaded;
+    QCOMPARE(currencyColumn(*loaded.currencyModel, Col::ColName),
+             (QStringList{"GBP", "USD", "EUR"}));
+    QCOMPARE(loaded.currencyModel->values(),
+             (QStringList{"GBP buy", "GBP sell", "USD buy", "USD sell", "EUR buy", "EUR sell"}));
+}
+
+void TestSettingsStorage::displayAddressIsStoredAlone()
+{
+    writeText(QStringLiteral("main.ini"), "[Devices]\n1\\name=Hall\nsize=1\n");
+    writeText(QStringLiteral("devices/Hall.ini"),
+              "[Parameters]\naddress=3\ntype=1\n[currencies]\n1\\id=1\n1\\length=4\nsize=1\n");
+    SettingsStorage storage;
+    DeviceController(storage.deviceModel).setName(storage.deviceModel->index(0, 0), "Renamed");
+    addDisplay(storage, QStringLiteral("New"), 5, {});
+
+    QVERIFY(storage.saveDisplayAddress(QStringLiteral("Hall"), 12));
+    // A display the files do not list has nothing stored to follow.
+    QVERIFY(storage.saveDisplayAddress(QStringLiteral("New"), 13));
+
+    QCOMPARE(deviceFiles(), QStringList("Hall.ini"));
+    SettingsStorage loaded;
+    QCOMPARE(displayNames(loaded), QStringList("Hall"));
+    QCOMPARE(loaded.deviceModel->devices().at(0).address, quint8(12));
+    QCOMPARE(loaded.deviceModel->devices().at(0).type, quint8(1));
+    QCOMPARE(entries(*loaded.deviceModel->currencies(0)), (Entries{{1, 4}}));
 }
 
 void TestSettingsStorage::unsafeNamesNeverLeaveTheFolder()
@@ -654,7 +749,8 @@ void TestSettingsStorage::failedDisplayWriteKeepsThePreviousFile()
     QVERIFY(QDir().rmdir(QStringLiteral("devices/Display_1.ini.tmp")));
     QVERIFY(storage.saveDevices());
     QVERIFY(readText(QStringLiteral("devices/Display_1.ini")).contains("length=10"));
-    QCOMPARE(deviceFiles(), (QStringList{"Display_1.ini", "Display_2.ini"}));
+    // A file no list of this program named is not the program's to remove.
+    QCOMPARE(deviceFiles(), (QStringList{"Display_1.ini", "Display_2.ini", "Stale.ini"}));
 }
 
 void TestSettingsStorage::failedMainWriteKeepsThePreviousFile()
@@ -683,8 +779,8 @@ void TestSettingsStorage::shrinkingListsAreNotReadBack()
     }
     SettingsStorage loaded;
     QCOMPARE(currencyColumn(*loaded.currencyModel, Col::ColName), (QStringList{"USD", "CHF"}));
-    // The rates shrink only with the next static save: the old ones stay.
-    QCOMPARE(loaded.currencyModel->values(), (QStringList{"0", "1", "2", "3"}));
+    // The rates go with their names, whichever save writes them.
+    QCOMPARE(loaded.currencyModel->values(), (QStringList{"4", "5", "", ""}));
     QCOMPARE(displayNames(loaded), QStringList{"B"});
     QCOMPARE(deviceFiles(), QStringList{"B.ini"});
 }
@@ -970,12 +1066,16 @@ void TestSettingsStorage::displaysShowNoMoreCurrenciesThanThereAre()
     QVERIFY(problems.at(1).contains(QStringLiteral("\"Devices\"")));
     QVERIFY2(problems.at(2).contains(QStringLiteral("D1, D2")), qPrintable(problems.at(2)));
 
-    // Fewer currencies than a display lists cut its list to their number.
+    // Fewer currencies than a display lists cut nothing but what is beyond
+    // the limit: the fields are places on the board.
     writeText(QStringLiteral("main.ini"), "[names]\n1\\name=EUR\n2\\name=USD\nsize=2\n"
                                           "[Devices]\n1\\name=D1\nsize=1\n");
     const SettingsStorage small;
-    QCOMPARE(entries(*small.deviceModel->currencies(0)), (Entries{{0, 5}, {1, 5}}));
+    QCOMPARE(small.deviceModel->currencies(0)->rowCount(), SettingsStorage::MaxCurrencies);
+    QCOMPARE(small.deviceModel->currencies(0)->currencyIndex(255), 255);
     QCOMPARE(small.loadProblems().size(), 1);
+    QVERIFY2(small.loadProblems().at(0).contains(QStringLiteral("(256)")),
+             qPrintable(small.loadProblems().at(0)));
 }
 
 // Files named by an earlier version: the display's name as it stands.

@@ -113,6 +113,9 @@ private slots:
     void labelsShowTheDisplay_data();
     void labelsShowTheDisplay();
     void clockHasNoCurrencyEditing();
+    void nameIsJudgedHoweverTheFieldIsLeft_data();
+    void nameIsJudgedHoweverTheFieldIsLeft();
+    void nameInOtherLettersOnACaseSensitiveSystem();
     void okChecksTheLengths_data();
     void okChecksTheLengths();
     void addAppendsTheNextCurrency();
@@ -180,11 +183,80 @@ void TestDialogDetails::clockHasNoCurrencyEditing()
     QVERIFY(!open.child<QPushButton>("pbAdd")->isEnabled());
     QVERIFY(!open.child<QPushButton>("pbRemove")->isEnabled());
     QVERIFY(!open.child<QTableView>("tableView")->isEnabled());
-    // The lengths check still holds for a clock.
+    // A clock shows the time: its reported digits are not the currencies'.
     auto seen = answerNextBox(&open.dialog);
     QTest::mouseClick(open.child<QPushButton>("pbOk"), Qt::LeftButton);
-    QVERIFY(seen->shown);
+    QVERIFY(!seen->shown);
+    QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!open.dialog.isVisible());
+}
+
+void TestDialogDetails::nameIsJudgedHoweverTheFieldIsLeft_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    const QString taken = QStringLiteral("Another display is already called \"%1\".");
+    const QString separator = QStringLiteral("A display name cannot contain \"/\" or \"\\\".");
+    for (const char *how : {"Enter", "Tab", "focus", "Ok"}) {
+        auto row = [&](const char *what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, how)));
+        };
+        *row("another display's name") << "Hall" << how << taken.arg("Hall");
+        *row("unsafe name") << "Hall/left" << how << separator;
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        // These file systems take "hall.ini" for "Hall.ini".
+        *row("another display's name in other letters") << "HALL" << how << taken.arg("HALL");
+#endif
+    }
+}
+
+void TestDialogDetails::nameIsJudgedHoweverTheFieldIsLeft()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    Fixture fixture;
+    fixture.devices.appendDevice();
+    fixture.devices.setData(fixture.devices.index(1, Col::ColName), QStringLiteral("Hall"));
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    name->setFocus();
+    name->setText(typed);
+    auto seen = answerNextBox(&open.dialog);
+    if (how == QLatin1String("Enter"))
+        QTest::keyClick(name, Qt::Key_Return);
+    else if (how == QLatin1String("Tab"))
+        QTest::keyClick(name, Qt::Key_Tab);
+    else if (how == QLatin1String("focus"))
+        open.child<QCheckBox>("cbSwap")->setFocus();
+    else
+        open.child<QPushButton>("pbOk")->click();
+    QTRY_VERIFY(seen->shown);
+    QCOMPARE(seen->text, reason + "\nThe display keeps the name \"Front\".");
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.name(), QStringLiteral("Front"));
+    QCOMPARE(name->text(), QStringLiteral("Front"));
     QVERIFY(open.dialog.isVisible());
+}
+
+void TestDialogDetails::nameInOtherLettersOnACaseSensitiveSystem()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("file names ignore letter case here");
+#else
+    Fixture fixture;
+    fixture.devices.appendDevice();
+    fixture.devices.setData(fixture.devices.index(1, Col::ColName), QStringLiteral("Hall"));
+    OpenDialog open(fixture);
+    auto *name = open.child<QLineEdit>("leName");
+    name->setFocus();
+    name->setText(QStringLiteral("HALL"));
+    auto seen = answerNextBox(&open.dialog);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTRY_COMPARE(fixture.name(), QStringLiteral("HALL"));
+    QVERIFY(!seen->shown);
+#endif
 }
 
 void TestDialogDetails::okChecksTheLengths_data()

@@ -61,7 +61,7 @@ private slots:
     void init();
     void cleanup();
 
-    void scanRebuildsTheListInAddressOrder();
+    void scanKeepsTheConfiguredBoards();
     void stopTakesEffectAfterThePass_data();
     void stopTakesEffectAfterThePass();
     void portThatFailsKeepsTheList();
@@ -111,17 +111,18 @@ void TestBusScan::addOldRows()
     controller.addDevice(false, 9, QStringLiteral("Window"), 2, 0, QStringLiteral("COM1"));
 }
 
-void TestBusScan::scanRebuildsTheListInAddressOrder()
+void TestBusScan::scanKeepsTheConfiguredBoards()
 {
     SimulatedBus bus;
-    QVERIFY(bus.start({"20:dynamic:6:night", "3:static:8"}));
+    QVERIFY(bus.start({"20:dynamic:6:night", "3:static:8", "9:static:16"}));
     settings->port = bus.path;
+    // Hall at 1 stays silent; Window at 9 answers.
     addOldRows();
+    const int oldCurrencies = settings->deviceModel->currencies(0)->rowCount();
     const int currencies = settings->currencyModel->rowCount();
 
     BusScan scan(sender, settings);
     QVERIFY(scan.open());
-    QVERIFY2(listRows().isEmpty(), "the list is emptied once the port is open");
     QList<int> paused;
     QStringList rowsAtPause;
     scan.run([&](int address) {
@@ -134,11 +135,18 @@ void TestBusScan::scanRebuildsTheListInAddressOrder()
     for (int address = 0; address <= 31; ++address)
         every << address;
     QCOMPARE(paused, every);
-    QVERIFY2(rowsAtPause.at(3) == "0" && rowsAtPause.at(4) == "1",
+    QVERIFY2(rowsAtPause.at(3) == "2" && rowsAtPause.at(4) == "3",
              "an answer is judged after the pause of its address");
     const QString port = bus.path;
     QCOMPARE(listRows(),
-             QStringList({QStringLiteral("on Display_3 at 3 type 1 status 1 digits 8 port %1 "
+             QStringList({QStringLiteral("on Hall at 1 type 1 status 1 digits 0 port COM1 "
+                                         "currencies %1")
+                              .arg(oldCurrencies),
+                          QStringLiteral("off Window at 9 type 1 status 1 digits 16 port %1 "
+                                         "currencies %2")
+                              .arg(port)
+                              .arg(oldCurrencies),
+                          QStringLiteral("on Display_3 at 3 type 1 status 1 digits 8 port %1 "
                                          "currencies %2")
                               .arg(port)
                               .arg(currencies),
@@ -146,6 +154,8 @@ void TestBusScan::scanRebuildsTheListInAddressOrder()
                                          "currencies %2")
                               .arg(port)
                               .arg(currencies)}));
+    QCOMPARE(scan.answeredRows(), QList<int>({1, 2, 3}));
+    QCOMPARE(scan.silentRows(), QList<int>({0}));
     QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(port),
                                          QStringLiteral("Port %1 closed.").arg(port)}));
     QVERIFY(!sender->isPortOpen());
@@ -184,6 +194,7 @@ void TestBusScan::stopTakesEffectAfterThePass()
     for (const DeviceRecord &device : settings->deviceModel->devices())
         found << device.name;
     QCOMPARE(found, names);
+    QCOMPARE(scan.silentRows(), QList<int>());
     QVERIFY(!sender->isPortOpen());
 }
 
