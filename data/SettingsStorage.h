@@ -81,6 +81,10 @@ public:
     double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
 
+    // Whether main.ini held this rate (column ColBuy or ColSell) when it was
+    // read: a missing one is given a placeholder, which is no price to guard.
+    bool rateWasInFile(int row, int column) const;
+
 private:
     void checkMainFile();
     void loadStaticSettings();
@@ -96,6 +100,8 @@ private:
     bool removeStaleDeviceFiles(const QStringList &current) const;
 
     QStringList problems;
+    // Per rate, buy and sell of each row in turn: read from main.ini.
+    QList<bool> ratesInFile;
     // Displays whose files listed more currencies than the list holds.
     QStringList cutDisplays;
 };
