@@ -459,16 +459,16 @@ void TestHeadOffice::versionLimit()
     }
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.contains(QLatin1String("version 9007199254740991 is the largest a branch "
-                                            "takes")) &&
-                 run.err.contains(QLatin1String("nothing was published")) &&
-                 run.err.contains(QLatin1String("appliedVersion=0")),
-             qPrintable(run.err));
     for (const QString &branch : {Kyiv, Lviv}) {
         const QByteArray retained = broker->retained(
             BrokerFixture::branchUser(branch), QStringLiteral("rateboard/%1/rates").arg(branch));
         QVERIFY2(retained.isEmpty() || retained == onBroker, qPrintable(branch));
     }
+    QVERIFY2(run.err.contains(QLatin1String("version 9007199254740991 is the largest a branch "
+                                            "takes")) &&
+                 run.err.contains(QLatin1String("nothing was published")) &&
+                 run.err.contains(QLatin1String("appliedVersion=0")),
+             qPrintable(run.err));
     QFile file(headPath(QStringLiteral("published.ini")));
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), recordBefore);
 }
