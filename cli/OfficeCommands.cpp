@@ -71,14 +71,26 @@ int OfficeCommands::follow(bool yes)
 }
 
 int OfficeCommands::publish(const QString &fileName, const QString &branch,
-                            const QString &branchList)
+                            const QString &branchList, bool force)
 {
     QStringList branches{branch};
     if (!branchList.isEmpty()) {
         QFile list(branchList);
         if (!list.open(QIODevice::ReadOnly))
             return run.badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
-        const BranchList read = readBranchList(QString::fromUtf8(list.readAll()));
+        const BoundedInput input = readBoundedInput(list);
+        if (input.failed)
+            return run.badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
+        if (const int line = overlongLine(input.text, input.tooLarge); line != 0)
+            return run.badUsage(
+                tr("%1, line %2: longer than %3 characters or past %4 bytes, more than any "
+                   "branch list holds (the line begins \"%5\"); nothing was published")
+                    .arg(branchList)
+                    .arg(line)
+                    .arg(MaxInputLineLength)
+                    .arg(MaxInputBytes)
+                    .arg(lineExcerpt(input.text, line)));
+        const BranchList read = readBranchList(input.text);
         if (!read.ok())
             return run.badUsage(
                 read.badLine == 0
@@ -94,7 +106,12 @@ int OfficeCommands::publish(const QString &fileName, const QString &branch,
 
     RateImport rates;
     QString source;
-    if (!RateCommands(run).readRateFile(fileName, rates, source, true))
+    RateCommands reader(run);
+    if (!reader.readRateFile(fileName, rates, source, true))
+        return ExitCode::BadUsage;
+    // The head office's own currency list holds the rates it works with; a
+    // file far from them is a bad download rather than the market.
+    if (!force && !reader.passesRateGuard(rates, source, true))
         return ExitCode::BadUsage;
     QList<OfficeRate> published;
     for (const ImportedRate &rate : std::as_const(rates.rates))

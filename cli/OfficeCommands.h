@@ -18,7 +18,8 @@ public:
     // `yes` sends every version unasked where the group asks to confirm.
     int follow(bool yes);
     // To the one `branch`, or to every branch named in the file `branchList`.
-    int publish(const QString &fileName, const QString &branch, const QString &branchList);
+    int publish(const QString &fileName, const QString &branch, const QString &branchList,
+                bool force);
     int offices();
 
 private:

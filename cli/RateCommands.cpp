@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/RateImport.h"
 #include "data/CurrencyNamesValues.h"
+#include "data/RateGuard.h"
 #include "data/SettingsStorage.h"
 
 #include <QDir>
@@ -58,8 +59,26 @@ bool RateCommands::readRateFile(const QString &fileName, RateImport &rates, QStr
         return false;
     }
     source = standardInput ? tr("standard input") : fileName;
-    rates = readRateImport(QString::fromUtf8(file.readAll()),
-                           currencyNames(run.settings->currencyModel));
+    const BoundedInput input = readBoundedInput(file);
+    if (input.failed) {
+        run.complain(tr("cannot read %1: %2").arg(source, file.errorString()));
+        return false;
+    }
+    if (input.tooLarge) {
+        const int line = overlongLine(input.text, true);
+        run.complain((forPublishing ? tr("%1, line %2: the input goes on past %3 bytes, more than "
+                                         "any rate file holds (the line begins \"%4\"); nothing "
+                                         "was published")
+                                    : tr("%1, line %2: the input goes on past %3 bytes, more than "
+                                         "any rate file holds (the line begins \"%4\"); nothing "
+                                         "was stored"))
+                         .arg(source)
+                         .arg(line)
+                         .arg(MaxInputBytes)
+                         .arg(lineExcerpt(input.text, line)));
+        return false;
+    }
+    rates = readRateImport(input.text, currencyNames(run.settings->currencyModel));
     if (!rates.ok()) {
         run.complain((forPublishing ? tr("%1, line %2: %3; nothing was published")
                                     : tr("%1, line %2: %3; nothing was stored"))
@@ -79,11 +98,55 @@ bool RateCommands::readRateFile(const QString &fileName, RateImport &rates, QStr
     return true;
 }
 
-int RateCommands::importRates(const QString &fileName)
+bool RateCommands::passesRateGuard(const RateImport &rates, const QString &source,
+                                   bool forPublishing)
+{
+    const CurrencyNamesValues *currencies = run.settings->currencyModel;
+    const double allowed = run.settings->rateGuardPercent;
+    // A rate main.ini never held (a folder kept only for publishing) is no
+    // stored rate, whatever placeholder the list shows for it.
+    const auto stored = [&](int row, int column) {
+        return run.settings->rateWasInFile(row, column)
+                   ? currencies->index(row, column).data(Qt::EditRole).toString()
+                   : QString();
+    };
+    bool passed = true;
+    for (const ImportedRate &rate : rates.rates) {
+        const QString name = currencies->nameAt(rate.row);
+        const QList<RateJump> jumps =
+            rateJumps({{name, stored(rate.row, CurrencyNamesValues::ColBuy),
+                        stored(rate.row, CurrencyNamesValues::ColSell)}},
+                      {{name, rate.buy, rate.sell}}, allowed);
+        for (const RateJump &jump : jumps) {
+            passed = false;
+            run.complain((jump.sell ? tr("%1, line %2: the sell rate of %3 moves from %4 to %5, "
+                                         "more than %6 %")
+                                    : tr("%1, line %2: the buy rate of %3 moves from %4 to %5, "
+                                         "more than %6 %"))
+                             .arg(source)
+                             .arg(rate.line)
+                             .arg(name, jump.before, jump.after)
+                             .arg(allowed));
+        }
+    }
+    if (!passed)
+        run.complain(forPublishing
+                         ? tr("nothing was published: check the rates, or give --force to "
+                              "publish them as they are ([RateGuard] maxChangePercent in "
+                              "main.ini sets the share, 0 turns the guard off)")
+                         : tr("nothing was stored: check the rates, or give --force to store "
+                              "them as they are ([RateGuard] maxChangePercent in main.ini sets "
+                              "the share, 0 turns the guard off)"));
+    return passed;
+}
+
+int RateCommands::importRates(const QString &fileName, bool force)
 {
     RateImport rates;
     QString source;
     if (!readRateFile(fileName, rates, source, false))
+        return ExitCode::BadUsage;
+    if (!force && !passesRateGuard(rates, source, false))
         return ExitCode::BadUsage;
     return storeRates(rates, source);
 }

@@ -20,13 +20,18 @@ public:
     int printRates();
     // The currency, its buy and its sell rate.
     int setRate(const QStringList &arguments);
-    int importRates(const QString &fileName);
+    // With `force` the rate guard is passed over.
+    int importRates(const QString &fileName, bool force);
 
     // Reads a rate file (or standard input for "-") against the currency
     // list; false, with the reason told, for an unreadable file, a bad line
     // or a file without any rate.
     bool readRateFile(const QString &fileName, RateImport &rates, QString &source,
                       bool forPublishing);
+    // Whether no rate read moves further from the one stored in the currency
+    // list than main.ini's [RateGuard] allows; otherwise every such rate is
+    // told with its line and both values.
+    bool passesRateGuard(const RateImport &rates, const QString &source, bool forPublishing);
 
 private:
     int storeRates(const RateImport &rates, const QString &source);

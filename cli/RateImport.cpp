@@ -3,6 +3,9 @@
 #include "data/RateRules.h"
 
 #include <QCoreApplication>
+#include <QFileDevice>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,12 @@ RateImport readRateImport(const QString &text, const QStringList &names)
         QString line = lines.at(index);
         if (line.endsWith(u'\r'))
             line.chop(1);
+        if (line.size() > MaxInputLineLength)
+            return failure(
+                lineNumber,
+                reason(QT_TRANSLATE_NOOP("RateImport", "longer than %1 characters: \"%2\""))
+                    .arg(MaxInputLineLength)
+                    .arg(lineExcerpt(line, 1)));
         if (line.trimmed().isEmpty())
             continue;
         const QChar separator = separatedBySemicolons(line) ? u';' : u',';
@@ -148,6 +157,7 @@ RateImport readRateImport(const QString &text, const QStringList &names)
                                            .arg(fields.at(0))
                                            .arg(rowLines.at(rate.row)));
         rowLines[rate.row] = lineNumber;
+        rate.line = lineNumber;
         result.rates.append(rate);
     }
     return result;
@@ -175,4 +185,65 @@ QString rateCsvLine(const QString &name, const QString &buy, const QString &sell
         fields.append(field);
     }
     return fields.join(u',');
+}
+
+BoundedInput readBoundedInput(QIODevice &device)
+{
+    QByteArray bytes;
+    BoundedInput input;
+    while (bytes.size() <= MaxInputBytes) {
+        const QByteArray chunk = device.read(MaxInputBytes + 1 - bytes.size());
+        if (chunk.isEmpty()) {
+            const auto *file = qobject_cast<const QFileDevice *>(&device);
+            input.failed = file && file->error() != QFileDevice::NoError;
+            break;
+        }
+        bytes.append(chunk);
+    }
+    if (bytes.size() > MaxInputBytes) {
+        input.tooLarge = true;
+        bytes.truncate(MaxInputBytes);
+    }
+    input.text = QString::fromUtf8(bytes);
+    return input;
+}
+
+int overlongLine(const QString &text, bool cutOff)
+{
+    int number = 1;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            if (cutOff || text.size() - start > MaxInputLineLength)
+                return number;
+            return 0;
+        }
+        if (end - start > MaxInputLineLength)
+            return number;
+        start = end + 1;
+        ++number;
+    }
+    return 0;
+}
+
+QString lineExcerpt(const QString &text, int line)
+{
+    constexpr qsizetype ExcerptLength = 40;
+    qsizetype start = 0;
+    for (int number = 1; number < line && start >= 0; ++number) {
+        start = text.indexOf(u'\n', start);
+        if (start >= 0)
+            ++start;
+    }
+    if (start < 0)
+        return QString();
+    const qsizetype end = text.indexOf(u'\n', start);
+    const qsizetype length = (end < 0 ? text.size() : end) - start;
+    QString excerpt = text.mid(start, std::min(length, ExcerptLength));
+    for (QChar &c : excerpt) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return length > ExcerptLength ? excerpt + QStringLiteral("...") : excerpt;
 }

@@ -50,10 +50,14 @@ QString RateboardCli::usage()
               "Commands on the rates:\n"
               "  rates                   print the rates as CSV: currency,buy,sell\n"
               "  set-rate CUR BUY SELL   store the buy and sell rate of one currency\n"
-              "  import FILE|-           store the rates of a CSV file (or standard input),\n"
+              "  import [--force] FILE|-\n"
+              "                          store the rates of a CSV file (or standard input),\n"
               "                          one line per currency: currency,buy,sell; fields\n"
               "                          may be quoted or separated by semicolons. One bad\n"
-              "                          line stores nothing.\n"
+              "                          line stores nothing, nor does a rate that moves\n"
+              "                          further from the stored one than [RateGuard]\n"
+              "                          maxChangePercent of main.ini allows (default 10),\n"
+              "                          unless --force is given\n"
               "Following the head office ([Office] in main.ini):\n"
               "  follow [--yes]          take every newer version of this branch's rates,\n"
               "                          send it to the boards and report back, until\n"
@@ -61,11 +65,12 @@ QString RateboardCli::usage()
               "                          --yes, which sends every version unasked\n"
               "Commands of a head office (broker, ca and credentials of the group\n"
               "\"Office\" of main.ini):\n"
-              "  publish --branch NAME FILE|-\n"
+              "  publish [--force] --branch NAME FILE|-\n"
               "                          publish the rates of a CSV file (as import reads\n"
-              "                          it) to the branch, with a version one above the\n"
-              "                          newest the broker or this folder knows\n"
-              "  publish --all LIST FILE|-\n"
+              "                          and guards it) to the branch, with a version one\n"
+              "                          above the newest the broker or this folder knows,\n"
+              "                          at most 9007199254740991\n"
+              "  publish [--force] --all LIST FILE|-\n"
               "                          the same to every branch named in the file LIST,\n"
               "                          one name a line (# starts a comment)\n"
               "  offices                 print per branch the version published, the\n"
@@ -73,6 +78,8 @@ QString RateboardCli::usage()
               "\n"
               "A rate has at most five digits and one decimal separator, not in front and\n"
               "not after the fifth digit; a full stop is stored as the decimal comma.\n"
+              "A rate file and a branch list hold at most 1048576 bytes and 1024 characters\n"
+              "a line.\n"
               "Commands that write the configuration refuse while a panel runs on DIR.\n"
               "The log entries go to standard output, errors to standard error.\n"
               "\n"
@@ -81,9 +88,10 @@ QString RateboardCli::usage()
               "  1  a board failed: it did not answer its first try (send, mode,\n"
               "     brightness), did not answer at all (status), or no board answered (scan)\n"
               "  2  the port could not be opened, or the line was lost\n"
-              "  3  bad usage or bad input (unknown command, bad rate, bad line of a file)\n"
-              "  4  the configuration was not written: a panel runs on the folder, or the\n"
-              "     files could not be saved\n"
+              "  3  bad usage or bad input (unknown command, bad rate, bad line of a file,\n"
+              "     input too large, a rate the guard refuses, no version left for a branch)\n"
+              "  4  the configuration was not written: another program holds the folder's\n"
+              "     lock, or the files could not be saved; nothing was published\n"
               "  5  the broker could not be reached, refused the login, or did not\n"
               "     acknowledge the publication\n"
               "offices ends with 1 when a branch has not applied the version published\n"
@@ -98,8 +106,9 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     const QCommandLineOption branch(QStringLiteral("branch"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption all(QStringLiteral("all"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption force(QStringLiteral("force"));
     QCommandLineParser parser;
-    parser.addOptions({config, save, branch, all, yes});
+    parser.addOptions({config, save, branch, all, yes, force});
 
     // Only "-h" and what starts with "--" are options: a lone "-" is standard
     // input, and anything else with one dash is for its command to judge (a
@@ -120,7 +129,8 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
         const bool valueFollows = !argument.contains(u'=');
         const bool takesValue = config.names().contains(name) || branch.names().contains(name) ||
                                 all.names().contains(name);
-        const bool isFlag = save.names().contains(name) || yes.names().contains(name);
+        const bool isFlag = save.names().contains(name) || yes.names().contains(name) ||
+                            force.names().contains(name);
         if (!takesValue && !(isFlag && valueFollows))
             return cli.badUsage(tr("unknown option %1").arg(argument));
         options.append(argument);
@@ -139,6 +149,7 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     this->options.branch = parser.value(branch);
     this->options.branchList = parser.value(all);
     this->options.yes = parser.isSet(yes);
+    this->options.force = parser.isSet(force);
     return std::nullopt;
 }
 
@@ -163,6 +174,8 @@ int RateboardCli::run(const QStringList &arguments)
         return cli.badUsage(tr("publish takes either --branch or --all"));
     if (options.yes && command != QLatin1String("follow"))
         return cli.badUsage(tr("--yes belongs to follow"));
+    if (options.force && command != QLatin1String("import") && command != QLatin1String("publish"))
+        return cli.badUsage(tr("--force belongs to import and publish"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
         return cli.badUsage(tr("no such folder: %1").arg(folder));
     // Held until the files are written, and taken before they are read, so
@@ -217,9 +230,9 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
     if (command == QLatin1String("set-rate") && expect(3))
         return rates.setRate(arguments);
     if (command == QLatin1String("import") && expect(1))
-        return rates.importRates(arguments.first());
+        return rates.importRates(arguments.first(), options.force);
     if (command == QLatin1String("publish") && expect(1))
-        return office.publish(arguments.first(), options.branch, options.branchList);
+        return office.publish(arguments.first(), options.branch, options.branchList, options.force);
     if (command == QLatin1String("offices") && expect(0))
         return office.offices();
     if (command == QLatin1String("follow") && expect(0))

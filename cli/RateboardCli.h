@@ -35,6 +35,7 @@ private:
         QString branch;
         QString branchList;
         bool yes = false;
+        bool force = false;
     };
 
     // Fills `options` and `positional` from the arguments; an exit code when

@@ -186,11 +186,18 @@ void SettingsStorage::loadCurrencies(QSettings &file)
         for (int column : {CurrencyNamesValues::ColBuy, CurrencyNamesValues::ColSell}) {
             const int element = 2 * row + column - CurrencyNamesValues::ColBuy;
             file.setArrayIndex(element);
+            ratesInFile.append(file.contains(QStringLiteral("value")));
             const QVariant value = file.value(QStringLiteral("value"), QString::number(element));
             currencyModel->setData(currencyModel->index(row, column), iniText(value), Qt::EditRole);
         }
     }
     file.endArray();
+}
+
+bool SettingsStorage::rateWasInFile(int row, int column) const
+{
+    const qsizetype element = 2 * qsizetype(row) + column - CurrencyNamesValues::ColBuy;
+    return element >= 0 && element < ratesInFile.size() && ratesInFile.at(element);
 }
 
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)

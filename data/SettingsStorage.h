@@ -90,6 +90,10 @@ public:
     double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
 
+    // Whether main.ini held this rate (column ColBuy or ColSell) when it was
+    // read: a missing one is given a placeholder, which is no price to guard.
+    bool rateWasInFile(int row, int column) const;
+
 private:
     void checkMainFile();
     void loadStaticSettings();
@@ -109,6 +113,8 @@ private:
     // The displays whose files the folder holds for this program: those read
     // at creation, then those of the last save.
     QStringList listedNames;
+    // Per rate, buy and sell of each row in turn: read from main.ini.
+    QList<bool> ratesInFile;
     // Displays whose files listed more currencies than the list holds.
     QStringList cutDisplays;
 };

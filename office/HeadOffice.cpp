@@ -1,11 +1,14 @@
 #include "office/HeadOffice.h"
 
+#include "data/ConfigLock.h"
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
@@ -44,6 +47,22 @@ void pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Another publish holds the folder's lock until the broker has acknowledged
+// its publications; the connection is kept alive meanwhile.
+bool waitForLock(ConfigLock &lock)
+{
+    constexpr int PollMs = 50;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError ||
+            waited.elapsed() > HeadOffice::BrokerWaitMs)
+            return false;
+        pause(PollMs);
+    }
+    return true;
 }
 
 QDateTime nowWithOffset()
@@ -141,17 +160,21 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     if (!listen(client, retained))
         return OfficeResult::BrokerFailed;
 
-    int acknowledged = 0;
-    QString failure;
-    QObject context;
-    QObject::connect(&client, &MqttClient::published, &context,
-                     [&acknowledged] { ++acknowledged; });
-    QObject::connect(&client, &MqttClient::disconnected, &context,
-                     [&failure](const QString &reason) { failure = reason; });
+    // Reading and raising the versions is one step for the folder: two runs
+    // at once would otherwise both count on from the same record and give
+    // two rate sets one version, of which the branch takes only the first.
+    ConfigLock lock(QDir::currentPath());
+    if (!waitForLock(lock)) {
+        complain(tr("%1; nothing was published").arg(lock.refusal()));
+        client.stop();
+        return OfficeResult::NotRecorded;
+    }
+    if (!lock.takenOver().isEmpty())
+        complain(lock.takenOver());
+
+    // Every version is settled before anything goes out, so that a refusal
+    // leaves no branch half served.
     QList<qint64> versions;
-    RatesMessage message;
-    message.time = nowWithOffset();
-    message.rates = rates;
     for (const QString &branch : branches) {
         qint64 newest = recordedVersion(branch);
         const QString topic = officeRatesTopic(branch);
@@ -165,17 +188,50 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
                             "the version this folder published last")
                              .arg(branch, problem));
         }
-        message.version = std::max<qint64>(newest + 1, 1);
-        if (message.version > MaxOfficeVersion) {
-            complain(tr("%1: no version above %2 can be published").arg(branch).arg(newest));
+        const qint64 next = std::max<qint64>(newest + 1, 1);
+        if (next > MaxOfficeVersion) {
+            complain(tr("%1: version %2 is the largest a branch takes, so the branch would "
+                        "ignore every newer publication; nothing was published. Start the "
+                        "branch's count over as the README describes: stop its follower, set "
+                        "appliedVersion=0 in its main.ini, clear its retained rates on the "
+                        "broker and remove its line from %3 here.")
+                         .arg(branch)
+                         .arg(newest)
+                         .arg(QString::fromLatin1(RecordFile)));
+            client.stop();
             return OfficeResult::BadSettings;
         }
-        if (!client.publish(topic, message.toJson())) {
+        versions.append(next);
+    }
+    // Recorded before they go out: a run that fails after publishing must
+    // not let the next one give the same version to other rates.
+    for (qsizetype i = 0; i < branches.size(); ++i) {
+        if (!recordVersion(branches.at(i), versions.at(i))) {
+            complain(tr("the version to publish could not be recorded in %1; nothing was "
+                        "published")
+                         .arg(QString::fromLatin1(RecordFile)));
+            client.stop();
+            return OfficeResult::NotRecorded;
+        }
+    }
+
+    int acknowledged = 0;
+    QString failure;
+    QObject context;
+    QObject::connect(&client, &MqttClient::published, &context,
+                     [&acknowledged] { ++acknowledged; });
+    QObject::connect(&client, &MqttClient::disconnected, &context,
+                     [&failure](const QString &reason) { failure = reason; });
+    RatesMessage message;
+    message.time = nowWithOffset();
+    message.rates = rates;
+    for (qsizetype i = 0; i < branches.size(); ++i) {
+        message.version = versions.at(i);
+        if (!client.publish(officeRatesTopic(branches.at(i)), message.toJson())) {
             complain(tr("the connection to the broker was lost before %1 was published: %2")
-                         .arg(branch, failure));
+                         .arg(branches.at(i), failure));
             return OfficeResult::BrokerFailed;
         }
-        versions.append(message.version);
     }
     const qsizetype expected = branches.size();
     if (!waitFor(client, BrokerWaitMs,
@@ -190,16 +246,9 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     }
     client.stop();
 
-    OfficeResult result = OfficeResult::Done;
-    for (qsizetype i = 0; i < branches.size(); ++i) {
+    for (qsizetype i = 0; i < branches.size(); ++i)
         say(tr("%1: version %2 published.").arg(branches.at(i)).arg(versions.at(i)));
-        if (!recordVersion(branches.at(i), versions.at(i))) {
-            complain(tr("the published version could not be recorded in %1")
-                         .arg(QString::fromLatin1(RecordFile)));
-            result = OfficeResult::NotRecorded;
-        }
-    }
-    return result;
+    return OfficeResult::Done;
 }
 
 OfficeResult HeadOffice::offices()

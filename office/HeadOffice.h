@@ -24,7 +24,8 @@ enum class OfficeResult
     // The broker could not be reached, refused the login, or did not
     // acknowledge every publication.
     BrokerFailed,
-    // Published, but the version could not be recorded in RecordFile.
+    // Nothing was published: the version could not be recorded in
+    // RecordFile, or another program holds the folder's lock.
     NotRecorded,
     // A branch has not applied the version published last, or one of its
     // boards did not take it.
@@ -42,8 +43,9 @@ class HeadOffice
 public:
     using Output = std::function<void(const QString &)>;
 
-    // The versions this folder published last, one key per branch, so that a
-    // broker that lost its retained messages does not make the next version
+    // The versions this folder gave out last, one key per branch, written
+    // before they go out, so that a broker that lost its retained messages,
+    // or a run that failed after publishing, does not make the next version
     // one the branches have already seen.
     static constexpr const char *RecordFile = "published.ini";
     // Retained messages follow a subscription at once; this is how long a
@@ -56,7 +58,8 @@ public:
     HeadOffice(Output say, Output complain);
 
     // Publishes the rates to every branch, retained with QoS 1, each with a
-    // version one above the newest known for that branch.
+    // version one above the newest known for that branch, under the folder's
+    // lock; nothing when a branch's next version would pass MaxOfficeVersion.
     OfficeResult publish(const QStringList &branches, const QList<OfficeRate> &rates);
     // Prints per branch the version published, the version applied, when,
     // and the boards that failed.

@@ -420,10 +420,6 @@ Actual length is %1</source>
         <translation>%1: не удаётся прочитать курсы на брокере (%2); отсчёт ведётся от версии, последней опубликованной из этого каталога</translation>
     </message>
     <message>
-        <source>%1: no version above %2 can be published</source>
-        <translation>%1: нельзя опубликовать версию выше %2</translation>
-    </message>
-    <message>
         <source>the connection to the broker was lost before %1 was published: %2</source>
         <translation>связь с брокером потеряна до публикации в %1: %2</translation>
     </message>
@@ -436,12 +432,20 @@ Actual length is %1</source>
         <translation>%1: опубликована версия %2.</translation>
     </message>
     <message>
-        <source>the published version could not be recorded in %1</source>
-        <translation>не удалось записать опубликованную версию в %1</translation>
-    </message>
-    <message>
         <source>The broker holds nothing about any branch.</source>
         <translation>На брокере нет данных ни об одном филиале.</translation>
+    </message>
+    <message>
+        <source>%1; nothing was published</source>
+        <translation>%1; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>%1: version %2 is the largest a branch takes, so the branch would ignore every newer publication; nothing was published. Start the branch&apos;s count over as the README describes: stop its follower, set appliedVersion=0 in its main.ini, clear its retained rates on the broker and remove its line from %3 here.</source>
+        <translation>%1: версия %2 — наибольшая, которую принимает филиал, и любую более новую публикацию он бы пропустил; ничего не опубликовано. Начните счёт версий филиала заново, как описано в README: остановите его приём курсов, задайте appliedVersion=0 в его main.ini, удалите его сохранённые курсы на брокере и его строку из %3 здесь.</translation>
+    </message>
+    <message>
+        <source>the version to publish could not be recorded in %1; nothing was published</source>
+        <translation>версию для публикации не удалось записать в %1; ничего не опубликовано</translation>
     </message>
 </context>
 <context>
@@ -720,6 +724,13 @@ Send them anyway?</source>
     </message>
 </context>
 <context>
+    <name>RateImport</name>
+    <message>
+        <source>longer than %1 characters: &quot;%2&quot;</source>
+        <translation>длиннее %1 символов: «%2»</translation>
+    </message>
+</context>
+<context>
     <name>RateboardCli</name>
     <message>
         <source>Offline</source>
@@ -834,123 +845,6 @@ Send them anyway?</source>
         <translation>Сохранено курсов: %1 (источник: %2).</translation>
     </message>
     <message>
-        <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
-
-Works on the configuration of the panel in DIR (main.ini and devices/),
-by default the current folder.
-
-Commands that talk to the boards:
-  send                    send the stored rates to every enabled board,
-                          and the date and time to clocks
-  mode day|night|off      switch every enabled board
-  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
-                          without arguments the levels stored by the panel
-  status                  ask every listed board for its kind, mode and digits
-  scan [--save]           ask addresses 0 to 31 and print the boards that
-                          answer; --save replaces the board list with them
-Commands on the rates:
-  rates                   print the rates as CSV: currency,buy,sell
-  set-rate CUR BUY SELL   store the buy and sell rate of one currency
-  import FILE|-           store the rates of a CSV file (or standard input),
-                          one line per currency: currency,buy,sell; fields
-                          may be quoted or separated by semicolons. One bad
-                          line stores nothing.
-Following the head office ([Office] in main.ini):
-  follow [--yes]          take every newer version of this branch&apos;s rates,
-                          send it to the boards and report back, until
-                          SIGINT or SIGTERM; with apply=confirm only with
-                          --yes, which sends every version unasked
-Commands of a head office (broker, ca and credentials of the group
-&quot;Office&quot; of main.ini):
-  publish --branch NAME FILE|-
-                          publish the rates of a CSV file (as import reads
-                          it) to the branch, with a version one above the
-                          newest the broker or this folder knows
-  publish --all LIST FILE|-
-                          the same to every branch named in the file LIST,
-                          one name a line (# starts a comment)
-  offices                 print per branch the version published, the
-                          version applied, when, and the boards that failed
-
-A rate has at most five digits and one decimal separator, not in front and
-not after the fifth digit; a full stop is stored as the decimal comma.
-Commands that write the configuration refuse while a panel runs on DIR.
-The log entries go to standard output, errors to standard error.
-
-Exit codes:
-  0  success
-  1  a board failed: it did not answer its first try (send, mode,
-     brightness), did not answer at all (status), or no board answered (scan)
-  2  the port could not be opened, or the line was lost
-  3  bad usage or bad input (unknown command, bad rate, bad line of a file)
-  4  the configuration was not written: a panel runs on the folder, or the
-     files could not be saved
-  5  the broker could not be reached, refused the login, or did not
-     acknowledge the publication
-offices ends with 1 when a branch has not applied the version published
-last, or one of its boards did not take it.
-</source>
-        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
-
-Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
-по умолчанию — в текущем каталоге.
-
-Команды обмена с табло:
-  send                    отправить сохранённые курсы на все включённые табло,
-                          а дату и время — на часы
-  mode day|night|off      переключить режим всех включённых табло
-  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
-                          без аргументов — уровни, сохранённые панелью
-  status                  запросить у каждого табло из списка тип, режим и разряды
-  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
-                          --save заменяет ими список табло
-Команды для курсов:
-  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
-  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
-  import FILE|-           сохранить курсы из файла CSV (или стандартного ввода),
-                          по одной строке на валюту: валюта,покупка,продажа; поля
-                          могут быть в кавычках или разделены точкой с запятой.
-                          При одной ошибочной строке ничего не сохраняется.
-Получение курсов от головного офиса ([Office] в main.ini):
-  follow [--yes]          принимать каждую новую версию курсов этого филиала,
-                          отправлять её на табло и сообщать о результате, пока
-                          не придёт SIGINT или SIGTERM; при apply=confirm —
-                          только с --yes, при котором каждая версия
-                          отправляется без подтверждения
-Команды головного офиса (broker, ca и credentials из группы
-«Office» в main.ini):
-  publish --branch NAME FILE|-
-                          опубликовать для филиала курсы из файла CSV (в том же
-                          формате, что и для import) с версией на единицу больше
-                          самой новой, известной брокеру или этому каталогу
-  publish --all LIST FILE|-
-                          то же для каждого филиала из файла LIST,
-                          по одному имени в строке (# начинает комментарий)
-  offices                 вывести для каждого филиала опубликованную версию,
-                          применённую версию, время применения и табло,
-                          на которых произошла ошибка
-
-Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
-и не после пятой цифры; точка сохраняется как десятичная запятая.
-Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
-Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
-
-Коды завершения:
-  0  успешно
-  1  ошибка табло: оно не ответило с первой попытки (send, mode,
-     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
-  2  не удалось открыть порт или связь была потеряна
-  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
-     неверная строка файла)
-  4  конфигурация не записана: в каталоге работает панель или файлы
-     не удалось сохранить
-  5  не удалось связаться с брокером, брокер отклонил вход или не подтвердил
-     публикацию
-offices завершается с кодом 1, если филиал не применил последнюю опубликованную
-версию или одно из его табло её не приняло.
-</translation>
-    </message>
-    <message>
         <source>%1 needs a value</source>
         <translation>для %1 нужно указать значение</translation>
     </message>
@@ -1002,6 +896,171 @@ offices завершается с кодом 1, если филиал не пр�
         <source>%1; nothing was written. A panel writes its own rates back when it closes: close it first.</source>
         <translation>%1; ничего не записано. Панель при закрытии записывает свои курсы обратно: сначала закройте её.</translation>
     </message>
+    <message>
+        <source>%1, line %2: longer than %3 characters or past %4 bytes, more than any branch list holds (the line begins &quot;%5&quot;); nothing was published</source>
+        <translation>%1, строка %2: длиннее %3 символов или дальше %4 байт — больше, чем бывает в любом списке филиалов (строка начинается с «%5»); ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the input goes on past %3 bytes, more than any rate file holds (the line begins &quot;%4&quot;); nothing was published</source>
+        <translation>%1, строка %2: ввод продолжается дальше %3 байт — больше, чем бывает в любом файле курсов (строка начинается с «%4»); ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the input goes on past %3 bytes, more than any rate file holds (the line begins &quot;%4&quot;); nothing was stored</source>
+        <translation>%1, строка %2: ввод продолжается дальше %3 байт — больше, чем бывает в любом файле курсов (строка начинается с «%4»); ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the sell rate of %3 moves from %4 to %5, more than %6 %</source>
+        <translation>%1, строка %2: курс продажи %3 меняется с %4 на %5, больше чем на %6 %</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the buy rate of %3 moves from %4 to %5, more than %6 %</source>
+        <translation>%1, строка %2: курс покупки %3 меняется с %4 на %5, больше чем на %6 %</translation>
+    </message>
+    <message>
+        <source>nothing was published: check the rates, or give --force to publish them as they are ([RateGuard] maxChangePercent in main.ini sets the share, 0 turns the guard off)</source>
+        <translation>ничего не опубликовано: проверьте курсы или укажите --force, чтобы опубликовать их как есть (допустимую долю задаёт maxChangePercent в группе [RateGuard] файла main.ini, 0 отключает проверку)</translation>
+    </message>
+    <message>
+        <source>nothing was stored: check the rates, or give --force to store them as they are ([RateGuard] maxChangePercent in main.ini sets the share, 0 turns the guard off)</source>
+        <translation>ничего не сохранено: проверьте курсы или укажите --force, чтобы сохранить их как есть (допустимую долю задаёт maxChangePercent в группе [RateGuard] файла main.ini, 0 отключает проверку)</translation>
+    </message>
+    <message>
+        <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
+
+Works on the configuration of the panel in DIR (main.ini and devices/),
+by default the current folder.
+
+Commands that talk to the boards:
+  send                    send the stored rates to every enabled board,
+                          and the date and time to clocks
+  mode day|night|off      switch every enabled board
+  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
+                          without arguments the levels stored by the panel
+  status                  ask every listed board for its kind, mode and digits
+  scan [--save]           ask addresses 0 to 31 and print the boards that
+                          answer; --save replaces the board list with them
+Commands on the rates:
+  rates                   print the rates as CSV: currency,buy,sell
+  set-rate CUR BUY SELL   store the buy and sell rate of one currency
+  import [--force] FILE|-
+                          store the rates of a CSV file (or standard input),
+                          one line per currency: currency,buy,sell; fields
+                          may be quoted or separated by semicolons. One bad
+                          line stores nothing, nor does a rate that moves
+                          further from the stored one than [RateGuard]
+                          maxChangePercent of main.ini allows (default 10),
+                          unless --force is given
+Following the head office ([Office] in main.ini):
+  follow [--yes]          take every newer version of this branch&apos;s rates,
+                          send it to the boards and report back, until
+                          SIGINT or SIGTERM; with apply=confirm only with
+                          --yes, which sends every version unasked
+Commands of a head office (broker, ca and credentials of the group
+&quot;Office&quot; of main.ini):
+  publish [--force] --branch NAME FILE|-
+                          publish the rates of a CSV file (as import reads
+                          and guards it) to the branch, with a version one
+                          above the newest the broker or this folder knows,
+                          at most 9007199254740991
+  publish [--force] --all LIST FILE|-
+                          the same to every branch named in the file LIST,
+                          one name a line (# starts a comment)
+  offices                 print per branch the version published, the
+                          version applied, when, and the boards that failed
+
+A rate has at most five digits and one decimal separator, not in front and
+not after the fifth digit; a full stop is stored as the decimal comma.
+A rate file and a branch list hold at most 1048576 bytes and 1024 characters
+a line.
+Commands that write the configuration refuse while a panel runs on DIR.
+The log entries go to standard output, errors to standard error.
+
+Exit codes:
+  0  success
+  1  a board failed: it did not answer its first try (send, mode,
+     brightness), did not answer at all (status), or no board answered (scan)
+  2  the port could not be opened, or the line was lost
+  3  bad usage or bad input (unknown command, bad rate, bad line of a file,
+     input too large, a rate the guard refuses, no version left for a branch)
+  4  the configuration was not written: another program holds the folder&apos;s
+     lock, or the files could not be saved; nothing was published
+  5  the broker could not be reached, refused the login, or did not
+     acknowledge the publication
+offices ends with 1 when a branch has not applied the version published
+last, or one of its boards did not take it.
+</source>
+        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
+
+Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
+по умолчанию — в текущем каталоге.
+
+Команды обмена с табло:
+  send                    отправить сохранённые курсы на все включённые табло,
+                          а дату и время — на часы
+  mode day|night|off      переключить режим всех включённых табло
+  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
+                          без аргументов — уровни, сохранённые панелью
+  status                  запросить у каждого табло из списка тип, режим и разряды
+  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
+                          --save заменяет ими список табло
+Команды для курсов:
+  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
+  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
+  import [--force] FILE|-
+                          сохранить курсы из файла CSV (или стандартного ввода),
+                          по одной строке на валюту: валюта,покупка,продажа; поля
+                          могут быть в кавычках или разделены точкой с запятой.
+                          При одной ошибочной строке ничего не сохраняется,
+                          как и при курсе, который отличается от сохранённого
+                          больше, чем позволяет maxChangePercent в [RateGuard]
+                          файла main.ini (по умолчанию 10), если не указан --force
+Получение курсов от головного офиса ([Office] в main.ini):
+  follow [--yes]          принимать каждую новую версию курсов этого филиала,
+                          отправлять её на табло и сообщать о результате, пока
+                          не придёт SIGINT или SIGTERM; при apply=confirm —
+                          только с --yes, при котором каждая версия
+                          отправляется без подтверждения
+Команды головного офиса (broker, ca и credentials из группы
+«Office» в main.ini):
+  publish [--force] --branch NAME FILE|-
+                          опубликовать для филиала курсы из файла CSV (в том же
+                          формате и с той же проверкой, что и для import) с версией
+                          на единицу больше самой новой, известной брокеру или
+                          этому каталогу, но не больше 9007199254740991
+  publish [--force] --all LIST FILE|-
+                          то же для каждого филиала из файла LIST,
+                          по одному имени в строке (# начинает комментарий)
+  offices                 вывести для каждого филиала опубликованную версию,
+                          применённую версию, время применения и табло,
+                          на которых произошла ошибка
+
+Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
+и не после пятой цифры; точка сохраняется как десятичная запятая.
+Файл курсов и список филиалов содержат не более 1048576 байт и не более 1024
+символов в строке.
+Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
+Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
+
+Коды завершения:
+  0  успешно
+  1  ошибка табло: оно не ответило с первой попытки (send, mode,
+     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
+  2  не удалось открыть порт или связь была потеряна
+  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
+     неверная строка файла, слишком большой ввод, курс, отклонённый проверкой,
+     для филиала не осталось версий)
+  4  конфигурация не записана: блокировку каталога держит другая программа
+     или файлы не удалось сохранить; ничего не опубликовано
+  5  не удалось связаться с брокером, брокер отклонил вход или не подтвердил
+     публикацию
+offices завершается с кодом 1, если филиал не применил последнюю опубликованную
+версию или одно из его табло её не приняло.
+</translation>
+    </message>
+    <message>
+        <source>--force belongs to import and publish</source>
+        <translation>--force относится к import и publish</translation>
+    </message>
 </context>
 <context>
     <name>RatesMessage</name>
@@ -1032,6 +1091,13 @@ offices завершается с кодом 1, если филиал не пр�
     <message>
         <source>sell</source>
         <translation>продажа</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLink</name>
+    <message>
+        <source>Line noise: %1 bytes that no board was asked for; answers on this line cannot be trusted.</source>
+        <translation>Помехи на линии: %1 байт, которых не запрашивало ни одно табло; ответам на этой линии нельзя доверять.</translation>
     </message>
 </context>
 <context>

@@ -556,9 +556,10 @@ void TestCli::helpNamesEveryCommandAndExitCode()
     QCOMPARE(run.out.trimmed(), RateboardCli::usage().trimmed());
     for (const char *word :
          {"--config DIR", "send", "mode day|night|off", "brightness [DAY NIGHT]", "status",
-          "scan [--save]", "rates", "set-rate CUR BUY SELL", "import FILE|-", "  0  success",
-          "  1  a board failed", "  2  the port could not be opened", "  3  bad usage",
-          "  4  the configuration was not written", "  5  the broker could not be reached"})
+          "scan [--save]", "rates", "set-rate CUR BUY SELL", "import [--force] FILE|-",
+          "  0  success", "  1  a board failed", "  2  the port could not be opened",
+          "  3  bad usage", "  4  the configuration was not written",
+          "  5  the broker could not be reached"})
         QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 

@@ -49,6 +49,7 @@ private slots:
     void lockLeftByAStoppedWriterIsTakenOver_data();
     void lockLeftByAStoppedWriterIsTakenOver();
     void refusalNamesTheHolder();
+    void importWaitingOnItsInputIsNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -130,6 +131,32 @@ void TestCliLock::refusalNamesTheHolder()
         qPrintable(run.err));
     QVERIFY2(!run.err.contains(QLatin1String("panel is running")), qPrintable(run.err));
     QCOMPARE(storedBuy(folder->path()), QStringLiteral("1"));
+}
+
+// A script's import that waits on a slow download holds the folder for as
+// long; a writer meanwhile learns that it is that import, not a panel.
+void TestCliLock::importWaitingOnItsInputIsNamed()
+{
+    QProcess import;
+    import.start(QStringLiteral(RATEBOARD_CLI_PATH),
+                 {QStringLiteral("--config"), folder->path(), QStringLiteral("import"),
+                  QStringLiteral("-")});
+    QVERIFY(import.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ConfigLock(folder->path()).holder().isEmpty(), 10000);
+
+    const Run run = setRate(folder->path());
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(
+        run.err.contains(
+            QStringLiteral("is in use by rateboard-cli, process %1 on ").arg(import.processId())),
+        qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1String("panel is running")), qPrintable(run.err));
+
+    import.write("USD,1.05,2\n");
+    import.closeWriteChannel();
+    QVERIFY(import.waitForFinished(10000));
+    QCOMPARE(import.exitCode(), 0);
+    QCOMPARE(storedBuy(folder->path()), QStringLiteral("1,05"));
 }
 
 QTEST_GUILESS_MAIN(TestCliLock)

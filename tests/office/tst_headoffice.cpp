@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,11 @@ private slots:
     void refusals_data();
     void refusals();
     void officesShowWhatEveryBranchApplied();
+    void rateGuard_data();
+    void rateGuard();
+    void versionLimit_data();
+    void versionLimit();
+    void concurrentPublishesNeverShareAVersion();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = QByteArray());
@@ -341,6 +347,167 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
     QCOMPARE(current.exitCode, int(ExitCode::Success));
     QVERIFY2(current.out.contains(QLatin1String("odesa   1          1        ")),
              qPrintable(current.out));
+}
+
+// The head office's own currency list holds the rates it works with.
+void TestHeadOffice::rateGuard_data()
+{
+    QTest::addColumn<QByteArray>("rates");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("truncated sell rate")
+        << QByteArray("USD,41.25,41.80\nEUR,44.90,4") << false
+        << "standard input, line 2: the sell rate of EUR moves from 45,60 to 4, more than 10 %";
+    QTest::newRow("slipped digit") << QByteArray("USD,412.5,41.80\n") << false
+                                   << "line 1: the buy rate of USD moves from 41,25 to 412,5";
+    QTest::newRow("--force publishes it")
+        << QByteArray("USD,41.25,41.80\nEUR,44.90,4") << true << "";
+    QTest::newRow("a currency without a stored rate passes")
+        << QByteArray("GBP,1,2\n") << false << "";
+}
+
+void TestHeadOffice::rateGuard()
+{
+    QFETCH(QByteArray, rates);
+    QFETCH(bool, force);
+    QFETCH(QString, error);
+
+    {
+        QSettings main(headPath(QStringLiteral("main.ini")), QSettings::IniFormat);
+        const QStringList values = {"41,25", "41,80", "44,90", "45,60", "", ""};
+        main.beginWriteArray(QStringLiteral("values"));
+        for (int i = 0; i < values.size(); ++i) {
+            main.setArrayIndex(i);
+            main.setValue(QStringLiteral("value"), values.at(i));
+        }
+        main.endArray();
+    }
+    QStringList arguments{"publish", "--branch", "kyiv", "-"};
+    if (force)
+        arguments.insert(1, QStringLiteral("--force"));
+    const Run run = cli(arguments, rates);
+    const QByteArray onBroker =
+        broker->retained(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/rates"));
+    if (error.isEmpty()) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, int(ExitCode::Success));
+        QCOMPARE(run.out, QStringLiteral("kyiv: version 1 published.\n"));
+        QCOMPARE(QJsonDocument::fromJson(onBroker).object().value("version").toInteger(), 1);
+        return;
+    }
+    QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
+    QVERIFY2(run.err.contains(error) && run.err.contains(QLatin1String("nothing was published")) &&
+                 run.err.contains(QLatin1String("--force")),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(onBroker, QByteArray());
+    QVERIFY(!QFile::exists(headPath(QStringLiteral("published.ini"))));
+}
+
+void TestHeadOffice::versionLimit_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("onBroker");
+    QTest::addColumn<QString>("published");
+
+    // The largest version a branch takes is 2^53 - 1.
+    QTest::newRow("the largest version itself is published")
+        << "kyiv" << QByteArray("kyiv=9007199254740990") << QByteArray()
+        << "kyiv: version 9007199254740991 published.\n";
+    QTest::newRow("recorded at the top")
+        << "kyiv" << QByteArray("kyiv=9007199254740991") << QByteArray() << "";
+    QTest::newRow("on the broker at the top")
+        << "kyiv" << QByteArray()
+        << QByteArray(R"({"version": 9007199254740991, "time": "2026-12-14T08:00:00Z", )"
+                      R"("rates": []})")
+        << "";
+    QTest::newRow("one branch of the list at the top")
+        << "kyiv\nlviv\n"
+        << QByteArray("lviv=9007199254740991") << QByteArray() << "";
+}
+
+// A branch ignores every version past the largest it takes: such a
+// publication is refused, never reported as done, and refused before any
+// branch of the list is served.
+void TestHeadOffice::versionLimit()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, onBroker);
+    QFETCH(QString, published);
+
+    writeFile(headPath(QStringLiteral("branches.txt")), list.toUtf8());
+    if (!record.isEmpty())
+        writeFile(headPath(QStringLiteral("published.ini")), "[published]\n" + record + "\n");
+    if (!onBroker.isEmpty())
+        QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                                QStringLiteral("rateboard/kyiv/rates"), onBroker));
+    const QByteArray recordBefore = [&] {
+        QFile file(headPath(QStringLiteral("published.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    const Run run =
+        cli({"publish", "--all", headPath(QStringLiteral("branches.txt")), "rates.csv"});
+    if (!published.isEmpty()) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, int(ExitCode::Success));
+        QCOMPARE(run.out, published);
+        return;
+    }
+    QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
+    QCOMPARE(run.out, QString());
+    for (const QString &branch : {Kyiv, Lviv}) {
+        const QByteArray retained = broker->retained(
+            BrokerFixture::branchUser(branch), QStringLiteral("rateboard/%1/rates").arg(branch));
+        QVERIFY2(retained.isEmpty() || retained == onBroker, qPrintable(branch));
+    }
+    QVERIFY2(run.err.contains(QLatin1String("version 9007199254740991 is the largest a branch "
+                                            "takes")) &&
+                 run.err.contains(QLatin1String("nothing was published")) &&
+                 run.err.contains(QLatin1String("appliedVersion=0")),
+             qPrintable(run.err));
+    QFile file(headPath(QStringLiteral("published.ini")));
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), recordBefore);
+}
+
+// Two head-office scripts at once on one folder: each takes its own version.
+void TestHeadOffice::concurrentPublishesNeverShareAVersion()
+{
+    constexpr int Rounds = 4;
+    QList<qint64> versions;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess first;
+        QProcess second;
+        for (QProcess *process : {&first, &second}) {
+            process->start(QStringLiteral(RATEBOARD_CLI_PATH),
+                           {"--config", head.path(), "publish", "--branch", "kyiv", "rates.csv"});
+        }
+        for (QProcess *process : {&first, &second}) {
+            QVERIFY(process->waitForFinished(90000));
+            const QString err = QString::fromUtf8(process->readAllStandardError());
+            QCOMPARE(err, QString());
+            QCOMPARE(process->exitCode(), int(ExitCode::Success));
+            const QString out = QString::fromUtf8(process->readAllStandardOutput());
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^kyiv: version (\\d+) published\\.\n$"))
+                    .match(out);
+            QVERIFY2(match.hasMatch(), qPrintable(out));
+            versions.append(match.captured(1).toLongLong());
+        }
+    }
+    std::sort(versions.begin(), versions.end());
+    QList<qint64> expected;
+    for (qint64 version = 1; version <= 2 * Rounds; ++version)
+        expected.append(version);
+    QCOMPARE(versions, expected);
+    const QJsonObject last =
+        QJsonDocument::fromJson(broker->retained(BrokerFixture::branchUser(Kyiv),
+                                                 QStringLiteral("rateboard/kyiv/rates")))
+            .object();
+    QCOMPARE(last.value(QStringLiteral("version")).toInteger(), 2 * Rounds);
 }
 
 QTEST_GUILESS_MAIN(TestHeadOffice)
