@@ -60,6 +60,7 @@ private:
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
+    void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
 
     std::unique_ptr<Ui::MainForm> ui;
