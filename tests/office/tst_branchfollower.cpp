@@ -80,6 +80,21 @@ const QByteArray UsdAndEur =
 const QByteArray UsdAndEurPayload = QByteArray::fromHex("0A0217050A0A0208"
                                                         "0A1100080A0A1101");
 
+// Waits until the retained message on `topic` is `expected`. Each look runs
+// a client of its own for a while, which QTRY's count of steps would not
+// see: a failing wait would run for many minutes.
+bool retainedBecomes(const BrokerFixture &broker, const QString &topic, const QByteArray &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (broker.retained(BrokerFixture::HeadUser, topic) != expected) {
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestBranchFollower : public QObject
@@ -615,16 +630,13 @@ void TestBranchFollower::saysWhetherItIsOnline()
     const QString online = QStringLiteral("rateboard/north/online");
     QCOMPARE(broker->retained(BrokerFixture::HeadUser, online), QByteArray());
     auto follower = startFollower();
-    QTRY_COMPARE_WITH_TIMEOUT(broker->retained(BrokerFixture::HeadUser, online),
-                              QByteArray("true"), WaitMs);
+    QVERIFY(retainedBecomes(*broker, online, "true"));
     // A clean stop says so itself.
     follower.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(broker->retained(BrokerFixture::HeadUser, online),
-                              QByteArray("false"), WaitMs);
+    QVERIFY(retainedBecomes(*broker, online, "false"));
     // And a start says it is back.
     follower = startFollower();
-    QTRY_COMPARE_WITH_TIMEOUT(broker->retained(BrokerFixture::HeadUser, online),
-                              QByteArray("true"), WaitMs);
+    QVERIFY(retainedBecomes(*broker, online, "true"));
 }
 
 QTEST_GUILESS_MAIN(TestBranchFollower)

@@ -5,6 +5,7 @@
 #include "tools/sim/PtyPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -71,6 +72,21 @@ private:
     int accepted = 0;
     QByteArray clientBytes;
 };
+
+// Waits until the retained message on `topic` is `expected`. Each look runs
+// a client of its own for a while, which QTRY's count of steps would not
+// see: a failing wait would run for many minutes.
+bool retainedBecomes(const BrokerFixture &broker, const QString &topic, const QByteArray &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (broker.retained(BrokerFixture::HeadUser, topic) != expected) {
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -251,13 +267,11 @@ void TestCliFollow::aBranchThatDiesIsReportedOffline()
     QProcess follow;
     follow.start(cliPath(), {"--config", "branch", "follow"});
     QVERIFY(follow.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(broker->retained(BrokerFixture::HeadUser, online),
-                              QByteArray("true"), WaitMs);
+    QVERIFY(retainedBecomes(*broker, online, "true"));
     // No goodbye: the broker publishes the branch's last will.
     QCOMPARE(::kill(pid_t(follow.processId()), SIGKILL), 0);
     QVERIFY(follow.waitForFinished(WaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(broker->retained(BrokerFixture::HeadUser, online),
-                              QByteArray("false"), WaitMs);
+    QVERIFY(retainedBecomes(*broker, online, "false"));
 }
 
 void TestCliFollow::onlyAPlainYesLetsTheLoginOutInTheClear_data()
