@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -273,6 +274,7 @@ void MainForm::followHeadOffice()
     follower->setQuestion([this](const RatesMessage &message) { return askToApply(message); });
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
+    connect(follower, &BranchFollower::aboutToApply, this, &MainForm::discardTypedRate);
     connect(follower, &BranchFollower::ratesApplied, this, [this] {
         sentRates = guardedRates(*settings->currencyModel);
         officeLog = openLogWindow();
@@ -286,6 +288,30 @@ void MainForm::followHeadOffice()
         delete follower;
         follower = nullptr;
     }
+}
+
+// A rate being typed when the head office's rates come would, once its
+// editor closed, be written over them: the table would then show a rate the
+// boards do not. The head office wins, and the operator hears what was lost.
+void MainForm::discardTypedRate(qint64 version)
+{
+    QTableView *table = ui->tableView;
+    // The rates table has no index widgets of its own: one at the current
+    // cell is its open editor.
+    const QModelIndex cell = table->currentIndex();
+    QWidget *editor = table->indexWidget(cell);
+    QAbstractItemDelegate *delegate = table->itemDelegateForIndex(cell);
+    if (!editor || !delegate)
+        return;
+    const auto *line = qobject_cast<QLineEdit *>(editor);
+    const QString typed = line ? line->text() : QString();
+    // Closed as Escape would close it: nothing is written back.
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    LogModel::instance()->addItem(
+        LogKind::Info, tr("What was being typed in the rates table (\"%1\") was discarded: the "
+                          "head office's rates version %2 came meanwhile.")
+                           .arg(typed)
+                           .arg(version));
 }
 
 bool MainForm::askToApply(const RatesMessage &message)

@@ -63,6 +63,7 @@ private:
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
+    void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
     // Asks before a Send that would move a rate further than the guard of
     // "main.ini" allows; false when the operator keeps the rates back.

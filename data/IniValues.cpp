@@ -57,6 +57,26 @@ QString iniText(const QVariant &value)
     return value.toString();
 }
 
+std::optional<bool> iniFlag(const QVariant &value)
+{
+    // A list ("yes,no") is no flag; iniText() would join it into one.
+    if (value.typeId() == QMetaType::QStringList)
+        return std::nullopt;
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("yes") ||
+        text == QLatin1String("on") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("no") ||
+        text == QLatin1String("off") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+QString iniFlagWords()
+{
+    return QStringLiteral("true/false, yes/no, on/off, 1/0");
+}
+
 ArraySize readArraySize(QSettings &file, const QString &array, int limit)
 {
     ArraySize size;

@@ -4,11 +4,22 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // A text value as the operator wrote it. QSettings reads an unquoted value
 // with commas ("value=27,5") as a list of texts; the list is joined with
 // commas again. Blanks around the commas are trimmed by QSettings before this
 // sees them, so "27, 5" comes back as "27,5".
 QString iniText(const QVariant &value);
+
+// A true/false key as written by hand: exactly true/false, yes/no, on/off or
+// 1/0, in any case; nothing for anything else. QVariant::toBool() takes every
+// text but "false" and "0" for true, so "no" or "off" would switch a thing on,
+// and a misspelt word must rather be refused and named than guessed.
+std::optional<bool> iniFlag(const QVariant &value);
+
+// The words iniFlag() takes, for the operator's message.
+QString iniFlagWords();
 
 // How many elements of an INI array are read, and why that may differ from
 // its stored "size".

@@ -141,6 +141,25 @@ int SettingsStorage::mainArrayCount(QSettings &file, const QString &array, int l
     return size.count;
 }
 
+// A true/false key of the current group; a value that is none of the words
+// is reported and the default used, so that "off" never switches a thing on.
+bool SettingsStorage::readFlag(QSettings &file, const QString &key, bool fallback,
+                               const QString &fileName)
+{
+    const QVariant stored = file.value(key);
+    if (!stored.isValid())
+        return fallback;
+    const std::optional<bool> flag = iniFlag(stored);
+    if (flag)
+        return *flag;
+    const QString name = file.group().isEmpty() ? key : file.group() + QLatin1Char('/') + key;
+    problems << tr("The key \"%1\" in \"%2\" is \"%3\", which is not one of %4; the default "
+                   "\"%5\" is used.")
+                    .arg(name, fileName, iniText(stored), iniFlagWords(),
+                         fallback ? QStringLiteral("true") : QStringLiteral("false"));
+    return fallback;
+}
+
 void SettingsStorage::loadStaticSettings()
 {
     QSettings file(MainFileName, QSettings::IniFormat);
@@ -151,7 +170,7 @@ void SettingsStorage::loadStaticSettings()
     file.beginGroup(QStringLiteral("Tranmission"));
     timeout = file.value(QStringLiteral("timeout"), 1).toInt();
     maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
-    transControl = file.value(QStringLiteral("transControl"), false).toBool();
+    transControl = readFlag(file, QStringLiteral("transControl"), false, MainFileName);
     file.endGroup();
     const QVariant guard =
         file.value(QStringLiteral("RateGuard/maxChangePercent"), DefaultRateGuardPercent);
@@ -203,7 +222,7 @@ bool SettingsStorage::rateWasInFile(int row, int column) const
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)
 {
     file.beginGroup(QStringLiteral("Timer"));
-    timerEnabled = file.value(QStringLiteral("enabled"), false).toBool();
+    timerEnabled = readFlag(file, QStringLiteral("enabled"), false, MainFileName);
     file.beginGroup(QStringLiteral("Day"));
     dayHours = quint8(file.value(QStringLiteral("hours"), 8).toInt());
     dayMinutes = quint8(file.value(QStringLiteral("minutes"), 0).toInt());
@@ -222,7 +241,7 @@ void SettingsStorage::loadTimerAndBrightness(QSettings &file)
 void SettingsStorage::loadDisplays()
 {
     QSettings file(MainFileName, QSettings::IniFormat);
-    expertMode = file.value(QStringLiteral("StaticSettings/ExpertMode"), false).toBool();
+    expertMode = readFlag(file, QStringLiteral("StaticSettings/ExpertMode"), false, MainFileName);
     deviceModel = new DeviceModel(this);
     deviceModel->setCurrencyNames(currencyModel);
     const int count = mainArrayCount(file, QStringLiteral("Devices"), MaxDisplays);
@@ -267,12 +286,12 @@ void SettingsStorage::loadDeviceFile(const QString &name, const QString &fileNam
     }
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup(QStringLiteral("Parameters"));
-    const bool enabled = file.value(QStringLiteral("enabled"), true).toBool();
+    const bool enabled = readFlag(file, QStringLiteral("enabled"), true, path);
     const int address = file.value(QStringLiteral("address"), 0).toInt();
     const int type = file.value(QStringLiteral("type"), 0).toInt();
     const int status = file.value(QStringLiteral("status"), 0).toInt();
     const int length = file.value(QStringLiteral("length"), 0).toInt();
-    const bool swap = file.value(QStringLiteral("swap"), false).toBool();
+    const bool swap = readFlag(file, QStringLiteral("swap"), false, path);
     const QString port = iniText(file.value(QStringLiteral("port"), 0));
     file.endGroup();
 

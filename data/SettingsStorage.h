@@ -102,6 +102,7 @@ private:
     void loadDisplays();
     void loadDeviceFile(const QString &name, const QString &fileName);
     int mainArrayCount(QSettings &file, const QString &array, int limit);
+    bool readFlag(QSettings &file, const QString &key, bool fallback, const QString &fileName);
     QString keepBackup(const QString &path);
     void reportDisplayCuts();
     void writeStaticSettings(QSettings &file) const;

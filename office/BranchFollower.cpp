@@ -17,6 +17,9 @@
 
 namespace {
 
+const QByteArray OnlineWord = QByteArrayLiteral("true");
+const QByteArray OfflineWord = QByteArrayLiteral("false");
+
 void logEntry(int kind, const QString &text)
 {
     LogModel::instance()->addItem(kind, text);
@@ -42,7 +45,14 @@ BranchFollower::BranchFollower(const OfficeSettings &officeSettings, QObject *pa
         Qt::QueuedConnection);
 }
 
-BranchFollower::~BranchFollower() = default;
+BranchFollower::~BranchFollower()
+{
+    // A clean stop says so itself: the broker publishes the last will only
+    // for a connection that broke.
+    if (mqtt->isConnected())
+        mqtt->publish(settings.onlineTopic(), OfflineWord, true);
+    mqtt->stop();
+}
 
 void BranchFollower::setQuestion(ApplyQuestion newQuestion)
 {
@@ -62,10 +72,13 @@ bool BranchFollower::start(QString &problem)
     mqtt->setEndpoint(endpoint);
     // Only this branch's rates: a branch has no business with the others'.
     mqtt->setSubscription(settings.ratesTopic());
+    // Whoever looks at the broker can tell a branch that is off from one
+    // that applied nothing.
+    mqtt->setLastWill(settings.onlineTopic(), OfflineWord);
     if (!mqtt->start(problem))
         return false;
     logEntry(LogKind::Info, tr("Following the head office at %1 as branch \"%2\".")
-                                .arg(settings.broker, settings.branch));
+                                .arg(urlForDisplay(settings.broker), settings.branch));
     return true;
 }
 
@@ -99,7 +112,23 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
         pending = message;
     }
     emit messageHandled();
-    check();
+    checkSoon();
+}
+
+void BranchFollower::checkSoon()
+{
+    // Not at once: the messages the link read together are all delivered
+    // first, so that of a burst only the newest is sent, not each in turn.
+    if (checkQueued)
+        return;
+    checkQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkQueued = false;
+            check();
+        },
+        Qt::QueuedConnection);
 }
 
 void BranchFollower::check()
@@ -157,6 +186,7 @@ bool BranchFollower::confirmed(const RatesMessage &message)
 
 void BranchFollower::apply(const RatesMessage &message)
 {
+    emit aboutToApply(message.version);
     const QStringList unknown = takeRates(message);
     applied = message.version;
     logEntry(LogKind::Info, tr("Rates of head office version %1 of %2 taken into the rates table.")
@@ -246,6 +276,7 @@ void BranchFollower::linkUp()
         lossReported = false;
         logEntry(LogKind::Info, tr("Head office link back."));
     }
+    mqtt->publish(settings.onlineTopic(), OnlineWord, true);
     // A status the broker did not take while it was away.
     publishStatus();
 }

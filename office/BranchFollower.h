@@ -54,6 +54,9 @@ public slots:
     void check();
 
 signals:
+    // The rates of this version go into the rates table right after this
+    // signal: whatever is being typed there is out of date.
+    void aboutToApply(qint64 version);
     // The rates of this version are in the rates table.
     void ratesApplied(qint64 version);
     // The version was sent; `clean` when every board answered its first try
@@ -64,6 +67,7 @@ signals:
 
 private:
     void receive(const QString &topic, const QByteArray &payload);
+    void checkSoon();
     bool confirmed(const RatesMessage &message);
     void apply(const RatesMessage &message);
     QStringList takeRates(const RatesMessage &message);
@@ -84,6 +88,7 @@ private:
     qint64 declined = -1;
     qint64 agreed = -1;
     std::optional<RatesMessage> pending;
+    bool checkQueued = false;
     bool applying = false;
     bool lossReported = false;
     // The last status, until the broker has taken it.

@@ -56,6 +56,17 @@ bool CredentialsFile::read(const QString &path, Credentials &credentials, QStrin
         problem = tr("The credentials file \"%1\" is not a regular file.").arg(path);
         return false;
     }
+    // A file of somebody else (reached by a link, or put in our place) is
+    // theirs to change: its owner could swap the login we use, or read what
+    // we take for private. Only our own file is ours to trust.
+    if (info.st_uid != ::geteuid()) {
+        problem = tr("The credentials file \"%1\" belongs to another user (uid %2); only a "
+                     "file of the user the program runs as (uid %3) is used.")
+                      .arg(path)
+                      .arg(info.st_uid)
+                      .arg(::geteuid());
+        return false;
+    }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         problem = tr("The credentials file \"%1\" may be used by others (mode %2); it holds a "
                      "password, so only its owner may read it: chmod 600 \"%1\".")

@@ -260,15 +260,20 @@ OfficeResult HeadOffice::offices()
     // and no wider filter than those it may read.
     MqttClient ratesClient;
     MqttClient statusClient;
+    MqttClient onlineClient;
     ratesClient.setEndpoint(link);
     statusClient.setEndpoint(link);
+    onlineClient.setEndpoint(link);
     ratesClient.setSubscription(officeRatesTopic(QStringLiteral("+")));
     statusClient.setSubscription(officeStatusTopic(QStringLiteral("+")));
+    onlineClient.setSubscription(officeOnlineTopic(QStringLiteral("+")));
     QMap<QString, QByteArray> retained;
-    if (!listen(ratesClient, retained) || !listen(statusClient, retained))
+    if (!listen(ratesClient, retained) || !listen(statusClient, retained) ||
+        !listen(onlineClient, retained))
         return OfficeResult::BrokerFailed;
     ratesClient.stop();
     statusClient.stop();
+    onlineClient.stop();
 
     QList<BranchReport> reports;
     for (auto it = retained.cbegin(); it != retained.cend(); ++it)

@@ -3,24 +3,69 @@
 #include "office/OfficeLogging.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 // Where Debian keeps the system's trusted CAs, hashed for OpenSSL.
 const char *const SystemCaPath = "/etc/ssl/certs";
-// OpenSSL's SSL_VERIFY_PEER, named here to keep OpenSSL's headers out.
-constexpr int VerifyPeer = 1;
 constexpr int AtLeastOnce = 1;
-// Packets handled per notification; the loop is called again as long as the
+// Packets handled per library call; the loop is called again as long as the
 // socket has more.
 constexpr int PacketsPerCall = 1;
+// Library calls per notification at most: everything that came while the
+// program was busy is read in one go, so that a burst is seen whole (and
+// only its newest message acted on), but a flood still lets other events in.
+constexpr int ReadsPerNotification = 512;
+
+bool hasDataWaiting(int socket)
+{
+    pollfd entry = {socket, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
+bool isAddressLiteral(const QByteArray &host)
+{
+    in6_addr address = {};
+    return ::inet_pton(AF_INET, host.constData(), &address) == 1 ||
+           ::inet_pton(AF_INET6, host.constData(), &address) == 1;
+}
+
+QStringList addressesOf(const addrinfo *found)
+{
+    QStringList addresses;
+    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
+        const void *address = nullptr;
+        if (entry->ai_family == AF_INET)
+            address = &reinterpret_cast<const sockaddr_in *>(entry->ai_addr)->sin_addr;
+        else if (entry->ai_family == AF_INET6)
+            address = &reinterpret_cast<const sockaddr_in6 *>(entry->ai_addr)->sin6_addr;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address && ::inet_ntop(entry->ai_family, address, text, sizeof text)) {
+            const QString shown = QString::fromLatin1(text);
+            if (!addresses.contains(shown))
+                addresses << shown;
+        }
+    }
+    return addresses;
+}
 
 void initialiseLibraryOnce()
 {
@@ -31,7 +76,39 @@ void initialiseLibraryOnce()
 
 } // namespace
 
-MqttClient::MqttClient(QObject *parent) : QObject(parent)
+struct MqttClient::LookupGate
+{
+    std::mutex mutex;
+    // Null once the answer is no longer wanted.
+    MqttClient *client = nullptr;
+};
+
+void resolveOnOwnThread(const QString &host, HostAnswer answer)
+{
+    const QByteArray name = host.toUtf8();
+    try {
+        std::thread([name, answer] {
+            addrinfo hints = {};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_ADDRCONFIG;
+            addrinfo *found = nullptr;
+            const int result = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
+            const QString problem =
+                result == 0 ? QString()
+                : result == EAI_SYSTEM ? QString::fromLocal8Bit(std::strerror(errno))
+                                       : QString::fromLocal8Bit(::gai_strerror(result));
+            const QStringList addresses = addressesOf(found);
+            if (found)
+                ::freeaddrinfo(found);
+            answer(addresses, problem);
+        }).detach();
+    } catch (const std::system_error &error) {
+        answer(QStringList(), QString::fromLocal8Bit(error.what()));
+    }
+}
+
+MqttClient::MqttClient(QObject *parent) : QObject(parent), resolver(&resolveOnOwnThread)
 {
     initialiseLibraryOnce();
     housekeepingTimer.setInterval(HousekeepingMs);
@@ -42,6 +119,7 @@ MqttClient::MqttClient(QObject *parent) : QObject(parent)
 
 MqttClient::~MqttClient()
 {
+    // Before anything goes: a lookup that answers now finds nobody to tell.
     stop();
     if (handle)
         mosquitto_destroy(handle);
@@ -55,6 +133,17 @@ void MqttClient::setEndpoint(const MqttEndpoint &newEndpoint)
 void MqttClient::setSubscription(const QString &topic)
 {
     subscription = topic;
+}
+
+void MqttClient::setLastWill(const QString &topic, const QByteArray &payload)
+{
+    willTopic = topic;
+    willPayload = payload;
+}
+
+void MqttClient::setResolver(HostResolver newResolver)
+{
+    resolver = std::move(newResolver);
 }
 
 void MqttClient::setRetryDelays(int firstMs, int lastMs)
@@ -96,23 +185,67 @@ bool MqttClient::setUp(QString &problem)
             return false;
         }
     }
-    if (endpoint.tls) {
-        const QByteArray caFile = QFile::encodeName(endpoint.caFile);
-        const int result =
-            endpoint.caFile.isEmpty()
-                ? mosquitto_tls_set(handle, nullptr, SystemCaPath, nullptr, nullptr, nullptr)
-                : mosquitto_tls_set(handle, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
+    if (!willTopic.isEmpty()) {
+        const QByteArray topic = willTopic.toUtf8();
+        const int result = mosquitto_will_set(handle, topic.constData(), int(willPayload.size()),
+                                              willPayload.constData(), AtLeastOnce, true);
         if (result != MOSQ_ERR_SUCCESS) {
-            problem = endpoint.caFile.isEmpty()
-                          ? tr("The system's CA certificates in %1 cannot be used.")
-                                .arg(QLatin1String(SystemCaPath))
-                          : tr("The CA file \"%1\" cannot be used.").arg(endpoint.caFile);
+            problem = tr("The last will on %1 cannot be set: %2")
+                          .arg(willTopic, QString::fromUtf8(mosquitto_strerror(result)));
             return false;
         }
-        // The certificate must be signed by a trusted CA and name the host we
-        // asked for; anything less lets anybody on the way pose as the broker.
-        mosquitto_tls_opts_set(handle, VerifyPeer, nullptr, nullptr);
-        mosquitto_tls_insecure_set(handle, false);
+    }
+    if (endpoint.tls && !setUpTls(problem))
+        return false;
+    return true;
+}
+
+// The connection goes to an address, which is what the library would check
+// the certificate against; so the TLS context is our own, and checks the
+// certificate's chain against the CA and its names against the host name of
+// the URL. Anything less lets anybody on the way pose as the broker.
+bool MqttClient::setUpTls(QString &problem)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    if (!context) {
+        problem = tr("The connection to the broker cannot be set up: %1")
+                      .arg(QString::fromLatin1(ERR_reason_error_string(ERR_get_error())));
+        return false;
+    }
+    // The library takes a reference of its own.
+    const auto release = qScopeGuard([context] { SSL_CTX_free(context); });
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    const QByteArray caFile = QFile::encodeName(endpoint.caFile);
+    const bool trusted = endpoint.caFile.isEmpty()
+                             ? SSL_CTX_load_verify_locations(context, nullptr, SystemCaPath) == 1
+                             : SSL_CTX_load_verify_locations(context, caFile.constData(), nullptr) == 1;
+    if (!trusted) {
+        ERR_clear_error();
+        problem = endpoint.caFile.isEmpty()
+                      ? tr("The system's CA certificates in %1 cannot be used.")
+                            .arg(QLatin1String(SystemCaPath))
+                      : tr("The CA file \"%1\" cannot be used.").arg(endpoint.caFile);
+        return false;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    X509_VERIFY_PARAM *check = SSL_CTX_get0_param(context);
+    X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const QByteArray host = endpoint.host.toUtf8();
+    const bool named = isAddressLiteral(host)
+                           ? X509_VERIFY_PARAM_set1_ip_asc(check, host.constData()) == 1
+                           : X509_VERIFY_PARAM_set1_host(check, host.constData(),
+                                                         size_t(host.size())) == 1;
+    int result = named ? mosquitto_void_option(handle, MOSQ_OPT_SSL_CTX, context)
+                       : int(MOSQ_ERR_INVAL);
+    // Nothing of the library's own TLS settings: they would check the name
+    // against the address.
+    if (result == MOSQ_ERR_SUCCESS)
+        result = mosquitto_int_option(handle, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    if (result != MOSQ_ERR_SUCCESS) {
+        ERR_clear_error();
+        problem = tr("The broker's host name \"%1\" cannot be checked against its certificate.")
+                      .arg(endpoint.host);
+        return false;
     }
     return true;
 }
@@ -132,6 +265,8 @@ void MqttClient::stop()
 {
     running = false;
     retryTimer.stop();
+    forgetLookup();
+    addresses.clear();
     if (handle && readNotifier) {
         // A polite goodbye when the socket takes it at once; the broker would
         // otherwise publish nothing, but keep our session until the keep-alive.
@@ -149,13 +284,67 @@ void MqttClient::attempt()
         return;
     refusal.clear();
     lastLibraryError.clear();
+    addresses.clear();
     attemptClock.start();
-    const QByteArray host = endpoint.host.toUtf8();
-    // The host name is resolved here, synchronously; with a numeric address
-    // (as a branch usually has for its head office) nothing waits.
+    // The wait for acceptance covers the lookup too.
+    housekeepingTimer.start();
+    forgetLookup();
+    const auto gate = std::make_shared<LookupGate>();
+    gate->client = this;
+    lookupGate = gate;
+    const quint64 lookup = ++lookups;
+    qCDebug(lcOffice) << "looking up" << endpoint.host;
+    resolver(endpoint.host, [gate, lookup](const QStringList &found, const QString &problem) {
+        const std::lock_guard<std::mutex> lock(gate->mutex);
+        // Posted, so that the answer comes on the client's thread and after
+        // whatever called it has returned; dropped with the client.
+        if (gate->client)
+            QMetaObject::invokeMethod(
+                gate->client,
+                [client = gate->client, lookup, found, problem] {
+                    client->resolved(lookup, found, problem);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void MqttClient::forgetLookup()
+{
+    if (!lookupGate)
+        return;
+    const std::shared_ptr<LookupGate> gate = std::move(lookupGate);
+    const std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->client = nullptr;
+}
+
+void MqttClient::resolved(quint64 lookup, const QStringList &found, const QString &problem)
+{
+    if (!running || !lookupGate || lookup != lookups)
+        return;
+    forgetLookup();
+    if (found.isEmpty()) {
+        lose(tr("the broker's name %1 cannot be looked up: %2")
+                 .arg(endpoint.host, problem.isEmpty() ? tr("no address") : problem));
+        dispatch();
+        return;
+    }
+    addresses = found;
+    connectNext();
+}
+
+void MqttClient::connectNext()
+{
+    if (!running || addresses.isEmpty() || readNotifier)
+        return;
+    refusal.clear();
+    lastLibraryError.clear();
+    const QString address = addresses.takeFirst();
+    const QByteArray numeric = address.toUtf8();
+    // An address: the library has nothing to look up, and nothing waits.
     const int result =
-        mosquitto_connect_async(handle, host.constData(), endpoint.port, KeepAliveSeconds);
-    qCDebug(lcOffice) << "connecting to" << endpoint.host << endpoint.port << result;
+        mosquitto_connect_async(handle, numeric.constData(), endpoint.port, KeepAliveSeconds);
+    qCDebug(lcOffice) << "connecting to" << endpoint.host << "at" << address << endpoint.port
+                      << result;
     if (result != MOSQ_ERR_SUCCESS) {
         lose(failureText(result));
         dispatch();
@@ -199,7 +388,12 @@ void MqttClient::readable()
 {
     if (!handle || !readNotifier || connectFailed())
         return;
-    afterLoop(mosquitto_loop_read(handle, PacketsPerCall));
+    int result = mosquitto_loop_read(handle, PacketsPerCall);
+    for (int reads = 1; result == MOSQ_ERR_SUCCESS && refusal.isEmpty() &&
+                        reads < ReadsPerNotification && hasDataWaiting(mosquitto_socket(handle));
+         ++reads)
+        result = mosquitto_loop_read(handle, PacketsPerCall);
+    afterLoop(result);
 }
 
 void MqttClient::writable()
@@ -237,15 +431,19 @@ bool MqttClient::connectFailed()
 
 void MqttClient::housekeeping()
 {
-    if (!handle || !readNotifier)
+    if (!handle)
         return;
     if (!accepted && attemptClock.elapsed() > AcceptWaitMs) {
-        lose(tr("the broker did not accept the connection within %1 seconds")
-                 .arg(AcceptWaitMs / 1000));
+        lose(readNotifier ? tr("the broker did not accept the connection within %1 seconds")
+                                .arg(AcceptWaitMs / 1000)
+                          : tr("the broker's name %1 could not be looked up within %2 seconds")
+                                .arg(endpoint.host)
+                                .arg(AcceptWaitMs / 1000));
         dispatch();
         return;
     }
-    afterLoop(mosquitto_loop_misc(handle));
+    if (readNotifier)
+        afterLoop(mosquitto_loop_misc(handle));
 }
 
 void MqttClient::afterLoop(int result)
@@ -266,10 +464,22 @@ void MqttClient::updateWriteWatch()
 void MqttClient::lose(const QString &reason)
 {
     const bool wasWatching = readNotifier;
+    const bool wasAccepted = accepted;
     unwatchSocket();
+    forgetLookup();
     accepted = false;
     if (handle && wasWatching)
         mosquitto_disconnect(handle);
+    if (running && !wasAccepted && !addresses.isEmpty() &&
+        attemptClock.elapsed() <= AcceptWaitMs) {
+        // The name has more addresses (IPv6 and IPv4, say): the next one
+        // before anything counts as failed.
+        qCDebug(lcOffice).noquote() << "not reached:" << reason << "- trying the next address";
+        housekeepingTimer.start();
+        QTimer::singleShot(0, this, &MqttClient::connectNext);
+        return;
+    }
+    addresses.clear();
     qCDebug(lcOffice).noquote() << "connection lost:" << reason << "- next try in" << nextRetryMs
                                 << "ms";
     events.append(Event{Event::Lost, reason, QByteArray(), 0});

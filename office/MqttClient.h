@@ -8,7 +8,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class QSocketNotifier;
 struct mosquitto;
@@ -26,9 +30,25 @@ struct MqttEndpoint
     Credentials credentials;
 };
 
+// Tells the addresses found for a host name, or why there are none. May be
+// called on any thread, late, or never; a call nobody waits for any more is
+// ignored.
+using HostAnswer = std::function<void(const QStringList &addresses, const QString &problem)>;
+// Starts looking up a host name and returns at once; the lookup (which may
+// take half a minute with a name server that does not answer) must not hold
+// the caller.
+using HostResolver = std::function<void(const QString &host, HostAnswer answer)>;
+
+// The system's lookup (getaddrinfo) on a thread of its own that is left to
+// finish by itself, so that neither a stop nor the end of the program waits
+// for it.
+void resolveOnOwnThread(const QString &host, HostAnswer answer);
+
 // A connection to an MQTT broker driven by the Qt event loop: the socket
 // sits on socket notifiers and the keep-alive on a timer, so nothing waits on
-// the network. TLS always checks the broker's certificate and its host name.
+// the network, not even for the name lookup, which runs elsewhere; the
+// connection goes to the address found, while TLS still checks the broker's
+// certificate against the host name asked for.
 // A lost or refused connection is tried again with a growing pause until
 // stop(). Signals are emitted only after the library has returned, so a slot
 // may run a long operation (and let events run) without re-entering it.
@@ -54,6 +74,12 @@ public:
     // The pause before the first retry, doubled after each failure up to the
     // last; by default 1 s to 60 s.
     void setRetryDelays(int firstMs, int lastMs);
+    // The message the broker publishes (retained, QoS 1) for this client
+    // when the connection breaks without a goodbye; empty topic for none.
+    // Takes effect at the next start().
+    void setLastWill(const QString &topic, const QByteArray &payload);
+    // How host names are looked up; resolveOnOwnThread() unless changed.
+    void setResolver(HostResolver resolver);
 
     // Starts connecting. False, with the reason, only when the connection
     // cannot even be set up (an unreadable CA file); failures of the network
@@ -101,7 +127,11 @@ private:
     static void onLog(mosquitto *handle, void *self, int level, const char *text);
 
     bool setUp(QString &problem);
+    bool setUpTls(QString &problem);
     void attempt();
+    void resolved(quint64 lookup, const QStringList &addresses, const QString &problem);
+    void connectNext();
+    void forgetLookup();
     void watchSocket();
     void unwatchSocket();
     void readable();
@@ -114,8 +144,18 @@ private:
     void updateWriteWatch();
     void dispatch();
 
+    // The answer of a lookup is let through while it is the one waited for.
+    struct LookupGate;
+
     MqttEndpoint endpoint;
     QString subscription;
+    HostResolver resolver;
+    QString willTopic;
+    QByteArray willPayload;
+    std::shared_ptr<LookupGate> lookupGate;
+    quint64 lookups = 0;
+    // The addresses of the last lookup not yet tried in this attempt.
+    QStringList addresses;
     mosquitto *handle = nullptr;
     QPointer<QSocketNotifier> readNotifier;
     QPointer<QSocketNotifier> writeNotifier;

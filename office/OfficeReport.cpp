@@ -44,6 +44,15 @@ QString versionText(bool present, qint64 version, const QString &problem)
     return present ? QString::number(version) : Nothing;
 }
 
+QString onlineText(const BranchReport &report)
+{
+    if (!report.hasOnline)
+        return Nothing;
+    if (!report.onlineReadable)
+        return text("unreadable");
+    return report.online ? text("yes") : text("no");
+}
+
 } // namespace
 
 BranchList readBranchList(const QString &listText)
@@ -93,6 +102,13 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         }
         return true;
     }
+    if (levels.at(2) == QLatin1String("online")) {
+        BranchReport &report = reportOf(reports, branch);
+        report.hasOnline = true;
+        report.online = payload == "true";
+        report.onlineReadable = report.online || payload == "false";
+        return true;
+    }
     if (levels.at(2) == QLatin1String("status")) {
         BranchReport &report = reportOf(reports, branch);
         report.hasStatus = true;
@@ -112,7 +128,7 @@ QStringList officesTable(QList<BranchReport> reports)
     std::sort(reports.begin(), reports.end(),
               [](const BranchReport &a, const BranchReport &b) { return a.branch < b.branch; });
     QList<QStringList> rows;
-    rows.append({text("branch"), text("published"), text("applied"), text("applied at"),
+    rows.append({text("branch"), text("online"), text("published"), text("applied"), text("applied at"),
                  text("failed boards")});
     for (const BranchReport &report : std::as_const(reports)) {
         QStringList failed;
@@ -121,7 +137,7 @@ QStringList officesTable(QList<BranchReport> reports)
                 failed << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
         }
         const bool statusRead = report.hasStatus && report.statusProblem.isEmpty();
-        rows.append({report.branch,
+        rows.append({report.branch, onlineText(report),
                      versionText(report.hasRates, report.publishedVersion, report.ratesProblem),
                      versionText(report.hasStatus, report.appliedVersion, report.statusProblem),
                      statusRead ? report.appliedTime.toString(Qt::ISODate) : Nothing,

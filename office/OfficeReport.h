@@ -40,18 +40,23 @@ struct BranchReport
     QDateTime appliedTime;
     QList<BoardStatus> boards;
     QString statusProblem;
+    // What the branch said of itself on its online topic: "true" while it
+    // is connected, "false" once it stopped or was cut off.
+    bool hasOnline = false;
+    bool online = false;
+    bool onlineReadable = true;
 
     // The branch shows what was published last and every board took it.
     bool upToDate() const;
 };
 
-// Fills the rates or the status part of the report of its branch from a
-// retained message on `topic`; false when the topic is neither a branch's
-// rates nor its status (the report is then untouched).
+// Fills the rates, status or presence part of the report of its branch from
+// a retained message on `topic`; false when the topic is none of a branch's
+// (the report is then untouched).
 bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
                         const QByteArray &payload);
 
-// One line per branch in name order under a header: branch, version
-// published, version applied, when it was applied, and the boards that did
+// One line per branch in name order under a header: branch, whether it is
+// online, version published, version applied, when it was applied, and the boards that did
 // not take it; "-" where there is nothing to say.
 QStringList officesTable(QList<BranchReport> reports);

@@ -1,6 +1,7 @@
 #include "office/OfficeSettings.h"
 
 #include "data/IniFileWriter.h"
+#include "data/IniValues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,15 @@ OfficeSettings OfficeSettings::load(const QString &iniPath)
                              settings.applyText.compare(AutoWord, Qt::CaseInsensitive) == 0
                          ? ApplyMode::Auto
                          : ApplyMode::Confirm;
-    settings.insecure = file.value(InsecureKey, false).toBool();
+    const QVariant insecure = file.value(InsecureKey);
+    if (insecure.isValid()) {
+        // Only a plain yes lets the password go out in the clear; problems()
+        // refuses any other word, so that "no" can never turn TLS off.
+        const std::optional<bool> flag = iniFlag(insecure);
+        settings.insecureText = iniText(insecure);
+        settings.insecureRefused = !flag;
+        settings.insecure = flag.value_or(false);
+    }
     bool ok = false;
     const qint64 applied = file.value(AppliedVersionKey).toLongLong(&ok);
     settings.appliedVersion = ok && applied >= 0 ? applied : -1;
@@ -76,7 +85,7 @@ QStringList OfficeSettings::problems()
             "No broker is given (key \"broker\", for example mqtts://broker.example:8883).");
     } else if (!url.isValid() || url.host().isEmpty() ||
                (scheme != SecureScheme && scheme != PlainScheme)) {
-        found << tr("The broker \"%1\" is not a URL of the form mqtts://host:port.").arg(broker);
+        found << tr("The broker \"%1\" is not a URL of the form mqtts://host:port.").arg(urlForDisplay(broker));
     } else if (!url.userInfo().isEmpty()) {
         // A password in main.ini would be readable by everybody who may read
         // the configuration.
@@ -84,19 +93,19 @@ QStringList OfficeSettings::problems()
                     "credentials file.");
     } else if ((!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() ||
                url.hasFragment()) {
-        found << tr("The broker \"%1\" has more than a host and a port.").arg(broker);
+        found << tr("The broker \"%1\" has more than a host and a port.").arg(urlForDisplay(broker));
     } else if (scheme == PlainScheme && !insecure) {
         found << tr("The broker \"%1\" is reached without encryption, which would send the "
                     "password and the rates in the clear; use mqtts://, or set insecure=true "
                     "where the network is trusted.")
-                     .arg(broker);
+                     .arg(urlForDisplay(broker));
     } else {
         const bool tls = scheme == SecureScheme;
         address.host = url.host();
         address.tls = tls;
         address.port = quint16(url.port(tls ? TlsPort : PlainPort));
         if (url.port() == 0) {
-            found << tr("The broker \"%1\" has port 0.").arg(broker);
+            found << tr("The broker \"%1\" has port 0.").arg(urlForDisplay(broker));
             address = BrokerAddress();
         }
     }
@@ -105,6 +114,9 @@ QStringList OfficeSettings::problems()
     if (!branchProblem.isEmpty())
         found << branchProblem;
 
+    if (insecureRefused)
+        found << tr("\"insecure\" is one of %1, not \"%2\"; the link stays off.")
+                     .arg(iniFlagWords(), insecureText);
     if (!applyText.isEmpty() && applyText.compare(AutoWord, Qt::CaseInsensitive) != 0 &&
         applyText.compare(ConfirmWord, Qt::CaseInsensitive) != 0)
         found << tr("\"apply\" is \"auto\" or \"confirm\", not \"%1\".").arg(applyText);
@@ -123,6 +135,11 @@ QString OfficeSettings::statusTopic() const
     return officeStatusTopic(branch);
 }
 
+QString OfficeSettings::onlineTopic() const
+{
+    return officeOnlineTopic(branch);
+}
+
 QString branchNameProblem(const QString &branch)
 {
     if (branch.isEmpty())
@@ -139,6 +156,18 @@ QString branchNameProblem(const QString &branch)
     return QString();
 }
 
+QString urlForDisplay(const QString &url)
+{
+    const qsizetype separator = url.indexOf(QLatin1String("://"));
+    const qsizetype start = separator < 0 ? 0 : separator + 3;
+    // The last "@": a password may hold one, or a "/" that would seem to end
+    // the host part early.
+    const qsizetype at = url.lastIndexOf(u'@');
+    if (at < start)
+        return url;
+    return url.left(start) + QStringLiteral("***") + url.mid(at);
+}
+
 QString officeRatesTopic(const QString &branch)
 {
     return QStringLiteral("rateboard/%1/rates").arg(branch);
@@ -147,4 +176,9 @@ QString officeRatesTopic(const QString &branch)
 QString officeStatusTopic(const QString &branch)
 {
     return QStringLiteral("rateboard/%1/status").arg(branch);
+}
+
+QString officeOnlineTopic(const QString &branch)
+{
+    return QStringLiteral("rateboard/%1/online").arg(branch);
 }

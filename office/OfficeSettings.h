@@ -40,6 +40,10 @@ public:
     // The word read for `apply`, so that a misspelt one can be named.
     QString applyText;
     bool insecure = false;
+    // The word read for `insecure`, and whether it is neither true nor
+    // false: such a word is named, and keeps the link off.
+    QString insecureText;
+    bool insecureRefused = false;
     // The version of the rates last taken into the rates table; -1 for none.
     qint64 appliedVersion = -1;
     // Read from `broker` when it is a URL this program can use.
@@ -61,11 +65,22 @@ public:
 
     QString ratesTopic() const;
     QString statusTopic() const;
+    QString onlineTopic() const;
 };
 
 // Why a branch name cannot be part of a topic; empty when it can.
 QString branchNameProblem(const QString &branch);
 
+// The URL as it may be shown in a message, the log or the journal: whatever
+// stands before an "@" after the scheme (a user name, a password) becomes
+// "***". Works on text that is no valid URL too (a port of 99999, a missing
+// host), since that is when a URL is shown; rather too much is hidden than a
+// password shown.
+QString urlForDisplay(const QString &url);
+
 // The topics of a branch.
 QString officeRatesTopic(const QString &branch);
 QString officeStatusTopic(const QString &branch);
+// "true" while the branch is connected, "false" once it stopped or was cut
+// off (the broker publishes that for it), both retained.
+QString officeOnlineTopic(const QString &branch);

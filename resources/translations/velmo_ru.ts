@@ -101,6 +101,10 @@
         <source>The credentials file &quot;%1&quot; must hold one line user:password.</source>
         <translation>Файл учётных данных «%1» должен содержать одну строку user:password.</translation>
     </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; belongs to another user (uid %2); only a file of the user the program runs as (uid %3) is used.</source>
+        <translation>Файл учётных данных «%1» принадлежит другому пользователю (uid %2); используется только файл пользователя, от имени которого работает программа (uid %3).</translation>
+    </message>
 </context>
 <context>
     <name>CurrencyNamesDialog</name>
@@ -625,6 +629,10 @@ Send them anyway?</source>
         <source>Settings were not opened: another operation is using the line.</source>
         <translation>Настройки не открыты: линию занимает другая операция.</translation>
     </message>
+    <message>
+        <source>What was being typed in the rates table (&quot;%1&quot;) was discarded: the head office&apos;s rates version %2 came meanwhile.</source>
+        <translation>Набранное в таблице курсов («%1») отброшено: тем временем пришли курсы головного офиса, версия %2.</translation>
+    </message>
 </context>
 <context>
     <name>MqttClient</name>
@@ -655,6 +663,26 @@ Send them anyway?</source>
     <message>
         <source>cannot subscribe to %1: %2</source>
         <translation>не удаётся подписаться на %1: %2</translation>
+    </message>
+    <message>
+        <source>The last will on %1 cannot be set: %2</source>
+        <translation>Не удаётся задать последнее сообщение (last will) на %1: %2</translation>
+    </message>
+    <message>
+        <source>The broker&apos;s host name &quot;%1&quot; cannot be checked against its certificate.</source>
+        <translation>Имя брокера «%1» невозможно сверить с его сертификатом.</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s name %1 cannot be looked up: %2</source>
+        <translation>не удаётся найти адрес брокера %1: %2</translation>
+    </message>
+    <message>
+        <source>no address</source>
+        <translation>адрес не найден</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s name %1 could not be looked up within %2 seconds</source>
+        <translation>адрес брокера %1 не найден за %2 с</translation>
     </message>
 </context>
 <context>
@@ -721,6 +749,10 @@ Send them anyway?</source>
     <message>
         <source>The branch name &quot;%1&quot; holds &quot;%2&quot;, which a topic name cannot carry; use letters, digits, - or _.</source>
         <translation>Имя филиала «%1» содержит «%2», что недопустимо в имени топика; используйте буквы, цифры, - или _.</translation>
+    </message>
+    <message>
+        <source>&quot;insecure&quot; is one of %1, not &quot;%2&quot;; the link stays off.</source>
+        <translation>«insecure» принимает одно из значений %1, а не «%2»; связь не устанавливается.</translation>
     </message>
 </context>
 <context>
@@ -1216,6 +1248,10 @@ Remove them from the list?</source>
     <message>
         <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is not a share in percent (&quot;%2&quot;); %3 % is used.</source>
         <translation>&quot;maxChangePercent&quot; группы &quot;RateGuard&quot; в &quot;%1&quot; не является долей в процентах (&quot;%2&quot;); используется %3 %.</translation>
+    </message>
+    <message>
+        <source>The key &quot;%1&quot; in &quot;%2&quot; is &quot;%3&quot;, which is not one of %4; the default &quot;%5&quot; is used.</source>
+        <translation>Ключ «%1» в «%2» имеет значение «%3», а допустимы только %4; используется значение по умолчанию «%5».</translation>
     </message>
 </context>
 <context>

@@ -16,8 +16,11 @@
 #include "tests/support/LogMessages.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -56,7 +59,10 @@ private slots:
     void cleanup();
     void appliesTheHeadOfficesRatesToTheTableAndTheBoards();
     void asksBeforeApplyingWithConfirm();
+    void theHeadOfficeWinsOverARateBeingTyped();
     void saysWhyAnUnusableOfficeIsNotFollowed();
+    void showsNoPasswordOfABrokerUrl_data();
+    void showsNoPasswordOfABrokerUrl();
     void followsNothingWithoutAnOfficeGroup();
 
 private:
@@ -217,6 +223,47 @@ void TestMainFormOffice::asksBeforeApplyingWithConfirm()
     QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
 }
 
+void TestMainFormOffice::theHeadOfficeWinsOverARateBeingTyped()
+{
+    writeOffice(QByteArray());
+    // Waiting on the broker, to come as soon as the panel is connected.
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(8)));
+    window = std::make_unique<MainForm>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // The operator is typing a new USD buy rate.
+    auto *table = window->findChild<QTableView *>(QStringLiteral("tableView"));
+    const QModelIndex usdBuy = table->model()->index(0, 0);
+    table->setCurrentIndex(usdBuy);
+    table->edit(usdBuy);
+    const QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(table->indexWidget(usdBuy));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "99");
+    QCOMPARE(editor->text(), QStringLiteral("99"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QCOMPARE(board->received().toHex(' '),
+             encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
+    // Whatever the operator does with the editor now (one more digit, then
+    // Enter), the head office's rate stays.
+    if (editor && editor->isVisible()) {
+        QTest::keyClicks(editor, "1");
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::qWait(100);
+    QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
+    QCOMPARE(SettingsStorage::instance()->currencyModel->values().value(0),
+             QStringLiteral("27,5"));
+    QVERIFY(!editor || !editor->isVisible());
+    const QStringList discarded = logMessages().filter(QStringLiteral("was discarded"));
+    QCOMPARE(discarded.size(), 1);
+    QVERIFY2(discarded.first().contains(QStringLiteral("\"99\"")), qPrintable(discarded.first()));
+    QVERIFY2(discarded.first().contains(QStringLiteral("version 8")),
+             qPrintable(discarded.first()));
+}
+
 void TestMainFormOffice::saysWhyAnUnusableOfficeIsNotFollowed()
 {
     writeOffice("branch=north/#");
@@ -226,6 +273,32 @@ void TestMainFormOffice::saysWhyAnUnusableOfficeIsNotFollowed()
     QCOMPARE(refusals.size(), 1);
     QVERIFY2(refusals.first().contains(QStringLiteral("north/#")), qPrintable(refusals.first()));
     QVERIFY(log.filter(QStringLiteral("Following the head office")).isEmpty());
+}
+
+void TestMainFormOffice::showsNoPasswordOfABrokerUrl_data()
+{
+    QTest::addColumn<QByteArray>("brokerUrl");
+    QTest::newRow("another scheme") << QByteArray("https://u:s3cret-pw@broker.example");
+    QTest::newRow("no host") << QByteArray("mqtts://u:s3cret-pw@");
+    QTest::newRow("port 99999") << QByteArray("mqtts://u:s3cret-pw@127.0.0.1:99999");
+}
+
+void TestMainFormOffice::showsNoPasswordOfABrokerUrl()
+{
+    QFETCH(QByteArray, brokerUrl);
+    writeOffice("broker=" + brokerUrl);
+    window = std::make_unique<MainForm>();
+    const QStringList refusals =
+        logMessages().filter(QStringLiteral("The head office is not followed: "));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("***@")), qPrintable(refusals.first()));
+    QVERIFY2(!refusals.first().contains(QStringLiteral("s3cret")), qPrintable(refusals.first()));
+    QFile journal(QStringLiteral("journal/%1.log")
+                      .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray lines = journal.readAll();
+    QVERIFY(lines.contains("The head office is not followed: "));
+    QVERIFY(!lines.contains("s3cret"));
 }
 
 void TestMainFormOffice::followsNothingWithoutAnOfficeGroup()

@@ -21,6 +21,8 @@ private slots:
     void sameNameSharesItsFile();
     void iniTextRestoresUnquotedCommas_data();
     void iniTextRestoresUnquotedCommas();
+    void flagsTakeFourPairsOfWordsOnly_data();
+    void flagsTakeFourPairsOfWordsOnly();
     void arraySizesAreRead_data();
     void arraySizesAreRead();
     void unreadableLinesAreFound_data();
@@ -156,6 +158,51 @@ void TestDeviceFileName::iniTextRestoresUnquotedCommas()
     QFETCH(QVariant, value);
     QFETCH(QString, text);
     QCOMPARE(iniText(value), text);
+}
+
+void TestDeviceFileName::flagsTakeFourPairsOfWordsOnly_data()
+{
+    // The value as it stands in the file; -1 for refused.
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("true") << QByteArray("true") << 1;
+    QTest::newRow("TRUE") << QByteArray("TRUE") << 1;
+    QTest::newRow("yes") << QByteArray("yes") << 1;
+    QTest::newRow("On") << QByteArray("On") << 1;
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("false") << QByteArray("false") << 0;
+    QTest::newRow("no") << QByteArray("no") << 0;
+    QTest::newRow("OFF") << QByteArray("OFF") << 0;
+    QTest::newRow("No") << QByteArray("No") << 0;
+    QTest::newRow("0") << QByteArray("0") << 0;
+    QTest::newRow("quoted false") << QByteArray("\"false\"") << 0;
+    QTest::newRow("empty") << QByteArray("") << -1;
+    QTest::newRow("2") << QByteArray("2") << -1;
+    QTest::newRow("00") << QByteArray("00") << -1;
+    QTest::newRow("y") << QByteArray("y") << -1;
+    QTest::newRow("nope") << QByteArray("nope") << -1;
+    QTest::newRow("falsy") << QByteArray("falsy") << -1;
+    QTest::newRow("enable") << QByteArray("enable") << -1;
+    QTest::newRow("list") << QByteArray("yes,no") << -1;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("да").toUtf8() << -1;
+}
+
+void TestDeviceFileName::flagsTakeFourPairsOfWordsOnly()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(int, flag);
+    // Through a file, as the program reads it: QSettings trims, unquotes and
+    // splits at unquoted commas before the value is seen.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("flag.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Group]\nkey= " + written + " \n");
+    file.close();
+    QSettings settings(path, QSettings::IniFormat);
+    const std::optional<bool> read = iniFlag(settings.value(QStringLiteral("Group/key")));
+    QCOMPARE(read.has_value() ? int(*read) : -1, flag);
 }
 
 void TestDeviceFileName::arraySizesAreRead_data()

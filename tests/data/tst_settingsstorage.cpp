@@ -117,6 +117,8 @@ private slots:
     void loadedListHoldsOnlyTheFileCurrencies();
     void unreadableValues_data();
     void unreadableValues();
+    void flagsOtherThanTheWordsAreReported_data();
+    void flagsOtherThanTheWordsAreReported();
     void unquotedCommasReadAsWritten();
     void expertModeLastsOneRun();
     void moreThan255CurrenciesAndDisplaysSurvive();
@@ -477,9 +479,12 @@ void TestSettingsStorage::unreadableValues_data()
     QTest::newRow("display address as text reads 0")
         << QByteArray("[Devices]\n1\\name=D\nsize=1\n")
         << QByteArray("[Parameters]\naddress=five\n") << "address" << 0;
-    QTest::newRow("display enabled as text is true")
+    QTest::newRow("display enabled no is false")
         << QByteArray("[Devices]\n1\\name=D\nsize=1\n") << QByteArray("[Parameters]\nenabled=no\n")
-        << "enabled" << 1;
+        << "enabled" << 0;
+    QTest::newRow("display enabled as text keeps the default")
+        << QByteArray("[Devices]\n1\\name=D\nsize=1\n")
+        << QByteArray("[Parameters]\nenabled=nein\n") << "enabled" << 1;
     QTest::newRow("display enabled 0 is false")
         << QByteArray("[Devices]\n1\\name=D\nsize=1\n") << QByteArray("[Parameters]\nenabled=0\n")
         << "enabled" << 0;
@@ -515,6 +520,75 @@ void TestSettingsStorage::unreadableValues()
     };
     QVERIFY(read.contains(member));
     QCOMPARE(read.value(member)(), expected);
+}
+
+void TestSettingsStorage::flagsOtherThanTheWordsAreReported_data()
+{
+    QTest::addColumn<QByteArray>("mainIni");
+    QTest::addColumn<QByteArray>("deviceIni");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("expected");
+    // The key as the operator's message names it; empty for no message.
+    QTest::addColumn<QString>("named");
+    const QByteArray noDevice;
+    const QByteArray oneDevice("[Devices]\n1\\name=D\nsize=1\n");
+    QTest::newRow("ExpertMode off") << QByteArray("[StaticSettings]\nExpertMode=off\n")
+                                    << noDevice << "expertMode" << 0 << "";
+    QTest::newRow("ExpertMode Yes") << QByteArray("[StaticSettings]\nExpertMode=Yes\n")
+                                    << noDevice << "expertMode" << 1 << "";
+    QTest::newRow("ExpertMode nein")
+        << QByteArray("[StaticSettings]\nExpertMode=nein\n") << noDevice << "expertMode" << 0
+        << "StaticSettings/ExpertMode";
+    QTest::newRow("timer on") << QByteArray("[Timer]\nenabled=on\n") << noDevice
+                              << "timerEnabled" << 1 << "";
+    QTest::newRow("timer no") << QByteArray("[Timer]\nenabled=no\n") << noDevice
+                              << "timerEnabled" << 0 << "";
+    QTest::newRow("timer 2") << QByteArray("[Timer]\nenabled=2\n") << noDevice
+                             << "timerEnabled" << 0 << "Timer/enabled";
+    QTest::newRow("transControl nope")
+        << QByteArray("[Tranmission]\ntransControl=nope\n") << noDevice << "transControl" << 0
+        << "Tranmission/transControl";
+    QTest::newRow("display enabled off")
+        << oneDevice << QByteArray("[Parameters]\nenabled=off\n") << "enabled" << 0 << "";
+    QTest::newRow("display enabled empty") << oneDevice << QByteArray("[Parameters]\nenabled=\n")
+                                           << "enabled" << 1 << "Parameters/enabled";
+    QTest::newRow("display swap YES")
+        << oneDevice << QByteArray("[Parameters]\nswap=YES\n") << "swap" << 1 << "";
+    QTest::newRow("display swap ja")
+        << oneDevice << QByteArray("[Parameters]\nswap=ja\n") << "swap" << 0 << "Parameters/swap";
+}
+
+void TestSettingsStorage::flagsOtherThanTheWordsAreReported()
+{
+    QFETCH(QByteArray, mainIni);
+    QFETCH(QByteArray, deviceIni);
+    QFETCH(QString, member);
+    QFETCH(int, expected);
+    QFETCH(QString, named);
+    writeText(QStringLiteral("main.ini"), mainIni);
+    if (!deviceIni.isEmpty())
+        writeText(QStringLiteral("devices/D.ini"), deviceIni);
+    const SettingsStorage storage;
+    const QList<DeviceRecord> records = storage.deviceModel->devices();
+    const QHash<QString, std::function<int()>> read{
+        {"expertMode", [&] { return int(storage.expertMode); }},
+        {"timerEnabled", [&] { return int(storage.timerEnabled); }},
+        {"transControl", [&] { return int(storage.transControl); }},
+        {"enabled", [&] { return int(records.at(0).enabled); }},
+        {"swap", [&] { return int(records.at(0).swap); }},
+    };
+    QVERIFY(read.contains(member));
+    QCOMPARE(read.value(member)(), expected);
+    const QStringList problems = storage.loadProblems();
+    if (named.isEmpty()) {
+        QCOMPARE(problems, QStringList());
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(QStringLiteral("\"%1\"").arg(named)),
+                 qPrintable(problems.first()));
+        QVERIFY2(problems.first().contains(QStringLiteral("true/false, yes/no, on/off, 1/0")),
+                 qPrintable(problems.first()));
+    }
 }
 
 void TestSettingsStorage::unquotedCommasReadAsWritten()

@@ -16,13 +16,16 @@
 #include "tests/support/LogMessages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +81,21 @@ const QByteArray UsdAndEur =
 const QByteArray UsdAndEurPayload = QByteArray::fromHex("0A0217050A0A0208"
                                                         "0A1100080A0A1101");
 
+// Waits until the retained message on `topic` is `expected`. Each look runs
+// a client of its own for a while, which QTRY's count of steps would not
+// see: a failing wait would run for many minutes.
+bool retainedBecomes(const BrokerFixture &broker, const QString &topic, const QByteArray &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (broker.retained(BrokerFixture::HeadUser, topic) != expected) {
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestBranchFollower : public QObject
@@ -95,6 +113,7 @@ private slots:
     void reportsCurrenciesNotListedHere();
     void ignoresAMessageOnAnotherTopic();
     void sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree();
+    void sendsOnlyTheNewestOfABurst();
     void holdsBackWhileTheProgramsOwnOperationRuns();
     void asksFirstWhenConfirmationIsRequired();
     void appliesNothingInConfirmModeWithoutAQuestion();
@@ -103,6 +122,8 @@ private slots:
     void appliesTheNewestRetainedVersionAfterABreak();
     void wrongCredentialsAreLoggedOnceAndApplyNothing();
     void refusesCredentialsOthersMayRead();
+    void refusesCredentialsOfAnotherUser();
+    void saysWhetherItIsOnline();
 
 private:
     OfficeSettings officeSettings() const;
@@ -362,6 +383,56 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
     QCOMPARE(follower->appliedVersion(), 8);
 }
 
+void TestBranchFollower::sendsOnlyTheNewestOfABurst()
+{
+    // Door never answers, so each send holds the line for a while: long
+    // enough for a burst to pile up behind it.
+    constexpr int Burst = 50;
+    auto follower = startFollower();
+    QSignalSpy sent(follower.get(), &BranchFollower::sent);
+    QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
+    QElapsedTimer clock;
+    qint64 newestAfterMs = -1;
+    connect(follower.get(), &BranchFollower::sent, this, [&](qint64 version) {
+        if (version == Burst)
+            newestAfterMs = clock.elapsed();
+    });
+
+    // One publisher for the whole burst, a message a line, as a head
+    // office's own system would send them.
+    QByteArray lines;
+    for (int version = 1; version <= Burst; ++version)
+        lines += ratesMessage(version, QStringLiteral(R"([{"currency": "USD", "buy": "%1",
+                                                           "sell": "%1"}])")
+                                           .arg(version)
+                                           .toUtf8()
+                                           .replace('\n', ' ')) +
+                 '\n';
+    QProcess publisher;
+    clock.start();
+    publisher.start(BrokerFixture::findProgram(QStringLiteral("mosquitto_pub")),
+                    broker->clientArguments(BrokerFixture::HeadUser) +
+                        QStringList{"-q", "1", "-r", "-t", RatesTopic, "-l"});
+    QVERIFY(publisher.waitForStarted());
+    publisher.write(lines);
+    publisher.closeWriteChannel();
+
+    QTRY_COMPARE_WITH_TIMEOUT(handled.size(), Burst, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(follower->appliedVersion(), qint64(Burst), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(newestAfterMs >= 0, WaitMs);
+    // mosquitto_pub -l keeps its connection after the last line.
+    publisher.terminate();
+    publisher.waitForFinished(WaitMs);
+    qInfo("burst of %d versions, one silent board: %d sends, the newest sent after %lld ms",
+          Burst, int(sent.size()), newestAfterMs);
+    // At most the send that was under way when the burst came, then the
+    // newest.
+    QVERIFY2(sent.size() <= 2, qPrintable(QString::number(sent.size())));
+    QCOMPARE(sent.last().at(0).toLongLong(), qint64(Burst));
+    QCOMPARE(boards->frameCount(), 2 * int(sent.size()));
+    QCOMPARE(rate(0, CurrencyNamesValues::ColBuy), QString::number(Burst));
+}
+
 void TestBranchFollower::holdsBackWhileTheProgramsOwnOperationRuns()
 {
     // The panel's own operation holds the line from its request on, before
@@ -534,6 +605,41 @@ void TestBranchFollower::refusesCredentialsOthersMayRead()
     QVERIFY2(problem.contains(QStringLiteral("chmod 600")), qPrintable(problem));
     QVERIFY(!problem.contains(broker->password(user)));
     QVERIFY(!follower.client()->isConnected());
+}
+
+void TestBranchFollower::refusesCredentialsOfAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root; run the suite as root to check it");
+    // The right login, readable by its owner only, reached by a link; but
+    // the owner is "nobody", who could change it at will.
+    const QString user = BrokerFixture::branchUser(Branch);
+    QVERIFY(broker->writeCredentials(QStringLiteral("nobody.cred"), user));
+    QCOMPARE(::chown("nobody.cred", 65534, 65534), 0);
+    QFile::remove(QStringLiteral("linked.cred"));
+    QVERIFY(QFile::link(QStringLiteral("nobody.cred"), QStringLiteral("linked.cred")));
+    OfficeSettings settings = officeSettings();
+    settings.credentials = QDir::current().absoluteFilePath(QStringLiteral("linked.cred"));
+    BranchFollower follower(settings);
+    QString problem;
+    QVERIFY(!follower.start(problem));
+    QVERIFY2(problem.contains(QStringLiteral("belongs to another user")), qPrintable(problem));
+    QVERIFY(!problem.contains(broker->password(user)));
+    QVERIFY(!follower.client()->isConnected());
+}
+
+void TestBranchFollower::saysWhetherItIsOnline()
+{
+    const QString online = QStringLiteral("rateboard/north/online");
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, online), QByteArray());
+    auto follower = startFollower();
+    QVERIFY(retainedBecomes(*broker, online, "true"));
+    // A clean stop says so itself.
+    follower.reset();
+    QVERIFY(retainedBecomes(*broker, online, "false"));
+    // And a start says it is back.
+    follower = startFollower();
+    QVERIFY(retainedBecomes(*broker, online, "true"));
 }
 
 QTEST_GUILESS_MAIN(TestBranchFollower)

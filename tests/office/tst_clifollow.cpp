@@ -5,9 +5,13 @@
 #include "tests/support/BrokerFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <csignal>
@@ -29,6 +33,61 @@ const QByteArray Message =
 // USD and EUR in four positions each, as the board shows them.
 const QByteArray HallPayload = QByteArray::fromHex("0A0217050A0A02080A1100080A0A1101");
 
+// A TCP proxy in front of the broker that keeps every byte the client sends,
+// to show what would travel the line in the clear.
+class CapturingProxy : public QObject
+{
+public:
+    CapturingProxy(const QString &host, quint16 port) : host(host), port(port)
+    {
+        connect(&server, &QTcpServer::newConnection, this, &CapturingProxy::accept);
+    }
+    bool listen() { return server.listen(QHostAddress::LocalHost); }
+    quint16 listenPort() const { return server.serverPort(); }
+    int connections() const { return accepted; }
+    QByteArray captured() const { return clientBytes; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *client = server.nextPendingConnection()) {
+            ++accepted;
+            auto *upstream = new QTcpSocket(client);
+            connect(client, &QTcpSocket::readyRead, this, [this, client, upstream] {
+                const QByteArray bytes = client->readAll();
+                clientBytes += bytes;
+                upstream->write(bytes);
+            });
+            connect(upstream, &QTcpSocket::readyRead, client,
+                    [client, upstream] { client->write(upstream->readAll()); });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            upstream->connectToHost(host, port);
+        }
+    }
+
+    QTcpServer server;
+    QString host;
+    quint16 port;
+    int accepted = 0;
+    QByteArray clientBytes;
+};
+
+// Waits until the retained message on `topic` is `expected`. Each look runs
+// a client of its own for a while, which QTRY's count of steps would not
+// see: a failing wait would run for many minutes.
+bool retainedBecomes(const BrokerFixture &broker, const QString &topic, const QByteArray &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (broker.retained(BrokerFixture::HeadUser, topic) != expected) {
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestCliFollow : public QObject
@@ -43,9 +102,15 @@ private slots:
     void confirmModeNeedsYes();
     void credentialsOthersMayReadStopIt();
     void aFolderWithoutAHeadOfficeIsBadUsage();
+    void onlyAPlainYesLetsTheLoginOutInTheClear_data();
+    void onlyAPlainYesLetsTheLoginOutInTheClear();
+    void passwordsInTheBrokerUrlAreNeverShown_data();
+    void passwordsInTheBrokerUrlAreNeverShown();
+    void aBranchThatDiesIsReportedOffline();
 
 private:
-    void writeConfig(const QString &officeLines);
+    // The broker line is the fixture's TLS listener unless given.
+    void writeConfig(const QString &officeLines, const QString &brokerUrl = QString());
     QString cliPath() const { return QStringLiteral(RATEBOARD_CLI_PATH); }
 
     std::unique_ptr<BrokerFixture> broker;
@@ -81,19 +146,20 @@ void TestCliFollow::cleanup()
     broker.reset();
 }
 
-void TestCliFollow::writeConfig(const QString &officeLines)
+void TestCliFollow::writeConfig(const QString &officeLines, const QString &brokerUrl)
 {
+    const QString url = brokerUrl.isEmpty()
+                            ? QStringLiteral("mqtts://%1:%2").arg(broker->address()).arg(broker->port())
+                            : brokerUrl;
     QDir().mkpath(QStringLiteral("branch/devices"));
     QFile main(QStringLiteral("branch/main.ini"));
     QVERIFY(main.open(QIODevice::WriteOnly | QIODevice::Truncate));
     main.write(QStringLiteral("[StaticSettings]\nport=%1\n\n"
                               "[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
                               "[Devices]\n1\\name=Hall\nsize=1\n\n"
-                              "[Office]\nbroker=mqtts://%2:%3\nbranch=north\nca=%4\n"
-                              "credentials=../north.cred\n%5")
-                   .arg(board->slavePath(), broker->address())
-                   .arg(broker->port())
-                   .arg(broker->caFile(), officeLines)
+                              "[Office]\nbroker=%2\nbranch=north\nca=%3\n"
+                              "credentials=../north.cred\n%4")
+                   .arg(board->slavePath(), url, broker->caFile(), officeLines)
                    .toUtf8());
     QFile hall(QStringLiteral("branch/devices/Hall.ini"));
     QVERIFY(hall.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -133,6 +199,9 @@ void TestCliFollow::followsUntilTerminated()
     QVERIFY2(out.contains(QStringLiteral("Rates of head office version 3")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Hall 1 Success.")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Stopped following the head office.")), qPrintable(out));
+    // A clean stop leaves word that the branch is off.
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/north/online")),
+             QByteArray("false"));
 
     // What it took is in the folder, with the version, for the next start.
     QSettings ini(QStringLiteral("branch/main.ini"), QSettings::IniFormat);
@@ -189,6 +258,97 @@ void TestCliFollow::aFolderWithoutAHeadOfficeIsBadUsage()
     QCOMPARE(follow.exitCode(), BadUsage);
     QVERIFY(
         QString::fromLocal8Bit(follow.readAllStandardError()).contains(QStringLiteral("[Office]")));
+}
+
+void TestCliFollow::aBranchThatDiesIsReportedOffline()
+{
+    const QString online = QStringLiteral("rateboard/north/online");
+    writeConfig(QString());
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForStarted());
+    QVERIFY(retainedBecomes(*broker, online, "true"));
+    // No goodbye: the broker publishes the branch's last will.
+    QCOMPARE(::kill(pid_t(follow.processId()), SIGKILL), 0);
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QVERIFY(retainedBecomes(*broker, online, "false"));
+}
+
+void TestCliFollow::onlyAPlainYesLetsTheLoginOutInTheClear_data()
+{
+    QTest::addColumn<QString>("insecure");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("no") << "no" << false;
+    QTest::newRow("off") << "off" << false;
+    QTest::newRow("NO") << "NO" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("a misspelt word") << "nope" << false;
+    // The proxy does see what a plain link sends.
+    QTest::newRow("yes") << "yes" << true;
+}
+
+void TestCliFollow::onlyAPlainYesLetsTheLoginOutInTheClear()
+{
+    QFETCH(QString, insecure);
+    QFETCH(bool, plain);
+
+    CapturingProxy proxy(broker->address(), broker->port());
+    QVERIFY(proxy.listen());
+    writeConfig(QStringLiteral("insecure=%1\n").arg(insecure),
+                QStringLiteral("mqtt://127.0.0.1:%1").arg(proxy.listenPort()));
+    const QByteArray password = broker->password(BrokerFixture::branchUser(Branch)).toUtf8();
+    QProcess follow;
+    QSignalSpy finished(&follow, &QProcess::finished);
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForStarted());
+    if (plain) {
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.captured().contains(password), WaitMs);
+        QCOMPARE(::kill(pid_t(follow.processId()), SIGTERM), 0);
+        QVERIFY(finished.wait(WaitMs));
+        return;
+    }
+    // The event loop runs meanwhile, so the proxy takes whatever comes.
+    const bool ended = finished.size() > 0 || finished.wait(WaitMs);
+    if (!ended) {
+        follow.kill();
+        follow.waitForFinished(WaitMs);
+    }
+    QCOMPARE(proxy.connections(), 0);
+    QVERIFY(!proxy.captured().contains(password));
+    QVERIFY(ended);
+    QCOMPARE(follow.exitCode(), BadUsage);
+    const QString err = QString::fromLocal8Bit(follow.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("insecure")), qPrintable(err));
+    QCOMPARE(board->frameCount(), 0);
+}
+
+void TestCliFollow::passwordsInTheBrokerUrlAreNeverShown_data()
+{
+    QTest::addColumn<QString>("brokerUrl");
+    // Whether the message names the URL at all.
+    QTest::addColumn<bool>("named");
+    QTest::newRow("another scheme") << "https://u:s3cret-pw@broker.example" << true;
+    QTest::newRow("no host") << "mqtts://u:s3cret-pw@" << true;
+    QTest::newRow("port 99999") << "mqtts://u:s3cret-pw@127.0.0.1:99999" << true;
+    QTest::newRow("no scheme") << "u:s3cret-pw@127.0.0.1:8883" << true;
+    QTest::newRow("otherwise right") << "mqtts://u:s3cret-pw@127.0.0.1:8883" << false;
+}
+
+void TestCliFollow::passwordsInTheBrokerUrlAreNeverShown()
+{
+    QFETCH(QString, brokerUrl);
+    QFETCH(bool, named);
+    writeConfig(QString(), brokerUrl);
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitCode(), BadUsage);
+    const QString err = QString::fromLocal8Bit(follow.readAllStandardError());
+    const QString out = QString::fromLocal8Bit(follow.readAllStandardOutput());
+    QCOMPARE(err.contains(QStringLiteral("***@")), named);
+    QVERIFY2(!err.contains(QStringLiteral("s3cret")), qPrintable(err));
+    QVERIFY2(!out.contains(QStringLiteral("s3cret")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliFollow)

@@ -39,6 +39,7 @@ private slots:
     void refusesAPipe();
     void refusesAMissingFile();
     void followsALinkToAPrivateFile();
+    void refusesALinkToAFileOfAnotherUser();
 };
 
 void TestCredentialsFile::reads_data()
@@ -160,6 +161,24 @@ void TestCredentialsFile::followsALinkToAPrivateFile()
     QVERIFY2(CredentialsFile::read(QStringLiteral("link.cred"), credentials, problem),
              qPrintable(problem));
     QCOMPARE(credentials.user, QStringLiteral("branch7"));
+}
+
+void TestCredentialsFile::refusesALinkToAFileOfAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root; run the suite as root to check it");
+    // Readable by its owner only, but that owner is "nobody".
+    writeFile(FileName, "branch7:pw", 0600);
+    QCOMPARE(::chown(QFile::encodeName(FileName).constData(), 65534, 65534), 0);
+    QFile::remove(QStringLiteral("link.cred"));
+    QVERIFY(QFile::link(FileName, QStringLiteral("link.cred")));
+    Credentials credentials;
+    QString problem;
+    QVERIFY(!CredentialsFile::read(QStringLiteral("link.cred"), credentials, problem));
+    QVERIFY2(problem.contains(QStringLiteral("belongs to another user (uid 65534)")),
+             qPrintable(problem));
+    QVERIFY(credentials.user.isEmpty());
+    QVERIFY(credentials.password.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCredentialsFile)

@@ -329,15 +329,18 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
                             QStringLiteral("rateboard/kyiv/status"), statusMessage(2, true)));
     QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
                             QStringLiteral("rateboard/lviv/status"), statusMessage(1, false)));
+    // As a follower says it is there.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
 
     const Run lagging = cli({"offices"});
     QCOMPARE(lagging.err, QString());
     QCOMPARE(lagging.exitCode, int(ExitCode::BoardFailed));
     QCOMPARE(lagging.out.split(u'\n', Qt::SkipEmptyParts),
-             QStringList({"branch  published  applied  applied at                 failed boards",
-                          "kyiv    2          2        2026-12-15T08:55:03+02:00  -",
-                          "lviv    2          1        2026-12-15T08:55:03+02:00  Window (3)",
-                          "odesa   1          -        -                          -"}));
+             QStringList({"branch  online  published  applied  applied at                 failed boards",
+                          "kyiv    yes     2          2        2026-12-15T08:55:03+02:00  -",
+                          "lviv    -       2          1        2026-12-15T08:55:03+02:00  Window (3)",
+                          "odesa   -       1          -        -                          -"}));
 
     QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
                             QStringLiteral("rateboard/lviv/status"), statusMessage(2, true)));
@@ -345,7 +348,7 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
                             QStringLiteral("rateboard/odesa/status"), statusMessage(1, true)));
     const Run current = cli({"offices"});
     QCOMPARE(current.exitCode, int(ExitCode::Success));
-    QVERIFY2(current.out.contains(QLatin1String("odesa   1          1        ")),
+    QVERIFY2(current.out.contains(QLatin1String("odesa   -       1          1        ")),
              qPrintable(current.out));
 }
 

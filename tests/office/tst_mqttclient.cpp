@@ -1,8 +1,10 @@
 #include "office/MqttClient.h"
 #include "tests/support/BrokerFixture.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +35,9 @@ private slots:
     void refusesAnUnreadableCaFile();
     void comesBackAfterTheBrokerRestarts();
     void receivesOnlyWhatTheAclLetsThrough();
+    void aLookupThatNeverAnswersHoldsNothing();
+    void checksTheCertificateAgainstTheNameNotTheAddress_data();
+    void checksTheCertificateAgainstTheNameNotTheAddress();
 
 private:
     MqttEndpoint branchEndpoint() const { return branchEndpoint(*broker); }
@@ -243,6 +248,110 @@ void TestMqttClient::receivesOnlyWhatTheAclLetsThrough()
     QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "north again"));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, WaitMs);
     QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("north again"));
+}
+
+void TestMqttClient::aLookupThatNeverAnswersHoldsNothing()
+{
+    // As with a name server that swallows every query.
+    MqttClient client;
+    MqttEndpoint endpoint = branchEndpoint();
+    endpoint.host = QStringLiteral("broker.example");
+    client.setEndpoint(endpoint);
+    QStringList asked;
+    HostAnswer lateAnswer;
+    client.setResolver([&](const QString &host, HostAnswer answer) {
+        asked << host;
+        lateAnswer = std::move(answer);
+    });
+    QSignalSpy connected(&client, &MqttClient::connected);
+    QSignalSpy disconnected(&client, &MqttClient::disconnected);
+
+    // The event loop's heartbeat: the longest pause between two beats is the
+    // longest time anything held the loop.
+    QElapsedTimer sinceBeat;
+    qint64 longestHoldMs = 0;
+    int beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        longestHoldMs = qMax(longestHoldMs, sinceBeat.restart());
+        ++beats;
+    });
+    sinceBeat.start();
+    heartbeat.start();
+    QString problem;
+    QElapsedTimer starting;
+    starting.start();
+    QVERIFY2(client.start(problem), qPrintable(problem));
+    const qint64 startMs = starting.elapsed();
+    QTest::qWait(1000);
+    QCOMPARE(asked, QStringList{QStringLiteral("broker.example")});
+    QVERIFY2(beats >= 2, qPrintable(QString::number(beats)));
+    QCOMPARE(connected.size(), 0);
+    QCOMPARE(disconnected.size(), 0);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    client.stop();
+    const qint64 stopMs = stopping.elapsed();
+    qInfo("lookup that never answers: start() took %lld ms, the event loop was held at most "
+          "%lld ms (%d beats of 5 ms in 1 s), stop() took %lld ms",
+          startMs, longestHoldMs, beats, stopMs);
+
+    // The answer coming after the stop is nobody's business any more.
+    lateAnswer({broker->address()}, QString());
+    QTest::qWait(200);
+    QCOMPARE(connected.size(), 0);
+    QCOMPARE(disconnected.size(), 0);
+    QVERIFY(!client.isConnected());
+}
+
+void TestMqttClient::checksTheCertificateAgainstTheNameNotTheAddress_data()
+{
+    QTest::addColumn<QStringList>("certificateNames");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("accepted");
+
+    // Reached at 127.0.0.1 in every case; only the name in the URL counts.
+    QTest::newRow("named by its host name")
+        << QStringList{QStringLiteral("broker.example")} << "broker.example" << true;
+    QTest::newRow("address named, host name not")
+        << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}
+        << "elsewhere.example" << false;
+    QTest::newRow("another name") << QStringList{QStringLiteral("broker.example")}
+                                  << "evil.example" << false;
+}
+
+void TestMqttClient::checksTheCertificateAgainstTheNameNotTheAddress()
+{
+    QFETCH(QStringList, certificateNames);
+    QFETCH(QString, host);
+    QFETCH(bool, accepted);
+
+    BrokerFixture named({Branch}, certificateNames);
+    QString error;
+    QVERIFY2(named.start(error), qPrintable(error));
+    MqttClient client;
+    MqttEndpoint endpoint = branchEndpoint(named);
+    endpoint.host = host;
+    client.setEndpoint(endpoint);
+    QStringList asked;
+    const QString address = named.address();
+    client.setResolver([&](const QString &name, HostAnswer answer) {
+        asked << name;
+        answer({address}, QString());
+    });
+    QSignalSpy connected(&client, &MqttClient::connected);
+    QSignalSpy disconnected(&client, &MqttClient::disconnected);
+    QString problem;
+    QVERIFY2(client.start(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(connected.size() + disconnected.size() >= 1, WaitMs);
+    QCOMPARE(asked.value(0), host);
+    QCOMPARE(connected.size(), accepted ? 1 : 0);
+    if (!accepted) {
+        const QString reason = disconnected.at(0).at(0).toString();
+        QVERIFY2(reason.contains(QStringLiteral("verify failed")), qPrintable(reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMqttClient)

@@ -298,7 +298,8 @@ void TestOfficeEndToEnd::headOfficeCommandsOnBothEnds()
     QCOMPARE(offices.first, 0);
     const QStringList lines = offices.second.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(1).startsWith(QLatin1String("kyiv    1          1        ")),
+    // The branch is running, so it says it is online.
+    QVERIFY2(lines.at(1).startsWith(QLatin1String("kyiv    yes     1          1        ")),
              qPrintable(offices.second));
     QVERIFY2(lines.at(1).endsWith(QLatin1String("  -")), qPrintable(offices.second));
 }

@@ -99,15 +99,18 @@ void TestOfficeReport::table()
                    {"rateboard/lviv/status", status(11, WindowFailed)},
                    {"rateboard/rivne/rates", "{\"version\": \"12\"}"},
                    {"rateboard/rivne/status", status(9, AllOk)},
-                   {"rateboard/lutsk/status", "not json"}});
+                   {"rateboard/lutsk/status", "not json"},
+                   {"rateboard/kyiv/online", "true"},
+                   {"rateboard/lviv/online", "false"},
+                   {"rateboard/lutsk/online", "maybe"}});
     QCOMPARE(officesTable(reports),
              QStringList({
-                 "branch  published   applied     applied at                 failed boards",
-                 "kyiv    12          12          2026-12-15T08:55:03+02:00  -",
-                 "lutsk   -           unreadable  -                          -",
-                 "lviv    12          11          2026-12-15T08:55:03+02:00  Window (3), Door (7)",
-                 "odesa   12          -           -                          -",
-                 "rivne   unreadable  9           2026-12-15T08:55:03+02:00  -",
+                 "branch  online      published   applied     applied at                 failed boards",
+                 "kyiv    yes         12          12          2026-12-15T08:55:03+02:00  -",
+                 "lutsk   unreadable  -           unreadable  -                          -",
+                 "lviv    no          12          11          2026-12-15T08:55:03+02:00  Window (3), Door (7)",
+                 "odesa   -           12          -           -                          -",
+                 "rivne   -           unreadable  9           2026-12-15T08:55:03+02:00  -",
              }));
 }
 

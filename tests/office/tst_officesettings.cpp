@@ -33,6 +33,8 @@ private slots:
     void missingGroupAsksForNoLink();
     void checks_data();
     void checks();
+    void urlsAreShownWithoutUserInformation_data();
+    void urlsAreShownWithoutUserInformation();
     void branchNames_data();
     void branchNames();
     void topicsOfABranch();
@@ -94,6 +96,19 @@ void TestOfficeSettings::checks_data()
     QTest::newRow("plain refused without insecure")
         << QByteArray("broker=mqtt://127.0.0.1:1883\nbranch=b1\n") << "insecure=true" << QString()
         << 0 << true << autoMode;
+    QTest::newRow("insecure no keeps TLS")
+        << QByteArray("broker=mqtt://127.0.0.1:1883\nbranch=b1\ninsecure=no\n") << "insecure=true"
+        << QString() << 0 << true << autoMode;
+    QTest::newRow("insecure Off keeps TLS")
+        << QByteArray("broker=mqtt://127.0.0.1:1883\nbranch=b1\ninsecure=Off\n")
+        << "insecure=true" << QString() << 0 << true << autoMode;
+    QTest::newRow("insecure YES allows plain")
+        << QByteArray("broker=mqtt://127.0.0.1\nbranch=b1\ninsecure=YES\n") << QString()
+        << "127.0.0.1" << 1883 << false << autoMode;
+    QTest::newRow("insecure as another word is named")
+        << QByteArray("broker=mqtts://10.0.0.5\nbranch=b1\ninsecure=nein\n")
+        << "\"insecure\" is one of true/false, yes/no, on/off, 1/0, not \"nein\"" << "10.0.0.5"
+        << 8883 << true << autoMode;
     QTest::newRow("no broker") << QByteArray("branch=b1\n") << "No broker" << QString() << 0 << true
                                << autoMode;
     QTest::newRow("wrong scheme") << QByteArray("broker=https://10.0.0.5\nbranch=b1\n")
@@ -143,6 +158,37 @@ void TestOfficeSettings::checks()
     QCOMPARE(int(settings.address.port), port);
     QCOMPARE(settings.address.tls, tls);
     QCOMPARE(int(settings.apply), apply);
+}
+
+void TestOfficeSettings::urlsAreShownWithoutUserInformation_data()
+{
+    QTest::addColumn<QString>("broker");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no user") << "mqtts://10.0.0.5:8883" << "mqtts://10.0.0.5:8883";
+    QTest::newRow("user and password")
+        << "mqtts://u:s3cret@10.0.0.5:8883" << "mqtts://***@10.0.0.5:8883";
+    QTest::newRow("wrong scheme") << "https://u:s3cret@host" << "https://***@host";
+    QTest::newRow("no host") << "mqtts://u:s3cret@" << "mqtts://***@";
+    QTest::newRow("port too large")
+        << "mqtts://u:s3cret@10.0.0.5:99999" << "mqtts://***@10.0.0.5:99999";
+    QTest::newRow("@ in the password") << "mqtts://u:s3@cret@host" << "mqtts://***@host";
+    QTest::newRow("/ in the password") << "mqtts://u:s3/cret@host" << "mqtts://***@host";
+    QTest::newRow("no scheme") << "u:s3cret@host:8883" << "***@host:8883";
+    QTest::newRow("user only") << "mqtt://kasse@host" << "mqtt://***@host";
+}
+
+void TestOfficeSettings::urlsAreShownWithoutUserInformation()
+{
+    QFETCH(QString, broker);
+    QFETCH(QString, shown);
+    QCOMPARE(urlForDisplay(broker), shown);
+
+    // Whatever is wrong with it, the operator's messages show it so.
+    writeMainIni(officeGroup("broker=" + broker.toUtf8() + "\nbranch=b1\n"));
+    OfficeSettings settings = OfficeSettings::load();
+    const QString problems = settings.problems().join(u'|');
+    QVERIFY2(!problems.contains(QStringLiteral("s3")), qPrintable(problems));
 }
 
 void TestOfficeSettings::branchNames_data()

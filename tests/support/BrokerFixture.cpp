@@ -243,10 +243,12 @@ bool BrokerFixture::writeAccessFiles(QString &error)
     // rates and reads every status, a branch only its own pair of topics.
     QByteArray acl = "user head\n"
                      "topic readwrite rateboard/+/rates\n"
-                     "topic read rateboard/+/status\n";
+                     "topic read rateboard/+/status\n"
+                     "topic read rateboard/+/online\n";
     for (const QString &branch : std::as_const(branches))
         acl += "\nuser " + branchUser(branch).toUtf8() + "\ntopic read rateboard/" +
-               branch.toUtf8() + "/rates\ntopic write rateboard/" + branch.toUtf8() + "/status\n";
+               branch.toUtf8() + "/rates\ntopic write rateboard/" + branch.toUtf8() +
+               "/status\ntopic write rateboard/" + branch.toUtf8() + "/online\n";
     return writeFile(path(QStringLiteral("acl")), acl, error);
 }
 
