@@ -350,16 +350,20 @@ Actual length is %1</source>
 <context>
     <name>DlogDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Журнал</translation>
-    </message>
-    <message>
         <source>Clear</source>
         <translation>Очистить</translation>
     </message>
     <message>
         <source>Close</source>
         <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+    <message>
+        <source>Removes every entry from the log</source>
+        <translation>Удаляет из журнала все записи</translation>
     </message>
 </context>
 <context>
@@ -429,14 +433,6 @@ Actual length is %1</source>
     <message>
         <source>Exchange Rates</source>
         <translation>Курсы валют</translation>
-    </message>
-    <message>
-        <source>Send</source>
-        <translation>Отправить</translation>
-    </message>
-    <message>
-        <source>toolBar</source>
-        <translation>Панель</translation>
     </message>
     <message>
         <source>TurnOff</source>
@@ -553,6 +549,18 @@ Send them to the boards now?</source>
     <message>
         <source>Head office rates</source>
         <translation>Курсы головного офиса</translation>
+    </message>
+    <message>
+        <source>Send the rates to the boards (Ctrl+Enter)</source>
+        <translation>Отправить курсы на табло (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Отправить</translation>
+    </message>
+    <message>
+        <source>Display modes and tools</source>
+        <translation>Режимы табло и инструменты</translation>
     </message>
 </context>
 <context>
