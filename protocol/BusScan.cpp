@@ -53,6 +53,7 @@ void BusScan::record(int address, const QByteArray &received)
     const QModelIndex row =
         controller->addDevice(true, address, QStringLiteral("Display_%1").arg(address),
                               answer->type, answer->status, scannedPort);
+    controller->setAnsweredStatus(row, answer->status);
     controller->setLength(row, answer->length);
 }
 

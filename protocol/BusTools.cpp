@@ -23,10 +23,12 @@ void refreshStatus(DataSender *sender, DeviceModel *devices)
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, rowAddress(devices, row), QByteArray());
         const std::optional<StatusAnswer> answer = readStatusAnswer(received);
+        const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
         if (answer) {
-            const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
-            controller.setStatus(index, answer->status);
+            controller.setAnsweredStatus(index, answer->status);
             controller.setLength(index, answer->length);
+        } else {
+            controller.setSilent(index);
         }
         // The line is gone: the other boards cannot answer either.
         if (!sender->isPortOpen())

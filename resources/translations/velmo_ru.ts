@@ -234,6 +234,22 @@
         <source>Port: </source>
         <translation>Порт: </translation>
     </message>
+    <message>
+        <source>Not checked</source>
+        <translation>Не проверено</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Статическое</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Динамическое</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>Часы</translation>
+    </message>
 </context>
 <context>
     <name>DialogDetails</name>
@@ -334,6 +350,17 @@ Actual length is %1</source>
     <message>
         <source>The display keeps the name &quot;%1&quot;.</source>
         <translation>Табло сохраняет название «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayCurrencyList</name>
+    <message>
+        <source>Currency</source>
+        <translation>Валюта</translation>
+    </message>
+    <message>
+        <source>Digits</source>
+        <translation>Разряды</translation>
     </message>
 </context>
 <context>
@@ -979,7 +1006,7 @@ offices завершается с кодом 1, если филиал не пр�
     <name>SettingsDialog</name>
     <message>
         <source>List of all found devices</source>
-        <translation>Список всех найденных устройств</translation>
+        <translation>Список всех найденных табло</translation>
     </message>
     <message>
         <source>List of available ports</source>
@@ -1005,7 +1032,7 @@ offices завершается с кодом 1, если филиал не пр�
         <source>You must have only one device connected!
 If unsure - press &quot;No.&quot;
 Continue?</source>
-        <translation>Должно быть подключено только одно устройство!
+        <translation>Должно быть подключено только одно табло!
 Если не уверены, нажмите «Нет».
 Продолжить?</translation>
     </message>
@@ -1019,11 +1046,19 @@ Continue?</source>
     </message>
     <message>
         <source>No devices selected!</source>
-        <translation>Не выбрано ни одного устройства!</translation>
+        <translation>Не выбрано ни одного табло!</translation>
     </message>
     <message>
         <source>No Answer!</source>
         <translation>Нет ответа!</translation>
+    </message>
+    <message>
+        <source>Force Address</source>
+        <translation>Назначить адрес</translation>
+    </message>
+    <message>
+        <source>Change Address</source>
+        <translation>Сменить адрес</translation>
     </message>
 </context>
 <context>
@@ -1161,20 +1196,12 @@ devices/) and the journal in one folder:
         <translation>Ночь</translation>
     </message>
     <message>
-        <source>&lt;p&gt;Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Автоматическое переключение дневного и ночного режимов для старых моделей табло без датчика освещённости. Для переключения режимов компьютер должен быть включён.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>Brightness</source>
         <translation>Яркость</translation>
     </message>
     <message>
         <source>Set</source>
         <translation>Установить</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Day and night brightness for outside displays. For selective brightness settings use &amp;quot;Online Table&amp;quot; tab. Do not set night brightness too high while it will make digits unreadable.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Дневная и ночная яркость для уличных табло. Для настройки яркости отдельных табло используйте вкладку &amp;quot;Табло на связи&amp;quot;. Не устанавливайте слишком высокую ночную яркость: цифры станут неразборчивыми.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Online Table</source>
@@ -1265,6 +1292,14 @@ List</source>
     <message>
         <source>New Address:</source>
         <translation>Новый адрес:</translation>
+    </message>
+    <message>
+        <source>Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.</source>
+        <translation>Автоматическое переключение дневного и ночного режимов для старых моделей табло без датчика освещённости. Для переключения режимов компьютер должен быть включён.</translation>
+    </message>
+    <message>
+        <source>Day and night brightness for outside displays, sent to every board at once. Do not set night brightness too high while it will make digits unreadable.</source>
+        <translation>Дневная и ночная яркость для уличных табло, отправляется сразу на все табло. Не устанавливайте слишком высокую ночную яркость: цифры станут неразборчивыми.</translation>
     </message>
 </context>
 </TS>
