@@ -153,7 +153,7 @@ void MainForm::setupRatesTable()
     table->setFrameShape(QFrame::NoFrame);
     table->setFrameShadow(QFrame::Plain);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setAutoScroll(false);
     // Typing, a double click or F2 open the current cell too, since it may
     // already be current when the operator comes back to it.
@@ -178,12 +178,26 @@ void MainForm::autoResize()
     // the height of one row.
     const int rowHeight =
         rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
-    table->setFixedHeight(qMax(0, rowHeight * (rows + 1) - 3));
+    const int wanted = qMax(0, rowHeight * (rows + 1) - 3);
+    table->setFixedHeight(wanted);
     // The layouts learn of the new table height only from a posted request;
     // settle them now, or the window would be clamped to the old height and a
     // shrinking table would leave it too tall.
     ui->gridLayout->activate();
     layout()->activate();
+    // However many currencies there are, the window stays on the screen with
+    // Send in sight; the table scrolls instead.
+    if (const QScreen *shownOn = screen()) {
+        const int rest = layout()->totalMinimumSize().height() - wanted;
+        // Before the window is shown its frame is not known; a title bar's worth.
+        const int frame = isVisible() ? frameGeometry().height() - height() : 40;
+        const int room = shownOn->availableGeometry().height() - frame - rest;
+        if (wanted > room && room > rowHeight) {
+            table->setFixedHeight(room);
+            ui->gridLayout->activate();
+            layout()->activate();
+        }
+    }
     resize(minimumSize());
 }
 

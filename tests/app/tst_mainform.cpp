@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTimer>
@@ -60,6 +62,7 @@ private slots:
     void tableHeightFollowsTheCurrencies();
     void operatorsLogoReplacesTheBuiltInOne();
     void unreadableLogoKeepsTheBuiltInOne();
+    void manyCurrenciesScroll();
     void currentCellTakesTypingAgain_data();
     void currentCellTakesTypingAgain();
 };
@@ -77,7 +80,8 @@ void TestMainForm::windowShape()
     QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
     QCOMPARE(window.minimumWidth(), 250);
     QCOMPARE(window.maximumWidth(), 250);
-    QCOMPARE(window.maximumHeight(), 355);
+    // No height limit of its own: the screen bounds it (manyCurrenciesScroll).
+    QVERIFY(window.maximumHeight() > 355);
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QVERIFY(window.font().bold());
@@ -322,7 +326,7 @@ void TestMainForm::ratesTableShowsTheCurrencies()
     QCOMPARE(rates->headerData(0, Qt::Vertical).toString(), QStringLiteral("USD"));
     QCOMPARE(rates->index(0, 0).data().toString(), QStringLiteral("27,5"));
     QVERIFY(table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
-    QVERIFY(table->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+    QVERIFY(table->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded);
     QVERIFY(table->editTriggers() & QAbstractItemView::CurrentChanged);
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(table->font().pointSize(), 12);
@@ -384,6 +388,31 @@ void TestMainForm::unreadableLogoKeepsTheBuiltInOne()
     const QPixmap shown = window.findChild<QLabel *>(QStringLiteral("logo"))->pixmap();
     QFile::remove(QStringLiteral("logo.png"));
     QCOMPARE(shown.size(), QPixmap(QStringLiteral(":/icons/logo.png")).size());
+}
+
+void TestMainForm::manyCurrenciesScroll()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    while (currencies->rowCount() < 30)
+        currencies->addName(QStringLiteral("C%1").arg(currencies->rowCount()));
+    MainForm window;
+    window.move(0, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *send = window.findChild<QPushButton *>(QStringLiteral("pbSend"));
+
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(
+        window.frameGeometry().height() <= screen.height(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(window.frameGeometry().height()).arg(screen.height())));
+    // Send whole inside the window, the rows behind a scroll bar.
+    QVERIFY(window.rect().contains(QRect(send->mapTo(&window, QPoint(0, 0)), send->size())));
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
+    table->scrollToBottom();
+    QVERIFY(table->viewport()->rect().intersects(table->visualRect(table->model()->index(29, 1))));
+    currencies->removeRows(3, currencies->rowCount() - 3);
 }
 
 void TestMainForm::currentCellTakesTypingAgain_data()
