@@ -90,8 +90,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     table->hideColumn(DeviceModel::ColPort);
     table->hideColumn(DeviceModel::ColSwap);
     fitTable();
-    // Once more with the font the dialog is shown in.
+    // Once more with the font the dialog is shown in, and whenever the table's
+    // tab comes up: a hidden view measures no columns.
     QTimer::singleShot(0, table, fitTable);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, table, fitTable);
 
     connect(table, &QAbstractItemView::doubleClicked, this, &SettingsDialog::showDialog);
     connect(ui->pbUpdate, &QPushButton::clicked, this, &SettingsDialog::EnumComm);
