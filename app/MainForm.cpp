@@ -6,6 +6,7 @@
 #include "data/DisplayEditFilter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
+#include "editors/RatesTableView.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
@@ -26,7 +27,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -52,12 +55,25 @@ constexpr unsigned long SuccessLingerMs = 500;
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>())
 {
     ui->setupUi(this);
+    // A rate still in its editor is written first: a shortcut or mnemonic
+    // sends without the focus ever leaving the cell.
+    connect(ui->pbSend, &QPushButton::clicked, ui->tableView, &RatesTableView::commitEdit);
     connect(ui->pbSend, &QPushButton::clicked, this, &MainForm::sendData);
+    // Enter alone confirms the cell being typed; with Ctrl it sends.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *sendShortcut = new QShortcut(keys, this);
+        connect(sendShortcut, &QShortcut::activated, ui->pbSend, &QPushButton::click);
+    }
     // The tool tip promises the toolkit's about box; the window itself adds
     // nothing to it.
     connect(ui->actionAboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
     connect(ui->actionSettings, &QAction::triggered, this, &MainForm::callSettingsDialog);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // The window holds the actions too, so that their shortcuts work whether
+    // or not the tool bar is shown; the tool bar offers no menu to hide it.
+    addActions(ui->toolBar->actions());
+    ui->toolBar->toggleViewAction()->setEnabled(false);
 
     settings = SettingsStorage::instance();
     operations = LineOperations::instance();
@@ -136,9 +152,12 @@ void MainForm::setupRatesTable()
     table->setFrameShape(QFrame::NoFrame);
     table->setFrameShadow(QFrame::Plain);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setAutoScroll(false);
-    table->setEditTriggers(QAbstractItemView::CurrentChanged);
+    // Typing, a double click or F2 open the current cell too, since it may
+    // already be current when the operator comes back to it.
+    table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setWordWrap(false);
     table->setCornerButtonEnabled(true);
@@ -158,12 +177,26 @@ void MainForm::autoResize()
     // the height of one row.
     const int rowHeight =
         rows > 0 ? table->rowHeight(0) : table->verticalHeader()->defaultSectionSize();
-    table->setFixedHeight(qMax(0, rowHeight * (rows + 1) - 3));
+    const int wanted = qMax(0, rowHeight * (rows + 1) - 3);
+    table->setFixedHeight(wanted);
     // The layouts learn of the new table height only from a posted request;
     // settle them now, or the window would be clamped to the old height and a
     // shrinking table would leave it too tall.
     ui->gridLayout->activate();
     layout()->activate();
+    // However many currencies there are, the window stays on the screen with
+    // Send in sight; the table scrolls instead.
+    if (const QScreen *shownOn = screen()) {
+        const int rest = layout()->totalMinimumSize().height() - wanted;
+        // Before the window is shown its frame is not known; a title bar's worth.
+        const int frame = isVisible() ? frameGeometry().height() - height() : 40;
+        const int room = shownOn->availableGeometry().height() - frame - rest;
+        if (wanted > room && room > rowHeight) {
+            table->setFixedHeight(room);
+            ui->gridLayout->activate();
+            layout()->activate();
+        }
+    }
     resize(minimumSize());
 }
 
@@ -240,9 +273,32 @@ void MainForm::changeEvent(QEvent *event)
 
 Log *MainForm::openLogWindow()
 {
-    auto *log = new Log(this);
-    log->show();
-    return log;
+    // One log window: a second request brings it forward instead of piling
+    // another copy exactly over it.
+    if (!logWindow) {
+        logWindow = new Log(this);
+        placeBesideWindow(logWindow);
+    }
+    logWindow->show();
+    logWindow->raise();
+    logWindow->activateWindow();
+    return logWindow;
+}
+
+void MainForm::placeBesideWindow(QWidget *dialog) const
+{
+    // Beside the main window rather than over it, so that the rates stay in
+    // sight; on the left when there is no room on the right.
+    const QRect frame = frameGeometry();
+    const QScreen *shownOn = screen();
+    const QRect room = shownOn ? shownOn->availableGeometry() : QRect();
+    constexpr int Gap = 8;
+    QPoint at(frame.right() + Gap, frame.top());
+    if (room.isValid() && at.x() + dialog->width() > room.right())
+        at.setX(qMax(room.left(), frame.left() - Gap - dialog->width()));
+    if (room.isValid())
+        at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - dialog->height())));
+    dialog->move(at);
 }
 
 void MainForm::finishTransmission(Log *log, bool ok)

@@ -59,6 +59,7 @@ private:
     void sendMode(quint8 mode, const QString &note = QString());
     void scheduleFromSettings();
     Log *openLogWindow();
+    void placeBesideWindow(QWidget *dialog) const;
     void finishTransmission(Log *log, bool ok);
     bool beginOperation(const char *request);
     void endOperation();
@@ -77,6 +78,8 @@ private:
     ModeScheduler *modeScheduler = nullptr;
     // Present while "main.ini" names a head office to follow.
     BranchFollower *follower = nullptr;
+    // The one log window, while it exists.
+    QPointer<Log> logWindow;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
     // The rates the boards were last given, by a Send or the head office, or

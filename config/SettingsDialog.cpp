@@ -20,8 +20,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     : QDialog(parent), ui(std::make_unique<Ui::settingsDialog>()), portSources(std::move(sources))
@@ -48,6 +51,11 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     listPolicy.setHorizontalPolicy(QSizePolicy::MinimumExpanding);
     ui->cbPort->view()->setSizePolicy(listPolicy);
 
+    // Each slider shows its value beneath it.
+    connect(ui->vsDayBright, &QSlider::valueChanged, ui->lbDayBright,
+            qOverload<int>(&QLabel::setNum));
+    connect(ui->vsNightBright, &QSlider::valueChanged, ui->lbNightBright,
+            qOverload<int>(&QLabel::setNum));
     // The widgets clamp to their ranges, so a stored value outside one shows
     // as the nearest end and is what goes back on acceptance.
     ui->sbTries->setValue(settings->maxTries);
@@ -59,11 +67,35 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
 
     QTableView *table = ui->tvDevices;
     table->setModel(settings->deviceModel);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->resizeColumnsToContents();
+    // Columns and rows as wide and tall as their texts in any language and
+    // font; the last column takes what is left.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The table asks for the room its columns need, so the dialog grows
+    // rather than hiding a column behind a scroll bar.
+    const auto fitTable = [table] {
+        table->resizeColumnsToContents();
+        int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        // The last column is stretched to the rest; its heading is its need.
+        for (int column = 0; column < DeviceModel::ColLength; ++column) {
+            if (!table->isColumnHidden(column))
+                wanted += table->columnWidth(column);
+        }
+        wanted += table->horizontalHeader()->sectionSizeHint(DeviceModel::ColLength);
+        table->setMinimumWidth(qMax(table->minimumWidth(), wanted));
+    };
+    connect(settings->deviceModel, &QAbstractItemModel::dataChanged, table, fitTable);
+    connect(settings->deviceModel, &QAbstractItemModel::rowsInserted, table, fitTable);
+    // Enter on a row opens its details rather than accepting the dialog.
+    table->installEventFilter(this);
     table->setToolTip(tr("List of all found devices"));
     table->hideColumn(DeviceModel::ColPort);
     table->hideColumn(DeviceModel::ColSwap);
+    fitTable();
+    // Once more with the font the dialog is shown in, and whenever the table's
+    // tab comes up: a hidden view measures no columns.
+    QTimer::singleShot(0, table, fitTable);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, table, fitTable);
 
     connect(table, &QAbstractItemView::doubleClicked, this, &SettingsDialog::showDialog);
     connect(ui->pbUpdate, &QPushButton::clicked, this, &SettingsDialog::EnumComm);
@@ -77,12 +109,27 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     portChoiceLive = true;
 
     scanning = false;
-    adjustSize();
+    // The designed size is the smallest start; longer texts or a larger font
+    // make the dialog as large as its layout asks.
+    resize(size().expandedTo(sizeHint()));
 
     ui->expertWidget->setVisible(settings->expertMode);
 }
 
 SettingsDialog::~SettingsDialog() = default;
+
+bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->tvDevices && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            ui->tvDevices->currentIndex().isValid()) {
+            showDialog(ui->tvDevices->currentIndex());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 quint8 SettingsDialog::dayHours() const
 {
@@ -379,7 +426,7 @@ void SettingsDialog::on_pbForce_clicked()
     LineOperations *operations = LineOperations::instance();
     if (!operations->openLine())
         return;
-    QMessageBox confirmation(QMessageBox::Critical, QString(), tr("Attention!"),
+    QMessageBox confirmation(QMessageBox::Critical, tr("Force Address"), tr("Attention!"),
                              QMessageBox::Yes | QMessageBox::No, this);
     confirmation.setInformativeText(
         tr("You must have only one device connected!\nIf unsure - press \"No.\"\nContinue?"));
@@ -388,7 +435,7 @@ void SettingsDialog::on_pbForce_clicked()
     confirmation.setDefaultButton(QMessageBox::No);
     if (confirmation.exec() == QMessageBox::Yes &&
         forceAddress(DataSender::instance(), quint8(ui->sbNewAddr->value())))
-        QMessageBox::information(this, windowTitle(), tr("Successful!"));
+        QMessageBox::information(this, tr("Force Address"), tr("Successful!"));
     operations->closeLine();
 }
 
@@ -417,9 +464,9 @@ void SettingsDialog::on_pbChange_clicked()
                 tr("The new address %1 of \"%2\" could not be saved; save the settings with OK.")
                     .arg(newAddress)
                     .arg(stored));
-        QMessageBox::information(this, windowTitle(), tr("Successful!"));
+        QMessageBox::information(this, tr("Change Address"), tr("Successful!"));
     } else
-        QMessageBox::critical(this, windowTitle(), tr("No Answer!"));
+        QMessageBox::critical(this, tr("Change Address"), tr("No Answer!"));
     operations->closeLine();
 }
 

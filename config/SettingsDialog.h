@@ -49,6 +49,9 @@ public slots:
     void showDialog(QModelIndex index);
     void onPBEditClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_pbDetails_clicked();
     void portTyped();

@@ -29,6 +29,16 @@ void DeviceController::setStatus(const QModelIndex &row, int status)
     write(row, DeviceModel::ColStatus, status, Qt::DisplayRole);
 }
 
+void DeviceController::setAnsweredStatus(const QModelIndex &row, int status)
+{
+    write(row, DeviceModel::ColStatus, status, DeviceModel::StatusAnsweredRole);
+}
+
+void DeviceController::setSilent(const QModelIndex &row)
+{
+    write(row, DeviceModel::ColStatus, QVariant(), DeviceModel::StatusSilentRole);
+}
+
 void DeviceController::setLength(const QModelIndex &row, int length)
 {
     write(row, DeviceModel::ColLength, length, Qt::EditRole);

@@ -21,6 +21,10 @@ public:
     void setType(const QModelIndex &row, int type);
     void setName(const QModelIndex &row, const QString &name);
     void setStatus(const QModelIndex &row, int status);
+    // The status a board answered just now.
+    void setAnsweredStatus(const QModelIndex &row, int status);
+    // The board did not answer just now; its last known status stays.
+    void setSilent(const QModelIndex &row);
     void setLength(const QModelIndex &row, int length);
     void setPort(const QModelIndex &row, const QString &port);
     void setSwap(const QModelIndex &row, bool swap);

@@ -31,13 +31,13 @@ QColor deviceStatusColor(int status)
 {
     switch (status) {
     case DeviceStatus::Offline:
-        return QColor(Qt::red);
+        return QColor(0xf2, 0xc4, 0xc4);
     case DeviceStatus::Day:
     case DeviceStatus::Night:
     case DeviceStatus::Off:
-        return QColor(Qt::green);
+        return QColor(0xcd, 0xe8, 0xcd);
     default:
-        return QColor(Qt::yellow);
+        return QColor(0xf5, 0xe6, 0xb0);
     }
 }
 
@@ -69,15 +69,26 @@ QVariant DeviceModel::data(const QModelIndex &index, int role) const
         return display || edit ? QVariant(int(record.address)) : QVariant();
     case ColType:
         if (display)
-            return deviceTypeText(record.type);
+            return typeText(record.type);
         return edit ? QVariant(int(record.type)) : QVariant();
     case ColName:
         return display || edit ? QVariant(record.name) : QVariant();
     case ColStatus:
-        if (display)
-            return statusText(record.status);
-        if (role == Qt::BackgroundRole)
-            return deviceStatusColor(record.status);
+        if (record.statusCheck == DeviceRecord::Check::NotChecked) {
+            if (display)
+                return tr("Not checked");
+        } else {
+            const int shown = record.statusCheck == DeviceRecord::Check::Silent
+                                  ? int(DeviceStatus::Offline)
+                                  : int(record.status);
+            if (display)
+                return statusText(shown);
+            if (role == Qt::BackgroundRole)
+                return deviceStatusColor(shown);
+            // The hint is light in any theme, so its text is dark.
+            if (role == Qt::ForegroundRole)
+                return QColor(Qt::black);
+        }
         return edit ? QVariant(int(record.status)) : QVariant();
     case ColLength:
         return display || edit ? QVariant(record.length) : QVariant();
@@ -122,7 +133,7 @@ Qt::ItemFlags DeviceModel::flags(const QModelIndex &index) const
     return index.column() == ColEnabled ? flags | Qt::ItemIsUserCheckable : flags;
 }
 
-bool DeviceModel::setData(const QModelIndex &index, const QVariant &value, int)
+bool DeviceModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || index.row() >= records.size())
         return false;
@@ -141,7 +152,13 @@ bool DeviceModel::setData(const QModelIndex &index, const QVariant &value, int)
         record.name = value.toString();
         break;
     case ColStatus:
+        if (role == StatusSilentRole) {
+            record.statusCheck = DeviceRecord::Check::Silent;
+            break;
+        }
         record.status = quint8(value.toInt());
+        record.statusCheck = role == StatusAnsweredRole ? DeviceRecord::Check::Answered
+                                                        : DeviceRecord::Check::NotChecked;
         break;
     case ColLength:
         record.length = value.toInt();
@@ -272,6 +289,20 @@ QString DeviceModel::statusText(int status) const
         return tr("Night");
     case DeviceStatus::Off:
         return tr("Off");
+    default:
+        return tr("Unknown");
+    }
+}
+
+QString DeviceModel::typeText(int type) const
+{
+    switch (type) {
+    case DeviceType::Static:
+        return tr("Static");
+    case DeviceType::Dynamic:
+        return tr("Dynamic");
+    case DeviceType::Clock:
+        return tr("Clock");
     default:
         return tr("Unknown");
     }

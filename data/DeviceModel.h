@@ -15,8 +15,9 @@ class CurrencyNamesValues;
 // kinds is served as Unknown.
 QString deviceTypeText(int type);
 
-// The background of the "Status" cell: red for a silent board, green for one
-// in a known mode, yellow for a mode this program does not know.
+// The background of the "Status" cell, a muted hint beside its text: red for
+// a silent board, green for one in a known mode, yellow for a mode this
+// program does not know.
 QColor deviceStatusColor(int status);
 
 // Every display on the bus, one row each. Views only toggle the "E" check
@@ -37,6 +38,15 @@ public:
         ColPort = 6,
         ColSwap = 7,
         ColumnCount = 8
+    };
+
+    // Writing the status in StatusAnsweredRole records a board's answer of
+    // this session, any value in StatusSilentRole its silence (the status
+    // stays); any other role (the files, an edit) leaves it "Not checked".
+    enum Role
+    {
+        StatusAnsweredRole = Qt::UserRole + 1,
+        StatusSilentRole
     };
 
     explicit DeviceModel(QObject *parent = nullptr);
@@ -75,6 +85,7 @@ signals:
 
 private:
     QString statusText(int status) const;
+    QString typeText(int type) const;
     QString toolTip(const DeviceRecord &record) const;
     const CurrencyNamesValues *currencyNames() const;
     void followCurrencies(const std::function<int(int)> &follow);

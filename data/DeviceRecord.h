@@ -40,6 +40,16 @@ struct DeviceRecord
     quint8 type = DeviceType::Unknown;
     QString name = QStringLiteral("Display");
     quint8 status = DeviceStatus::Offline;
+    // What this session learnt of the board: a status read from the files
+    // is only last session's, and a board that did not answer keeps its last
+    // known status. Shown, never stored.
+    enum class Check : quint8
+    {
+        NotChecked,
+        Answered,
+        Silent
+    };
+    Check statusCheck = Check::NotChecked;
     int length = 0;
     QString port = QStringLiteral("COM1");
     std::shared_ptr<DisplayCurrencyList> currencies;

@@ -69,6 +69,17 @@ std::unique_ptr<DisplayCurrencyList> DisplayCurrencyList::withDefaults(int count
     return list;
 }
 
+QVariant DisplayCurrencyList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == ColCurrency)
+            return tr("Currency");
+        if (section == ColLength)
+            return tr("Digits");
+    }
+    return QStandardItemModel::headerData(section, orientation, role);
+}
+
 void DisplayCurrencyList::appendCurrency(int currencyIndex, int length)
 {
     appendRow(QList<QStandardItem *>{numberItem(currencyIndex), numberItem(length)});

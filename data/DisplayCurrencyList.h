@@ -51,6 +51,9 @@ public:
     // default digit positions.
     static std::unique_ptr<DisplayCurrencyList> withDefaults(int count);
 
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
     void appendCurrency(int currencyIndex, int length);
     int currencyIndex(int row) const;
     int currencyLength(int row) const;

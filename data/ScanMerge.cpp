@@ -13,6 +13,7 @@ QList<int> takeScanAnswer(QList<DeviceRecord> &rows, const ScanAnswer &answer, c
         record.type = quint8(answer.type);
         record.status = quint8(answer.status);
         record.length = answer.length;
+        record.statusCheck = DeviceRecord::Check::Answered;
         record.port = port;
         taken << row;
     }
@@ -24,6 +25,7 @@ QList<int> takeScanAnswer(QList<DeviceRecord> &rows, const ScanAnswer &answer, c
     record.name = QStringLiteral("Display_%1").arg(answer.address);
     record.status = quint8(answer.status);
     record.length = answer.length;
+    record.statusCheck = DeviceRecord::Check::Answered;
     record.port = port;
     record.currencies = DisplayCurrencyList::withDefaults(currencyCount);
     rows << record;

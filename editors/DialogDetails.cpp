@@ -30,7 +30,8 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
 
     ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // As wide as the currency names and headers in any language and font.
+    ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto *currencyDelegate = new cbDelegate(this);
     currencyDelegate->setCurrencies(names);
@@ -41,12 +42,16 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
     mapper->setModel(devices);
     mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
     mapper->addMapping(ui->lbAddress, DeviceModel::ColAddress, "text");
-    // The edit role of the type is its number, which is what the label shows.
-    mapper->addMapping(ui->lbType, DeviceModel::ColType, "text");
     mapper->addMapping(ui->leName, DeviceModel::ColName);
     mapper->addMapping(ui->lbTotalReceived, DeviceModel::ColLength, "text");
     mapper->addMapping(ui->cbSwap, DeviceModel::ColSwap);
     mapper->setCurrentIndex(index.row());
+    // The kind by name, as the board list shows it; the mapper would show
+    // its number.
+    ui->lbType->setText(devices->index(index.row(), DeviceModel::ColType).data().toString());
+    // The mapper's delegate swallows Esc in the fields it edits; Esc closes
+    // the dialog from any of them.
+    ui->cbSwap->installEventFilter(this);
     // Installed after the mapper's own filter so that it sees a finished name
     // first and can put the display's name back before the mapper writes it.
     ui->leName->installEventFilter(this);
@@ -75,6 +80,9 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
     }
     showTotal();
     ui->tableView->resizeColumnsToContents();
+    // The designed size is the smallest start; longer texts or a larger
+    // font make the dialog as large as its layout asks.
+    resize(size().expandedTo(sizeHint()));
 }
 
 DialogDetails::~DialogDetails()
@@ -89,6 +97,11 @@ DialogDetails::~DialogDetails()
 
 bool DialogDetails::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == ui->leName || watched == ui->cbSwap) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
     if (watched == ui->leName) {
         // On leaving the field the mapper writes whatever the field then
         // holds, which after a refusal is the display's own name again.

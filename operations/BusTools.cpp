@@ -26,12 +26,14 @@ QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel
                                                        ? std::nullopt
                                                        : readStatusAnswer(received);
         answers.append(answer);
-        if (!answer)
-            sender->link()->settle();
+        const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
         if (answer) {
-            const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
-            controller.setStatus(index, answer->status);
+            controller.setAnsweredStatus(index, answer->status);
             controller.setLength(index, answer->length);
+        } else {
+            controller.setSilent(index);
+            // A board answering late must not be taken for the next one.
+            sender->link()->settle();
         }
         // The line is gone: the other boards cannot answer either.
         if (!sender->isPortOpen())

@@ -269,6 +269,22 @@
         <source>Port: </source>
         <translation>Порт: </translation>
     </message>
+    <message>
+        <source>Not checked</source>
+        <translation>Не проверено</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Статическое</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Динамическое</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>Часы</translation>
+    </message>
 </context>
 <context>
     <name>DialogDetails</name>
@@ -376,6 +392,17 @@ Actual length is %1</source>
     </message>
 </context>
 <context>
+    <name>DisplayCurrencyList</name>
+    <message>
+        <source>Currency</source>
+        <translation>Валюта</translation>
+    </message>
+    <message>
+        <source>Digits</source>
+        <translation>Разряды</translation>
+    </message>
+</context>
+<context>
     <name>DisplayEditFilter</name>
     <message>
         <source>Buy</source>
@@ -389,16 +416,20 @@ Actual length is %1</source>
 <context>
     <name>DlogDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>Журнал</translation>
-    </message>
-    <message>
         <source>Clear</source>
         <translation>Очистить</translation>
     </message>
     <message>
         <source>Close</source>
         <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+    <message>
+        <source>Removes every entry from the log</source>
+        <translation>Удаляет из журнала все записи</translation>
     </message>
 </context>
 <context>
@@ -472,14 +503,6 @@ Actual length is %1</source>
     <message>
         <source>Exchange Rates</source>
         <translation>Курсы валют</translation>
-    </message>
-    <message>
-        <source>Send</source>
-        <translation>Отправить</translation>
-    </message>
-    <message>
-        <source>toolBar</source>
-        <translation>Панель</translation>
     </message>
     <message>
         <source>TurnOff</source>
@@ -632,6 +655,18 @@ Send them anyway?</source>
     <message>
         <source>What was being typed in the rates table (&quot;%1&quot;) was discarded: the head office&apos;s rates version %2 came meanwhile.</source>
         <translation>Набранное в таблице курсов («%1») отброшено: тем временем пришли курсы головного офиса, версия %2.</translation>
+    </message>
+    <message>
+        <source>Send the rates to the boards (Ctrl+Enter)</source>
+        <translation>Отправить курсы на табло (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Отправить</translation>
+    </message>
+    <message>
+        <source>Display modes and tools</source>
+        <translation>Режимы табло и инструменты</translation>
     </message>
 </context>
 <context>
@@ -1136,7 +1171,7 @@ offices завершается с кодом 1, если филиал не пр�
     <name>SettingsDialog</name>
     <message>
         <source>List of all found devices</source>
-        <translation>Список всех найденных устройств</translation>
+        <translation>Список всех найденных табло</translation>
     </message>
     <message>
         <source>List of available ports</source>
@@ -1162,7 +1197,7 @@ offices завершается с кодом 1, если филиал не пр�
         <source>You must have only one device connected!
 If unsure - press &quot;No.&quot;
 Continue?</source>
-        <translation>Должно быть подключено только одно устройство!
+        <translation>Должно быть подключено только одно табло!
 Если не уверены, нажмите «Нет».
 Продолжить?</translation>
     </message>
@@ -1176,7 +1211,7 @@ Continue?</source>
     </message>
     <message>
         <source>No devices selected!</source>
-        <translation>Не выбрано ни одного устройства!</translation>
+        <translation>Не выбрано ни одного табло!</translation>
     </message>
     <message>
         <source>No Answer!</source>
@@ -1205,6 +1240,14 @@ Remove them from the list?</source>
     <message>
         <source>The new address %1 of &quot;%2&quot; could not be saved; save the settings with OK.</source>
         <translation>Новый адрес %1 табло &quot;%2&quot; не удалось сохранить; сохраните настройки кнопкой OK.</translation>
+    </message>
+    <message>
+        <source>Force Address</source>
+        <translation>Назначить адрес</translation>
+    </message>
+    <message>
+        <source>Change Address</source>
+        <translation>Сменить адрес</translation>
     </message>
 </context>
 <context>
@@ -1358,20 +1401,12 @@ devices/) and the journal in one folder:
         <translation>Ночь</translation>
     </message>
     <message>
-        <source>&lt;p&gt;Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Автоматическое переключение дневного и ночного режимов для старых моделей табло без датчика освещённости. Для переключения режимов компьютер должен быть включён.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>Brightness</source>
         <translation>Яркость</translation>
     </message>
     <message>
         <source>Set</source>
         <translation>Установить</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;Day and night brightness for outside displays. For selective brightness settings use &amp;quot;Online Table&amp;quot; tab. Do not set night brightness too high while it will make digits unreadable.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Дневная и ночная яркость для уличных табло. Для настройки яркости отдельных табло используйте вкладку &amp;quot;Табло на связи&amp;quot;. Не устанавливайте слишком высокую ночную яркость: цифры станут неразборчивыми.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Online Table</source>
@@ -1462,6 +1497,14 @@ List</source>
     <message>
         <source>New Address:</source>
         <translation>Новый адрес:</translation>
+    </message>
+    <message>
+        <source>Automatic day and night switching for old variants of displays without light sensor. PC must be on to be able to switch modes.</source>
+        <translation>Автоматическое переключение дневного и ночного режимов для старых моделей табло без датчика освещённости. Для переключения режимов компьютер должен быть включён.</translation>
+    </message>
+    <message>
+        <source>Day and night brightness for outside displays, sent to every board at once. Do not set night brightness too high while it will make digits unreadable.</source>
+        <translation>Дневная и ночная яркость для уличных табло, отправляется сразу на все табло. Не устанавливайте слишком высокую ночную яркость: цифры станут неразборчивыми.</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTimer>
@@ -49,7 +51,8 @@ private slots:
     void actions();
     void toolBarOrder();
     void startEntryIsLogged();
-    void logWindowActionOpensOneMoreWindowEachTime();
+    void logWindowActionBringsTheOneWindowForward();
+    void toolBarCannotBeLost();
     void positionRestoredAndSavedOnClose();
     void closeInEmptyFolderWritesTheSettings();
     void unwritableSettingsAtCloseShowAnErrorBox();
@@ -59,6 +62,9 @@ private slots:
     void tableHeightFollowsTheCurrencies();
     void operatorsLogoReplacesTheBuiltInOne();
     void unreadableLogoKeepsTheBuiltInOne();
+    void manyCurrenciesScroll();
+    void currentCellTakesTypingAgain_data();
+    void currentCellTakesTypingAgain();
 };
 
 void TestMainForm::initTestCase()
@@ -74,7 +80,8 @@ void TestMainForm::windowShape()
     QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
     QCOMPARE(window.minimumWidth(), 250);
     QCOMPARE(window.maximumWidth(), 250);
-    QCOMPARE(window.maximumHeight(), 355);
+    // No height limit of its own: the screen bounds it (manyCurrenciesScroll).
+    QVERIFY(window.maximumHeight() > 355);
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QVERIFY(window.font().bold());
@@ -85,7 +92,8 @@ void TestMainForm::windowShape()
     QVERIFY(!logo->pixmap().isNull());
     auto *send = window.findChild<QPushButton *>(QStringLiteral("pbSend"));
     QVERIFY(send);
-    QCOMPARE(send->text(), QStringLiteral("Send"));
+    QCOMPARE(send->text(), QStringLiteral("&Send"));
+    QVERIFY2(send->toolTip().contains(QLatin1String("Ctrl+Enter")), qPrintable(send->toolTip()));
     QVERIFY(!send->icon().pixmap(16).isNull());
     QVERIFY(window.findChild<QTableView *>(QStringLiteral("tableView")));
 
@@ -161,21 +169,40 @@ void TestMainForm::startEntryIsLogged()
     QCOMPARE(entry.data(Qt::BackgroundRole).value<QColor>(), logKindBackground(LogKind::Info));
 }
 
-void TestMainForm::logWindowActionOpensOneMoreWindowEachTime()
+void TestMainForm::logWindowActionBringsTheOneWindowForward()
 {
     MainForm window;
+    window.move(0, 0);
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.findChildren<Log *>().size(), 0);
 
     action(window, "actionLogWindow")->trigger();
     action(window, "actionLogWindow")->trigger();
 
     const QList<Log *> logs = window.findChildren<Log *>();
-    QCOMPARE(logs.size(), 2);
-    for (Log *log : logs) {
-        QVERIFY(log->isVisible());
-        QVERIFY(!log->isModal());
-    }
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(logs.first()->isVisible());
+    QVERIFY(!logs.first()->isModal());
+    // Beside the rates, not over them.
+    QVERIFY(!logs.first()->frameGeometry().intersects(window.frameGeometry()));
+}
+
+void TestMainForm::toolBarCannotBeLost()
+{
+    MainForm window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("toolBar"));
+    // No menu offers to hide it...
+    QCOMPARE(window.contextMenuPolicy(), Qt::PreventContextMenu);
+    QVERIFY(!toolBar->toggleViewAction()->isEnabled());
+
+    // ...and were it hidden all the same, the shortcuts still work.
+    toolBar->hide();
+    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(window.findChildren<Log *>().size(), 1);
 }
 
 void TestMainForm::positionRestoredAndSavedOnClose()
@@ -256,11 +283,11 @@ void TestMainForm::languageChangeRetranslates()
 
     QCOMPARE(window.windowTitle(), QStringLiteral("EXCHANGE RATES"));
     QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pbSend"))->text(),
-             QStringLiteral("SEND"));
+             QStringLiteral("&SEND"));
     QCOMPARE(action(window, "actionDayMode")->text(), QStringLiteral("DAYMODE"));
     QCOMPARE(action(window, "actionTurnOff")->toolTip(), QStringLiteral("TURNS OFF THE DISPLAY"));
     QCOMPARE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->windowTitle(),
-             QStringLiteral("TOOLBAR"));
+             QStringLiteral("DISPLAY MODES AND TOOLS"));
 
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();
@@ -299,9 +326,8 @@ void TestMainForm::ratesTableShowsTheCurrencies()
     QCOMPARE(rates->headerData(0, Qt::Vertical).toString(), QStringLiteral("USD"));
     QCOMPARE(rates->index(0, 0).data().toString(), QStringLiteral("27,5"));
     QVERIFY(table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
-    QVERIFY(table->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
-    QCOMPARE(table->editTriggers(),
-             QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged));
+    QVERIFY(table->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded);
+    QVERIFY(table->editTriggers() & QAbstractItemView::CurrentChanged);
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(table->font().pointSize(), 12);
     QVERIFY(table->font().bold());
@@ -362,6 +388,88 @@ void TestMainForm::unreadableLogoKeepsTheBuiltInOne()
     const QPixmap shown = window.findChild<QLabel *>(QStringLiteral("logo"))->pixmap();
     QFile::remove(QStringLiteral("logo.png"));
     QCOMPARE(shown.size(), QPixmap(QStringLiteral(":/icons/logo.png")).size());
+}
+
+void TestMainForm::manyCurrenciesScroll()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    while (currencies->rowCount() < 30)
+        currencies->addName(QStringLiteral("C%1").arg(currencies->rowCount()));
+    MainForm window;
+    window.move(0, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *send = window.findChild<QPushButton *>(QStringLiteral("pbSend"));
+
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(
+        window.frameGeometry().height() <= screen.height(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(window.frameGeometry().height()).arg(screen.height())));
+    // Send whole inside the window, the rows behind a scroll bar.
+    QVERIFY(window.rect().contains(QRect(send->mapTo(&window, QPoint(0, 0)), send->size())));
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
+    table->scrollToBottom();
+    QVERIFY(table->viewport()->rect().intersects(table->visualRect(table->model()->index(29, 1))));
+    currencies->removeRows(3, currencies->rowCount() - 3);
+}
+
+void TestMainForm::currentCellTakesTypingAgain_data()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<QString>("reopenedBy");
+    QTest::newRow("Esc, then typing") << "esc"
+                                      << "typing";
+    QTest::newRow("Esc, then a click") << "esc"
+                                       << "click";
+    QTest::newRow("focus on Send, then typing") << "send"
+                                                << "typing";
+    QTest::newRow("focus on Send, then a click") << "send"
+                                                 << "click";
+}
+
+void TestMainForm::currentCellTakesTypingAgain()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(QString, reopenedBy);
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    const QModelIndex stored = currencies->index(1, CurrencyNamesValues::ColSell);
+    currencies->setData(stored, QStringLiteral("1"));
+    MainForm window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    const QModelIndex cell = table->model()->index(1, 1);
+
+    table->setFocus();
+    table->setCurrentIndex(cell);
+    QVERIFY(table->indexWidget(cell));
+    if (closedBy == QLatin1String("esc"))
+        QTest::keyClick(table->indexWidget(cell), Qt::Key_Escape);
+    else
+        window.findChild<QPushButton *>(QStringLiteral("pbSend"))->setFocus();
+    QVERIFY(!table->indexWidget(cell));
+    QCOMPARE(table->currentIndex(), cell);
+
+    if (reopenedBy == QLatin1String("typing")) {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_7);
+    } else {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    }
+    QWidget *editor = table->indexWidget(cell);
+    QVERIFY2(editor, "the current cell did not open for editing");
+    QVERIFY(editor->hasFocus());
+    // Emptied by keys: the field refuses Select All like every clipboard key.
+    QTest::keyClick(editor, Qt::Key_End);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("42"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits a confirmed cell from the event loop.
+    QTRY_COMPARE(stored.data(Qt::EditRole).toString(), QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestMainForm)

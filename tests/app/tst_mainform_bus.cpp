@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -47,6 +48,14 @@ auto typeRate(int currency, int column, const QString &rate)
     currencies->setData(cell, rate, Qt::EditRole);
     return qScopeGuard(
         [currencies, cell, typed] { currencies->setData(cell, typed, Qt::EditRole); });
+}
+
+// Keys go where the operator's keys go: to whichever widget has the focus at
+// that moment, which changes once the first key opens a cell.
+void typeKeys(const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
 }
 
 // Everything the journal of the working folder holds, day after day.
@@ -92,6 +101,8 @@ private slots:
     void unwritableJournalDoesNotStopASend();
     void sendAsksOnceBeforeRatesThatJump_data();
     void sendAsksOnceBeforeRatesThatJump();
+    void sendReachedFromTheKeyboard_data();
+    void sendReachedFromTheKeyboard();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -534,6 +545,55 @@ void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump()
     LogModel::instance()->clear();
     QTest::mouseClick(send, Qt::LeftButton);
     QCOMPARE(questions.size(), answer == QMessageBox::No ? 2 : 1);
+void TestMainFormOnBus::sendReachedFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("Tab past the last cell, then Space") << "tab";
+    QTest::newRow("Ctrl+Return in the cell being typed") << "ctrl+return";
+    QTest::newRow("Alt+S in the cell being typed") << "alt+s";
+}
+
+void TestMainFormOnBus::sendReachedFromTheKeyboard()
+{
+    QFETCH(QString, route);
+    PtyPeer board(answerEveryFrame);
+    QString error;
+    QVERIFY2(board.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = board.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    // Whatever the first cell held comes back after the test.
+    const auto keep = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("1"));
+
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    auto *table = window->findChild<QTableView *>(QStringLiteral("tableView"));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // The first cell is where Tab brings the operator into the table.
+    table->setFocus(Qt::TabFocusReason);
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+
+    typeKeys(QStringLiteral("12,5"));
+    if (route == QLatin1String("tab")) {
+        // Every cell of the table is passed once; the focus must not go round.
+        const int cells = table->model()->rowCount() * table->model()->columnCount();
+        for (int step = 0; step < cells && QApplication::focusWidget() != send; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), send);
+        QTest::keyClick(send, Qt::Key_Space);
+    } else if (route == QLatin1String("ctrl+return")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        // The mnemonic clicks after the button's short pressed-down look.
+        QTRY_VERIFY(!board.received().isEmpty());
+    }
+
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    QCOMPARE(currencies->index(0, CurrencyNamesValues::ColBuy).data(Qt::EditRole).toString(),
+             QStringLiteral("12,5"));
+    QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
+    QCOMPARE(board.received(),
+             encodeFrame(1, CommandCode::SendData, DataSender::instance()->staticPayload(0)));
 }
 
 QTEST_MAIN(TestMainFormOnBus)

@@ -2,6 +2,9 @@
 #include "app/Translations.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 class TestTranslations : public QObject
@@ -13,6 +16,7 @@ private slots:
     void programTextsComeFromTheWorkingDirectory_data();
     void programTextsComeFromTheWorkingDirectory();
     void missingFilesAreSkipped();
+    void toolkitButtonsSpeakRussian();
     void installedFolderServesWhenTheWorkingFolderHasNone_data();
     void installedFolderServesWhenTheWorkingFolderHasNone();
     void installedFolderIsFoundBesideTheExecutable_data();
@@ -60,6 +64,25 @@ void TestTranslations::missingFilesAreSkipped()
 
     MainForm window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Exchange Rates"));
+}
+
+void TestTranslations::toolkitButtonsSpeakRussian()
+{
+    // Qt's own texts (the boxes' Yes, No, Cancel) come from qt6-translations-l10n,
+    // which the package depends on and `make` installs.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY2(QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")),
+             qPrintable(folder + QStringLiteral(" holds no qtbase_ru.qm: install "
+                                                "qt6-translations-l10n")));
+
+    QVERIFY(installTranslations(*qApp, QStringLiteral("ru_RU")) >= 1);
+
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Отмена"));
 }
 
 void TestTranslations::installedFolderServesWhenTheWorkingFolderHasNone_data()

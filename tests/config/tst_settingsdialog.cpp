@@ -173,8 +173,10 @@ void TestSettingsDialog::formShape()
     SettingsDialog dialog(nullptr, noPorts());
     QCOMPARE(dialog.objectName(), QStringLiteral("settingsDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
-    QCOMPARE(dialog.minimumSize(), QSize(453, 436));
-    QCOMPARE(dialog.maximumSize(), QSize(453, 436));
+    // The designed size is where the dialog starts; it grows with its texts.
+    QVERIFY(dialog.width() >= 453);
+    QVERIFY(dialog.height() >= 436);
+    QVERIFY(dialog.maximumWidth() > 453);
 
     auto *tabs = widget<QTabWidget>(dialog, "tabWidget");
     QCOMPARE(tabs->count(), 2);
@@ -207,6 +209,11 @@ void TestSettingsDialog::formShape()
         QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
         QCOMPARE(slider->tickInterval(), 2);
     }
+    // Each slider shows its value.
+    widget<QSlider>(dialog, "vsDayBright")->setValue(3);
+    widget<QSlider>(dialog, "vsNightBright")->setValue(7);
+    QCOMPARE(widget<QLabel>(dialog, "lbDayBright")->text(), QStringLiteral("3"));
+    QCOMPARE(widget<QLabel>(dialog, "lbNightBright")->text(), QStringLiteral("7"));
     auto *progress = widget<QProgressBar>(dialog, "progressBar");
     QCOMPARE(progress->minimum(), 0);
     QCOMPARE(progress->maximum(), 31);
@@ -214,15 +221,14 @@ void TestSettingsDialog::formShape()
     QVERIFY(progress->isTextVisible());
 
     auto *port = widget<QComboBox>(dialog, "cbPort");
-    QCOMPARE(port->minimumWidth(), 100);
-    QCOMPARE(port->maximumWidth(), 100);
+    QCOMPARE(port->sizeAdjustPolicy(), QComboBox::AdjustToContents);
     QCOMPARE(port->toolTip(), QStringLiteral("List of available ports"));
     QCOMPARE(itemTexts(port), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
                                            "COM8", "COM9", "COM10"}));
     QCOMPARE(port->view()->sizePolicy().horizontalPolicy(), QSizePolicy::MinimumExpanding);
 
     for (const char *name : {"pbScan", "pbDetails", "pbRefresh", "pbCurrencies"})
-        QCOMPARE(widget<QPushButton>(dialog, name)->maximumWidth(), 80);
+        QVERIFY(widget<QPushButton>(dialog, name)->maximumWidth() > 80);
 
     auto *table = widget<QTableView>(dialog, "tvDevices");
     QCOMPARE(table->model(), SettingsStorage::instance()->deviceModel);
@@ -235,17 +241,18 @@ void TestSettingsDialog::formShape()
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(!table->isCornerButtonEnabled());
     QCOMPARE(table->horizontalHeader()->minimumSectionSize(), 15);
-    QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     QVERIFY(table->verticalHeader()->isHidden());
-    QCOMPARE(table->verticalHeader()->defaultSectionSize(), 16);
-    QCOMPARE(table->verticalHeader()->minimumSectionSize(), 12);
+    QVERIFY(!table->tabKeyNavigation());
     QCOMPARE(table->toolTip(), QStringLiteral("List of all found devices"));
     for (int column = 0; column < DeviceModel::ColumnCount; ++column)
         QCOMPARE(table->isColumnHidden(column),
                  column == DeviceModel::ColPort || column == DeviceModel::ColSwap);
 
     QCOMPARE(widget<QFrame>(dialog, "expertWidget")->frameShape(), QFrame::NoFrame);
-    QVERIFY(widget<QTextBrowser>(dialog, "textBrowser")->isReadOnly());
+    // Help texts are plain text, not fields that take a Tab stop.
+    for (const char *name : {"textBrowser", "textBrowser_2"})
+        QCOMPARE(widget<QLabel>(dialog, name)->focusPolicy(), Qt::NoFocus);
 }
 
 void TestSettingsDialog::widgetTexts_data()
@@ -301,9 +308,8 @@ void TestSettingsDialog::widgetTexts_data()
            "sensor. PC must be on to be able to switch modes.";
     QTest::newRow("brightness note")
         << "textBrowser_2"
-        << "Day and night brightness for outside displays. For selective brightness settings "
-           "use \"Online Table\" tab. Do not set night brightness too high while it will make "
-           "digits unreadable.";
+        << "Day and night brightness for outside displays, sent to every board at once. Do not "
+           "set night brightness too high while it will make digits unreadable.";
 }
 
 void TestSettingsDialog::widgetTexts()
@@ -766,14 +772,15 @@ void TestSettingsDialog::detailsWithoutARowDoesNothing()
 
 void TestSettingsDialog::detailsOpenForTheCurrentRow_data()
 {
-    QTest::addColumn<bool>("doubleClick");
-    QTest::newRow("Details button") << false;
-    QTest::newRow("double click") << true;
+    QTest::addColumn<QString>("route");
+    QTest::newRow("Details button") << "button";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("Enter on the row") << "enter";
 }
 
 void TestSettingsDialog::detailsOpenForTheCurrentRow()
 {
-    QFETCH(bool, doubleClick);
+    QFETCH(QString, route);
     listTwoDisplays();
     SettingsDialog dialog(nullptr, noPorts());
     dialog.show();
@@ -791,15 +798,20 @@ void TestSettingsDialog::detailsOpenForTheCurrentRow()
         shownName = details->findChild<QLineEdit *>(QStringLiteral("leName"))->text();
         details->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
     });
-    if (doubleClick) {
+    if (route == QLatin1String("double click")) {
         const QRect cell = table->visualRect(second);
         // A view reacts to a double click only after the press before it.
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else if (route == QLatin1String("enter")) {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return);
     } else {
         QTest::mouseClick(widget<QPushButton>(dialog, "pbDetails"), Qt::LeftButton);
     }
     QCOMPARE(shownName, QStringLiteral("Window"));
+    // Enter opened the row's details; it did not accept the settings.
+    QVERIFY(dialog.isVisible());
     QCOMPARE(SettingsStorage::instance()->deviceModel->devices().at(1).name,
              QStringLiteral("Window"));
 }

@@ -211,12 +211,16 @@ QString box(QMessageBox::Icon icon, const QString &title, const QString &text,
         .arg(title, text, informative, defaultButton);
 }
 
-const QString Confirmation = box(QMessageBox::Critical, QString(), QStringLiteral("Attention!"),
-                                 QStringLiteral("You must have only one device connected!\n"
-                                                "If unsure - press \"No.\"\nContinue?"),
-                                 QStringLiteral("&No"));
+const QString Confirmation =
+    box(QMessageBox::Critical, QStringLiteral("Force Address"), QStringLiteral("Attention!"),
+        QStringLiteral("You must have only one device connected!\n"
+                       "If unsure - press \"No.\"\nContinue?"),
+        QStringLiteral("&No"));
+// Each box is titled after the tool that raised it.
 const QString Successful =
-    box(QMessageBox::Information, QStringLiteral("Settings"), QStringLiteral("Successful!"));
+    box(QMessageBox::Information, QStringLiteral("Force Address"), QStringLiteral("Successful!"));
+const QString ChangeSuccessful =
+    box(QMessageBox::Information, QStringLiteral("Change Address"), QStringLiteral("Successful!"));
 // %1 the count, %2 the boards.
 const QString SilentQuestion =
     box(QMessageBox::Question, QStringLiteral("Settings"),
@@ -745,10 +749,10 @@ void TestSettingsDialogBus::changeAddress_data()
 
     const QByteArray toTwelve("aa 03 06 06 0c 16 15");
     QTest::newRow("answered: the row follows")
-        << QString() << Ack << 1 << toTwelve << QStringList(Successful) << 12;
+        << QString() << Ack << 1 << toTwelve << QStringList(ChangeSuccessful) << 12;
     QTest::newRow("no answer: the row keeps 3")
         << QString() << QByteArray() << 1 << toTwelve
-        << QStringList(box(QMessageBox::Critical, "Settings", "No Answer!")) << 3;
+        << QStringList(box(QMessageBox::Critical, "Change Address", "No Answer!")) << 3;
     QTest::newRow("no row selected")
         << QString() << Ack << -1 << QByteArray()
         << QStringList(box(QMessageBox::Warning, "Warning", "No devices selected!")) << 3;

@@ -30,7 +30,9 @@ void TestDeviceController::addDeviceOnEmptyModel()
     QCOMPARE(model.data(model.index(0, Col::ColAddress)).toInt(), 5);
     QCOMPARE(model.data(model.index(0, Col::ColType)).toString(), QStringLiteral("Static"));
     QCOMPARE(model.data(model.index(0, Col::ColName)).toString(), QStringLiteral("Display_5"));
-    QCOMPARE(model.data(model.index(0, Col::ColStatus)).toString(), QStringLiteral("Day"));
+    // Added from the files: its status is last session's until a board answers.
+    QCOMPARE(model.data(model.index(0, Col::ColStatus)).toString(), QStringLiteral("Not checked"));
+    QCOMPARE(model.data(model.index(0, Col::ColStatus), Qt::EditRole).toInt(), 1);
     QCOMPARE(model.data(model.index(0, Col::ColPort)).toString(), QStringLiteral("COM1"));
     QCOMPARE(model.data(model.index(0, Col::ColLength)).toInt(), 0);
     QCOMPARE(model.data(model.index(0, Col::ColSwap)).toBool(), false);

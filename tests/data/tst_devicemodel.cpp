@@ -123,12 +123,13 @@ void TestDeviceModel::statusTextAndColour_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("offline red") << 0 << "Offline" << QColor(Qt::red);
-    QTest::newRow("day green") << 1 << "Day" << QColor(Qt::green);
-    QTest::newRow("night green") << 2 << "Night" << QColor(Qt::green);
-    QTest::newRow("off green") << 3 << "Off" << QColor(Qt::green);
-    QTest::newRow("7 unknown yellow") << 7 << "Unknown" << QColor(Qt::yellow);
-    QTest::newRow("300 kept as 44, unknown") << 300 << "Unknown" << QColor(Qt::yellow);
+    // Muted hints behind dark text; the text alone tells the state.
+    QTest::newRow("offline muted red") << 0 << "Offline" << QColor(0xf2, 0xc4, 0xc4);
+    QTest::newRow("day muted green") << 1 << "Day" << QColor(0xcd, 0xe8, 0xcd);
+    QTest::newRow("night muted green") << 2 << "Night" << QColor(0xcd, 0xe8, 0xcd);
+    QTest::newRow("off muted green") << 3 << "Off" << QColor(0xcd, 0xe8, 0xcd);
+    QTest::newRow("7 unknown muted yellow") << 7 << "Unknown" << QColor(0xf5, 0xe6, 0xb0);
+    QTest::newRow("300 kept as 44, unknown") << 300 << "Unknown" << QColor(0xf5, 0xe6, 0xb0);
 }
 
 void TestDeviceModel::statusTextAndColour()
@@ -139,9 +140,25 @@ void TestDeviceModel::statusTextAndColour()
     DeviceModel model;
     model.appendDevice();
     const QModelIndex cell = model.index(0, Col::ColStatus);
+
+    // As read from the files: last session's state, not this one's.
     QVERIFY(model.setData(cell, status));
+    QCOMPARE(model.data(cell).toString(), QStringLiteral("Not checked"));
+    QVERIFY(!model.data(cell, Qt::BackgroundRole).isValid());
+    QCOMPARE(model.data(cell, Qt::EditRole).toInt(), int(quint8(status)));
+
+    // As the board answered just now.
+    QVERIFY(model.setData(cell, status, DeviceModel::StatusAnsweredRole));
     QCOMPARE(model.data(cell).toString(), text);
     QCOMPARE(model.data(cell, Qt::BackgroundRole).value<QColor>(), colour);
+    QCOMPARE(model.data(cell, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    QCOMPARE(model.data(cell, Qt::EditRole).toInt(), int(quint8(status)));
+
+    // Silent just now: shown as offline, while the status it last told stays
+    // for the files.
+    QVERIFY(model.setData(cell, QVariant(), DeviceModel::StatusSilentRole));
+    QCOMPARE(model.data(cell).toString(), QStringLiteral("Offline"));
+    QCOMPARE(model.data(cell, Qt::BackgroundRole).value<QColor>(), QColor(0xf2, 0xc4, 0xc4));
     QCOMPARE(model.data(cell, Qt::EditRole).toInt(), int(quint8(status)));
 }
 

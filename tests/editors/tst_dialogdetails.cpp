@@ -131,6 +131,8 @@ private slots:
     void safeNameIsTaken();
     void olderUnsafeNameIsLeftAlone_data();
     void olderUnsafeNameIsLeftAlone();
+    void escClosesFromAnyField_data();
+    void escClosesFromAnyField();
 };
 
 void TestDialogDetails::formAsGiven()
@@ -138,8 +140,11 @@ void TestDialogDetails::formAsGiven()
     Fixture fixture;
     OpenDialog open(fixture);
     QCOMPARE(open.dialog.windowTitle(), QStringLiteral("Details"));
-    QCOMPARE(open.dialog.minimumSize(), QSize(247, 290));
-    QCOMPARE(open.dialog.maximumSize(), QSize(247, 290));
+    // The designed size is where the dialog starts; it grows with its texts.
+    QVERIFY(open.dialog.width() >= 247);
+    QVERIFY(open.dialog.height() >= 290);
+    QVERIFY(open.dialog.maximumWidth() > 247);
+    QVERIFY(open.dialog.maximumHeight() > 290);
     QCOMPARE(open.child<QPushButton>("pbAdd")->text(), QStringLiteral("Add\nCurrency"));
     QCOMPARE(open.child<QPushButton>("pbRemove")->text(), QStringLiteral("Remove\nCurrency"));
     QCOMPARE(open.child<QPushButton>("pbOk")->text(), QStringLiteral("Ok"));
@@ -150,16 +155,19 @@ void TestDialogDetails::formAsGiven()
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(!table->dragEnabled());
+    QVERIFY(!table->tabKeyNavigation());
+    QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Currency"));
+    QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Digits"));
 }
 
 void TestDialogDetails::labelsShowTheDisplay_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typeText");
-    QTest::newRow("static shows 1") << 1 << "1";
-    QTest::newRow("dynamic shows 2") << 2 << "2";
-    QTest::newRow("clock shows 3") << 3 << "3";
-    QTest::newRow("unknown shows 0") << 0 << "0";
+    QTest::newRow("1 is Static") << 1 << "Static";
+    QTest::newRow("2 is Dynamic") << 2 << "Dynamic";
+    QTest::newRow("3 is Clock") << 3 << "Clock";
+    QTest::newRow("0 is Unknown") << 0 << "Unknown";
 }
 
 void TestDialogDetails::labelsShowTheDisplay()
@@ -512,6 +520,29 @@ void TestDialogDetails::olderUnsafeNameIsLeftAlone()
     QVERIFY(!seen->shown);
     QCOMPARE(fixture.name(), older);
     QCOMPARE(name->text(), older);
+}
+
+void TestDialogDetails::escClosesFromAnyField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("name") << "leName";
+    QTest::newRow("swap box") << "cbSwap";
+    QTest::newRow("currency table") << "tableView";
+    QTest::newRow("Ok") << "pbOk";
+}
+
+void TestDialogDetails::escClosesFromAnyField()
+{
+    QFETCH(QString, field);
+    Fixture fixture;
+    OpenDialog open(fixture);
+    auto *widget = open.dialog.findChild<QWidget *>(field);
+    widget->setFocus();
+
+    QTest::keyClick(widget, Qt::Key_Escape);
+
+    QVERIFY(!open.dialog.isVisible());
+    QCOMPARE(open.dialog.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestDialogDetails)

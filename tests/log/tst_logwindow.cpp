@@ -16,13 +16,16 @@ private slots:
     void windowsShareEntriesAndClearEmptiesAll();
     void lateWindowShowsEverythingScrolledToNewest();
     void closeHidesOnly();
+    void keysCloseAndNeverClear_data();
+    void keysCloseAndNeverClear();
+    void longEntryWrapsInsteadOfScrolling();
 };
 
 void TestLogWindow::formMatchesTheOperatorsWindow()
 {
     Log window;
     QCOMPARE(window.objectName(), QStringLiteral("DlogDialog"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Log"));
     QVERIFY(window.isSizeGripEnabled());
     auto *list = window.findChild<QListView *>(QStringLiteral("listView"));
     QVERIFY(list);
@@ -83,6 +86,50 @@ void TestLogWindow::closeHidesOnly()
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Accepted));
     delete window;
+}
+
+void TestLogWindow::keysCloseAndNeverClear_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in the list") << "listView" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Clear") << "pbClear" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter on Clear") << "pbClear" << int(Qt::Key_Enter);
+    QTest::newRow("Esc in the list") << "listView" << int(Qt::Key_Escape);
+    QTest::newRow("Esc on Clear") << "pbClear" << int(Qt::Key_Escape);
+}
+
+void TestLogWindow::keysCloseAndNeverClear()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    LogModel::instance()->addItem(LogKind::Info, QStringLiteral("Programm Started"));
+    Log window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *target = window.findChild<QWidget *>(focused);
+    target->setFocus();
+
+    QTest::keyClick(target, Qt::Key(key));
+
+    QVERIFY(!window.isVisible());
+    QCOMPARE(LogModel::instance()->rowCount(), 1);
+}
+
+void TestLogWindow::longEntryWrapsInsteadOfScrolling()
+{
+    LogModel::instance()->addItem(
+        LogKind::Error, QStringLiteral("Warning: Hall_left will show USD buy 12345 as 2345, since "
+                                       "the board has four digits for it. Check the rates."));
+    Log window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *list = window.findChild<QListView *>(QStringLiteral("listView"));
+    QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).height() >
+                list->fontMetrics().height() * 3 / 2);
+    QVERIFY(list->visualRect(list->model()->index(0, 0)).right() <= list->viewport()->width());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestLogWindow)

@@ -118,6 +118,12 @@ void TestBusTools::refreshTakesStateAndDigitsOnly()
     sender->closePort();
 
     QCOMPARE(listRows(), QStringList({"3:0:3:16:off", "5:1:2:4:on", "6:1:2:4:on", "7:2:2:6:on"}));
+    // What the operator reads: the silent and the short answer as offline
+    // this session, whatever they told before.
+    QStringList shown;
+    for (int row = 0; row < settings->deviceModel->rowCount(); ++row)
+        shown << settings->deviceModel->index(row, DeviceModel::ColStatus).data().toString();
+    QCOMPARE(shown, QStringList({"Off", "Offline", "Offline", "Night"}));
 }
 
 void TestBusTools::refreshAsksEveryRowOnce_data()

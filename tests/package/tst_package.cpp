@@ -186,6 +186,8 @@ void TestPackage::controlNamesTheLibrariesTheProgramsLink()
     for (const char *library :
          {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libudev1", "libc6"})
         QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
+    // Named by hand: Qt's own Russian texts, loaded at run time.
+    QVERIFY2(depends.contains(QLatin1String("qt6-translations-l10n")), qPrintable(depends));
 }
 
 void TestPackage::compressedFilesAreMadeTheDebianWay_data()
