@@ -479,7 +479,7 @@ void MainForm::on_actionLogWindow_triggered()
 
 void MainForm::callSettingsDialog()
 {
-    if (operationRunning || sender->isBusy() || (follower && follower->isApplying())) {
+    if (!operations->isLineFree()) {
         LogModel::instance()->addItem(
             LogKind::Error, tr("Settings were not opened: another operation is using the line."));
         return;

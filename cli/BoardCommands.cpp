@@ -126,7 +126,7 @@ int BoardCommands::status()
     return allAnswered ? ExitCode::Success : ExitCode::BoardFailed;
 }
 
-int BoardCommands::scan(bool save)
+int BoardCommands::scan(bool save, bool dropSilent)
 {
     run.portFailed = false;
     // The panel's own scan, so that the boards it finds get what the panel
@@ -134,14 +134,14 @@ int BoardCommands::scan(bool save)
     BusScan walk(run.sender, run.settings);
     if (!walk.open())
         return ExitCode::PortFailed;
-    walk.run(BusScan::Pause());
-    walk.close();
-    const QList<BusScan::Found> found = walk.found();
-    for (const BusScan::Found &board : found)
+    walk.run(BusScan::Pause(), [this](const BusScan::Found &board) {
         run.say(tr("address %1: %2, %3, %4 digits")
                     .arg(board.address)
                     .arg(deviceTypeText(board.answer.type), boardStateText(board.answer.status))
                     .arg(board.answer.length));
+    });
+    walk.close();
+    const QList<BusScan::Found> found = walk.found();
     // A lost line left addresses unasked, and a noisy one makes every answer
     // doubtful: neither is a list to keep.
     if (run.sender->link()->lineWasLost() || run.sender->link()->noiseBytes() > 0)
@@ -152,6 +152,13 @@ int BoardCommands::scan(bool save)
     }
     if (!save)
         return ExitCode::Success;
+    if (dropSilent) {
+        QList<DeviceRecord> rows = run.settings->deviceModel->devices();
+        const QList<int> silent = walk.silentRows();
+        for (auto row = silent.crbegin(); row != silent.crend(); ++row)
+            rows.removeAt(*row);
+        run.settings->deviceModel->setDevices(rows);
+    }
     if (!run.settings->saveMainSettings()) {
         run.complain(tr("the board list could not be saved in %1").arg(QDir::currentPath()));
         return ExitCode::NotWritten;

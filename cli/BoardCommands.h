@@ -22,8 +22,9 @@ public:
     // No levels for the stored ones, or the day and the night level.
     int brightness(const QStringList &levels);
     int status();
-    // `save` replaces the board list with the boards that answered.
-    int scan(bool save);
+    // `save` takes the boards that answered into the board list, as the
+    // panel's scan does; `dropSilent` removes the listed ones that did not.
+    int scan(bool save, bool dropSilent);
 
 private:
     int sendCommand(quint8 command, const QByteArray &payload);

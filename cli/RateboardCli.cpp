@@ -45,8 +45,11 @@ QString RateboardCli::usage()
               "  brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);\n"
               "                          without arguments the levels stored by the panel\n"
               "  status                  ask every listed board for its kind, mode and digits\n"
-              "  scan [--save]           ask addresses 0 to 31 and print the boards that\n"
-              "                          answer; --save replaces the board list with them\n"
+              "  scan [--save [--drop-silent]]\n"
+              "                          ask addresses 0 to 31 and print the boards that\n"
+              "                          answer; --save takes them into the board list (a\n"
+              "                          listed board keeps its set-up), where listed boards\n"
+              "                          that did not answer stay unless --drop-silent\n"
               "Commands on the rates:\n"
               "  rates                   print the rates as CSV: currency,buy,sell\n"
               "  set-rate CUR BUY SELL   store the buy and sell rate of one currency\n"
@@ -103,12 +106,13 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
 {
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption save(QStringLiteral("save"));
+    const QCommandLineOption dropSilent(QStringLiteral("drop-silent"));
     const QCommandLineOption branch(QStringLiteral("branch"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption all(QStringLiteral("all"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption yes(QStringLiteral("yes"));
     const QCommandLineOption force(QStringLiteral("force"));
     QCommandLineParser parser;
-    parser.addOptions({config, save, branch, all, yes, force});
+    parser.addOptions({config, save, dropSilent, branch, all, yes, force});
 
     // Only "-h" and what starts with "--" are options: a lone "-" is standard
     // input, and anything else with one dash is for its command to judge (a
@@ -129,8 +133,8 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
         const bool valueFollows = !argument.contains(u'=');
         const bool takesValue = config.names().contains(name) || branch.names().contains(name) ||
                                 all.names().contains(name);
-        const bool isFlag = save.names().contains(name) || yes.names().contains(name) ||
-                            force.names().contains(name);
+        const bool isFlag = save.names().contains(name) || dropSilent.names().contains(name) ||
+                            yes.names().contains(name) || force.names().contains(name);
         if (!takesValue && !(isFlag && valueFollows))
             return cli.badUsage(tr("unknown option %1").arg(argument));
         options.append(argument);
@@ -146,6 +150,7 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
         return cli.badUsage(parser.errorText());
     this->options.folder = parser.isSet(config) ? parser.value(config) : QDir::currentPath();
     this->options.save = parser.isSet(save);
+    this->options.dropSilent = parser.isSet(dropSilent);
     this->options.branch = parser.value(branch);
     this->options.branchList = parser.value(all);
     this->options.yes = parser.isSet(yes);
@@ -166,6 +171,8 @@ int RateboardCli::run(const QStringList &arguments)
     const QString &branchList = options.branchList;
     if (options.save && command != QLatin1String("scan"))
         return cli.badUsage(tr("--save belongs to scan"));
+    if (options.dropSilent && !options.save)
+        return cli.badUsage(tr("--drop-silent belongs to scan --save"));
     if ((!branch.isEmpty() || !branchList.isEmpty()) != (command == QLatin1String("publish")))
         return cli.badUsage(command == QLatin1String("publish")
                                 ? tr("publish needs --branch NAME or --all LIST")
@@ -224,7 +231,7 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
     if (command == QLatin1String("status") && expect(0))
         return board.status();
     if (command == QLatin1String("scan") && expect(0))
-        return board.scan(options.save);
+        return board.scan(options.save, options.dropSilent);
     if (command == QLatin1String("rates") && expect(0))
         return rates.printRates();
     if (command == QLatin1String("set-rate") && expect(3))

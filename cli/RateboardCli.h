@@ -32,6 +32,7 @@ private:
     {
         QString folder;
         bool save = false;
+        bool dropSilent = false;
         QString branch;
         QString branchList;
         bool yes = false;

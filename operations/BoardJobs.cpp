@@ -55,8 +55,8 @@ QList<BoardJob> boardJobs(quint8 command, const QByteArray &payload,
         job.timeOfSending = rates && device.type == DeviceType::Clock;
         if (job.delivery != BoardJob::Delivery::Skipped && !job.timeOfSending)
             job.payload = rates ? ratePayload(device, values) : payload;
-        job.noCurrencies = command == CommandCode::SendData &&
-                           device.type == DeviceType::Static && job.payload.isEmpty();
+        job.noCurrencies = command == CommandCode::SendData && device.type == DeviceType::Static &&
+                           job.payload.isEmpty();
         jobs.append(job);
     }
     return jobs;

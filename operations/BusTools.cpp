@@ -22,9 +22,8 @@ QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel
     for (int row = 0; row < devices->rowCount(); ++row) {
         const QByteArray received =
             sender->sendFrame(CommandCode::QueryStatus, rowAddress(devices, row), QByteArray());
-        const std::optional<StatusAnswer> answer = sender->link()->answersDoubtful()
-                                                       ? std::nullopt
-                                                       : readStatusAnswer(received);
+        const std::optional<StatusAnswer> answer =
+            sender->link()->answersDoubtful() ? std::nullopt : readStatusAnswer(received);
         answers.append(answer);
         const QModelIndex index = devices->index(row, DeviceModel::ColEnabled);
         if (answer) {

@@ -72,8 +72,8 @@ void DataSender::sendPlainFrame(quint8 address, const QByteArray &payload)
     serial->transact(encodePlainFrame(address, payload));
 }
 
-bool DataSender::sendCommand(quint8 command, const QString &portName,
-                             const QList<BoardJob> &boards, int tries)
+bool DataSender::sendCommand(quint8 command, const QString &portName, const QList<BoardJob> &boards,
+                             int tries)
 {
     if (serial->isBusy()) {
         qCWarning(lcProtocol) << "command" << command

@@ -82,17 +82,21 @@ bool SerialLink::open(const QString &name)
         // Busy before the entry, whose event processing may bring requests.
         setBusy(true);
         listenBeforeFirstRequest();
-        LogModel::instance()->addItem(LogKind::Info,
-                                      linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 opened.")).arg(portName));
+        LogModel::instance()->addItem(
+            LogKind::Info,
+            linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 opened.")).arg(portName));
         return true;
     }
 
-    const QString logText = linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
+    const QString logText =
+        linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
     QString boxText = logText + QLatin1Char('\n') + serialPort->errorString();
     if (serialPort->error() == QSerialPort::PermissionError)
-        boxText += QLatin1Char('\n') +
-                   linkText(QT_TRANSLATE_NOOP("DataSender", "Your user must be a member of the group that may use serial devices "
-                            "(dialout on Debian and Ubuntu); log in again after joining it."));
+        boxText +=
+            QLatin1Char('\n') +
+            linkText(QT_TRANSLATE_NOOP(
+                "DataSender", "Your user must be a member of the group that may use serial devices "
+                              "(dialout on Debian and Ubuntu); log in again after joining it."));
     serialPort->clearError();
     errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")), boxText);
     LogModel::instance()->addItem(LogKind::Error, logText);
@@ -106,8 +110,9 @@ void SerialLink::close()
         reportLostLine();
     } else if (serialPort->isOpen()) {
         serialPort->close();
-        LogModel::instance()->addItem(LogKind::Info,
-                                      linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+        LogModel::instance()->addItem(
+            LogKind::Info,
+            linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
     }
     setBusy(false);
 }
@@ -301,11 +306,14 @@ void SerialLink::loseLine()
 void SerialLink::reportLostLine()
 {
     lineLost = false;
-    const QString reason =
-        linkText(QT_TRANSLATE_NOOP("DataSender", "The connection to the displays was lost (adapter unplugged?)."));
+    const QString reason = linkText(QT_TRANSLATE_NOOP(
+        "DataSender", "The connection to the displays was lost (adapter unplugged?)."));
     LogModel *log = LogModel::instance();
-    log->addItem(LogKind::Error, linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 error: %2")).arg(portName, reason));
-    log->addItem(LogKind::Info, linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+    log->addItem(
+        LogKind::Error,
+        linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 error: %2")).arg(portName, reason));
+    log->addItem(LogKind::Info,
+                 linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
 }
 
 void SerialLink::setErrorReporter(PortErrorReporter reporter)

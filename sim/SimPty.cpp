@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {

@@ -836,6 +836,10 @@ Send them anyway?</source>
         <translation>--save используется только с командой scan</translation>
     </message>
     <message>
+        <source>--drop-silent belongs to scan --save</source>
+        <translation>--drop-silent относится к scan --save</translation>
+    </message>
+    <message>
         <source>no such folder: %1</source>
         <translation>каталог не найден: %1</translation>
     </message>
@@ -1004,8 +1008,11 @@ Commands that talk to the boards:
   brightness [DAY NIGHT]  send the day and night brightness (levels 0 to 10);
                           without arguments the levels stored by the panel
   status                  ask every listed board for its kind, mode and digits
-  scan [--save]           ask addresses 0 to 31 and print the boards that
-                          answer; --save replaces the board list with them
+  scan [--save [--drop-silent]]
+                          ask addresses 0 to 31 and print the boards that
+                          answer; --save takes them into the board list (a
+                          listed board keeps its set-up), where listed boards
+                          that did not answer stay unless --drop-silent
 Commands on the rates:
   rates                   print the rates as CSV: currency,buy,sell
   set-rate CUR BUY SELL   store the buy and sell rate of one currency
@@ -1068,8 +1075,11 @@ last, or one of its boards did not take it.
   brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
                           без аргументов — уровни, сохранённые панелью
   status                  запросить у каждого табло из списка тип, режим и разряды
-  scan [--save]           опросить адреса от 0 до 31 и вывести ответившие табло;
-                          --save заменяет ими список табло
+  scan [--save [--drop-silent]]
+                          опросить адреса от 0 до 31 и вывести ответившие табло;
+                          --save вносит их в список табло (табло из списка
+                          сохраняет свою настройку), а не ответившие табло
+                          из списка остаются, если не задан --drop-silent
 Команды для курсов:
   rates                   вывести курсы в формате CSV: валюта,покупка,продажа
   set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты

@@ -251,7 +251,8 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     addBoard(QStringLiteral("Hall"), 2, 1, {{0, 4}});
     DataSender *sender = DataSender::instance();
     const QByteArray rates =
-        encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0)).repeated(3) +
+        encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0))
+            .repeated(3) +
         encodeFrame(2, CommandCode::SendData, LineOperations::instance()->staticPayload(1));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -298,7 +299,8 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
                                   Qt::QueuedConnection);
         QMetaObject::invokeMethod(window.get(), &MainForm::sendData, Qt::QueuedConnection);
         QByteArray night(1, char(ModeByte::ModeNight));
-        directCalls << LineOperations::instance()->sendCommand(CommandCode::SetMode, night) << sender->openPort(SettingsStorage::instance()->port);
+        directCalls << LineOperations::instance()->sendCommand(CommandCode::SetMode, night)
+                    << sender->openPort(SettingsStorage::instance()->port);
     });
     QTest::mouseClick(send, Qt::LeftButton);
 
@@ -545,6 +547,8 @@ void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump()
     LogModel::instance()->clear();
     QTest::mouseClick(send, Qt::LeftButton);
     QCOMPARE(questions.size(), answer == QMessageBox::No ? 2 : 1);
+}
+
 void TestMainFormOnBus::sendReachedFromTheKeyboard_data()
 {
     QTest::addColumn<QString>("route");
@@ -593,7 +597,7 @@ void TestMainFormOnBus::sendReachedFromTheKeyboard()
              QStringLiteral("12,5"));
     QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
     QCOMPARE(board.received(),
-             encodeFrame(1, CommandCode::SendData, DataSender::instance()->staticPayload(0)));
+             encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0)));
 }
 
 QTEST_MAIN(TestMainFormOnBus)

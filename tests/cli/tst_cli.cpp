@@ -529,22 +529,25 @@ void TestCli::scanOnTheSimulatedBus()
     QCOMPARE(lines.mid(1, 3), found);
     QCOMPARE(folderContents(config.path()), before);
 
-    const Run saved = runCli({"--config", config.path(), "scan", "--save"});
+    // The board at a listed address keeps its name; the silent ones go
+    // only because they are asked to.
+    const Run saved = runCli({"--config", config.path(), "scan", "--save", "--drop-silent"});
     QCOMPARE(saved.exitCode, int(ExitCode::Success));
     QCOMPARE(saved.out.split(u'\n', Qt::SkipEmptyParts).mid(1, 3), found);
     QSettings main(QDir(config.path()).filePath(QStringLiteral("main.ini")), QSettings::IniFormat);
     QCOMPARE(main.value(QStringLiteral("Devices/size")).toInt(), 3);
+    QCOMPARE(main.value(QStringLiteral("Devices/1/name")).toString(), QStringLiteral("Hall_right"));
     QCOMPARE(main.value(QStringLiteral("Devices/3/name")).toString(), QStringLiteral("Display_31"));
     QCOMPARE(QDir(config.path(), QStringLiteral("*.ini")).entryList().size(), 1);
     QCOMPARE(QDir(QDir(config.path()).filePath(QStringLiteral("devices")), QStringLiteral("*.ini"))
                  .entryList(),
-             QStringList({"Display_2.ini", "Display_31.ini", "Display_7.ini"}));
+             QStringList({"Display_31.ini", "Display_7.ini", "Hall_right.ini"}));
 
     // The saved list is what the next status asks.
     const Run status = runCli({"--config", config.path(), "status"});
     QCOMPARE(status.exitCode, int(ExitCode::Success));
     QCOMPARE(status.out.split(u'\n', Qt::SkipEmptyParts).mid(1, 3),
-             QStringList({"Display_2 (address 2): Static, Night, 16 digits",
+             QStringList({"Hall_right (address 2): Static, Night, 16 digits",
                           "Display_7 (address 7): Dynamic, Day, 20 digits",
                           "Display_31 (address 31): Clock, Off, 4 digits"}));
 }
@@ -556,10 +559,10 @@ void TestCli::helpNamesEveryCommandAndExitCode()
     QCOMPARE(run.out.trimmed(), RateboardCli::usage().trimmed());
     for (const char *word :
          {"--config DIR", "send", "mode day|night|off", "brightness [DAY NIGHT]", "status",
-          "scan [--save]", "rates", "set-rate CUR BUY SELL", "import [--force] FILE|-",
-          "  0  success", "  1  a board failed", "  2  the port could not be opened",
-          "  3  bad usage", "  4  the configuration was not written",
-          "  5  the broker could not be reached"})
+          "scan [--save [--drop-silent]]", "rates", "set-rate CUR BUY SELL",
+          "import [--force] FILE|-", "  0  success", "  1  a board failed",
+          "  2  the port could not be opened", "  3  bad usage",
+          "  4  the configuration was not written", "  5  the broker could not be reached"})
         QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 

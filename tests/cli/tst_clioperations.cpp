@@ -91,6 +91,9 @@ class TestCliOperations : public QObject
 
 private slots:
     void scanSaveThenSendReachesEveryBoard();
+    void scanSaveKeepsTheConfiguredBoards_data();
+    void scanSaveKeepsTheConfiguredBoards();
+    void scanOnANoisyLineSavesNothing();
     void boardCommandsKeepTheJournal_data();
     void boardCommandsKeepTheJournal();
     void cutRatesAreWarnedOf();
@@ -115,6 +118,69 @@ void TestCliOperations::scanSaveThenSendReachesEveryBoard()
                     QSettings::IniFormat);
     QCOMPARE(board.value(QStringLiteral("currencies/size")).toInt(), 2);
     QCOMPARE(board.value(QStringLiteral("Parameters/length")).toInt(), 8);
+}
+
+void TestCliOperations::scanSaveKeepsTheConfiguredBoards_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("silent board stays")
+        << QStringList{QStringLiteral("--save")}
+        << QStringList{QStringLiteral("Display_2.ini"), QStringLiteral("Gone.ini"),
+                       QStringLiteral("Hall.ini")};
+    QTest::newRow("silent board dropped when asked")
+        << QStringList{QStringLiteral("--save"), QStringLiteral("--drop-silent")}
+        << QStringList{QStringLiteral("Display_2.ini"), QStringLiteral("Hall.ini")};
+}
+
+void TestCliOperations::scanSaveKeepsTheConfiguredBoards()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("1:static:6"), QStringLiteral("2:static:8")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path,
+              QStringLiteral("[Devices]\n1\\name=Hall\n2\\name=Gone\nsize=2\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
+    writeBoard(folder.path(), QStringLiteral("Gone"), 7, 4);
+
+    const Run scan = runCli(folder.path(), QStringList{QStringLiteral("scan")} + options);
+    QVERIFY2(scan.exitCode == 0, qPrintable(scan.out + scan.err));
+
+    const QDir devices(QDir(folder.path()).filePath(QStringLiteral("devices")));
+    QCOMPARE(devices.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name), files);
+    // The board found where Hall is listed is Hall: its name and currencies
+    // stay, its digits are what it reported.
+    QSettings hall(devices.filePath(QStringLiteral("Hall.ini")), QSettings::IniFormat);
+    QCOMPARE(hall.value(QStringLiteral("Parameters/address")).toInt(), 1);
+    QCOMPARE(hall.value(QStringLiteral("Parameters/length")).toInt(), 6);
+    QCOMPARE(hall.value(QStringLiteral("currencies/size")).toInt(), 2);
+    QCOMPARE(hall.value(QStringLiteral("currencies/1/length")).toInt(), 4);
+}
+
+void TestCliOperations::scanOnANoisyLineSavesNothing()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("--noisy-line"), QStringLiteral("1:static:6")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path, QStringLiteral("[Devices]\n1\\name=Hall\nsize=1\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
+    QFile main(QDir(folder.path()).filePath(QStringLiteral("main.ini")));
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    const QByteArray before = main.readAll();
+    main.close();
+
+    const Run scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
+
+    // The README's code for a line that cannot be used.
+    QCOMPARE(scan.exitCode, 2);
+    QVERIFY2(scan.out.contains(QStringLiteral("Line noise: ")), qPrintable(scan.out));
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    QCOMPARE(main.readAll(), before);
+    QCOMPARE(QDir(QDir(folder.path()).filePath(QStringLiteral("devices")))
+                 .entryList({QStringLiteral("*.ini")}, QDir::Files),
+             QStringList{QStringLiteral("Hall.ini")});
 }
 
 void TestCliOperations::boardCommandsKeepTheJournal_data()

@@ -861,7 +861,7 @@ void TestSettingsDialogBus::cancelAfterAScanKeepsOnlyTheNewAddress()
         ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
     BoxAnswers successful({BoxAnswers::Ok});
     QTest::mouseClick(widget<QPushButton>(dialog, "pbChange"), Qt::LeftButton);
-    QCOMPARE(successful.seen, QStringList(Successful));
+    QCOMPARE(successful.seen, QStringList(ChangeSuccessful));
 
     widget<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
 
@@ -883,16 +883,15 @@ void TestSettingsDialogBus::toolsOnAHeldLineSayWhy()
     widget<QTableView>(dialog, "tvDevices")
         ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
     // Another operation holds the line, as a head office's send would.
-    QVERIFY(sender->openPort());
+    QVERIFY(sender->openPort(SettingsStorage::instance()->port));
     LogModel::instance()->clear();
     BoxAnswers boxes({});
 
     for (const char *tool : {"pbScan", "pbRefresh", "pbSetBrighness", "pbForce", "pbChange"})
         QTest::mouseClick(widget<QPushButton>(dialog, tool), Qt::LeftButton);
 
-    QCOMPARE(logMessages(), QStringList({refused("Scan"), refused("Refresh"),
-                                         refused("Brightness"), refused("Force Address"),
-                                         refused("Change Address")}));
+    QCOMPARE(logMessages(), QStringList({refused("Scan"), refused("Refresh"), refused("Brightness"),
+                                         refused("Force Address"), refused("Change Address")}));
     QCOMPARE(boxes.seen, QStringList());
     QCOMPARE(peer->frameCount(), 0);
     QCOMPARE(widget<QPushButton>(dialog, "pbScan")->text(), QStringLiteral("Scan"));

@@ -1164,13 +1164,16 @@ void TestSettingsStorage::listsUpToTheirLimitLoadWhole_data()
     // What the one message names; none when nothing was cut.
     QTest::addColumn<QString>("problem");
 
-    // The README's limits: 256 currencies, 64 boards, and on a board as many
-    // currencies as the list has.
+    // The README's limits: 256 currencies, 64 boards, and on a board 256
+    // fields, whatever the list holds today: a field of a removed currency
+    // stays blank in its place.
     QTest::newRow("every list at its limit") << 256 << 64 << 256 << 256 << 64 << 256 << "";
     QTest::newRow("257 currencies") << 257 << 1 << 1 << 256 << 1 << 1 << "at most 256";
     QTest::newRow("65 boards") << 3 << 65 << 1 << 3 << 64 << 1 << "at most 64";
-    QTest::newRow("a board with one currency more than the list")
-        << 3 << 1 << 4 << 3 << 1 << 3 << "currency list holds (3)";
+    QTest::newRow("a board with one field more than the list")
+        << 3 << 1 << 4 << 3 << 1 << 4 << "";
+    QTest::newRow("a board with 257 fields")
+        << 3 << 1 << 257 << 3 << 1 << 256 << "than a display can show (256)";
 }
 
 void TestSettingsStorage::listsUpToTheirLimitLoadWhole()

@@ -7,8 +7,8 @@
 #include "office/BranchFollower.h"
 #include "office/MqttClient.h"
 #include "office/StatusMessage.h"
-#include "protocol/CommandCode.h"
 #include "operations/LineOperations.h"
+#include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
@@ -423,8 +423,8 @@ void TestBranchFollower::sendsOnlyTheNewestOfABurst()
     // mosquitto_pub -l keeps its connection after the last line.
     publisher.terminate();
     publisher.waitForFinished(WaitMs);
-    qInfo("burst of %d versions, one silent board: %d sends, the newest sent after %lld ms",
-          Burst, int(sent.size()), newestAfterMs);
+    qInfo("burst of %d versions, one silent board: %d sends, the newest sent after %lld ms", Burst,
+          int(sent.size()), newestAfterMs);
     // At most the send that was under way when the burst came, then the
     // newest.
     QVERIFY2(sent.size() <= 2, qPrintable(QString::number(sent.size())));

@@ -206,8 +206,9 @@ void TestDataSender::busyLineRefusesAnotherOperation()
     QSignalSpy busy(sender, &DataSender::busyChanged);
 
     QByteArray payload(1, char(ModeByte::ModeNight));
-    const bool started = throughSendCommand ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
-                                            : sender->openPort(SettingsStorage::instance()->port);
+    const bool started =
+        throughSendCommand ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
+                           : sender->openPort(SettingsStorage::instance()->port);
     QVERIFY(!started);
     QVERIFY(sender->isPortOpen());
     QVERIFY(sender->isBusy());
@@ -237,7 +238,8 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
         if (!logLines().constLast().contains(QLatin1String("Try 0.")))
             return;
         QByteArray night(1, char(ModeByte::ModeNight));
-        nestedResults << LineOperations::instance()->sendCommand(CommandCode::SetMode, night) << sender->openPort(SettingsStorage::instance()->port);
+        nestedResults << LineOperations::instance()->sendCommand(CommandCode::SetMode, night)
+                      << sender->openPort(SettingsStorage::instance()->port);
     });
 
     QByteArray payload(1, char(ModeByte::ModeDay));
@@ -276,8 +278,9 @@ void TestDataSender::portThatFailsToOpen()
         [&boxes](const QString &title, const QString &text) { boxes << title << text; });
 
     QByteArray payload(1, char(ModeByte::ModeDay));
-    const bool opened = throughSendCommand ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
-                                           : sender->openPort(SettingsStorage::instance()->port);
+    const bool opened = throughSendCommand
+                            ? LineOperations::instance()->sendCommand(CommandCode::SetMode, payload)
+                            : sender->openPort(SettingsStorage::instance()->port);
     QVERIFY(!opened);
     QVERIFY(!sender->isPortOpen());
     QCOMPARE(logLines(), QStringList("E:Port open error: " + port));
@@ -306,7 +309,8 @@ void TestDataSender::transactCollects_data()
                            {100, QByteArray::fromHex("0600")}}
         << QByteArray::fromHex("E0070002020600");
     QTest::newRow("five bytes of a whole piece wait for more")
-        << QList<SimReply>{{0, QByteArray::fromHex("E005000000")}, {100, QByteArray::fromHex("1122")}}
+        << QList<SimReply>{{0, QByteArray::fromHex("E005000000")},
+                           {100, QByteArray::fromHex("1122")}}
         << QByteArray::fromHex("E0050000001122");
     QTest::newRow("six bytes of a whole piece end it before the rest")
         << QList<SimReply>{{0, Ack}, {400, QByteArray::fromHex("1122")}} << Ack;
@@ -448,10 +452,9 @@ void TestDataSender::answerBeforeTheRequestIsDropped()
     QCOMPARE(peer->sent().left(everything.size()).toHex(), everything.toHex());
     const QByteArray clockFrame =
         encodeFrame(2, CommandCode::SendData, QByteArray::fromHex("18030E090507"));
-    QTRY_COMPARE(peer->received().toHex(),
-                 (encodeFrame(1, CommandCode::SendData, QByteArray()) +
-                  clockFrame.repeated(clockFrames))
-                     .toHex());
+    QTRY_COMPARE(peer->received().toHex(), (encodeFrame(1, CommandCode::SendData, QByteArray()) +
+                                            clockFrame.repeated(clockFrames))
+                                               .toHex());
     log.prepend("I:Port " + settings->port + " opened.");
     log.append("I:Port " + settings->port + " closed.");
     QCOMPARE(logLines(), log);
@@ -692,8 +695,10 @@ void TestDataSender::rowPayloadsReadTheDisplayList()
 
     QCOMPARE(LineOperations::instance()->staticPayload(0).toHex(), hex("0A0217050A0A0208").toHex());
     QCOMPARE(LineOperations::instance()->staticPayload(1).toHex(), hex("0A0A02080A021705").toHex());
-    QCOMPARE(LineOperations::instance()->dynamicPayload(1).toHex(), hex("0A0A0217050A0A0A0208").toHex());
-    QCOMPARE(LineOperations::instance()->unknownPayload(0).toHex(), hex("0A0A0A0217050A0A0A02080A0A0A0A0A0A").toHex());
+    QCOMPARE(LineOperations::instance()->dynamicPayload(1).toHex(),
+             hex("0A0A0217050A0A0A0208").toHex());
+    QCOMPARE(LineOperations::instance()->unknownPayload(0).toHex(),
+             hex("0A0A0A0217050A0A0A02080A0A0A0A0A0A").toHex());
     QCOMPARE(LineOperations::instance()->clockPayload().toHex(), hex("18030E090507").toHex());
     for (const int missing : {-1, 2}) {
         QVERIFY(LineOperations::instance()->staticPayload(missing).isEmpty());

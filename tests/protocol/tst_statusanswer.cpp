@@ -48,7 +48,8 @@ void TestStatusAnswer::readsTheAnswerPiece_data()
         << hex("E00700FF80F000") << false << 0 << 0 << 0;
     QTest::newRow("second mark inside the piece is data")
         << hex("E00700E0E0E000") << false << 0 << 0 << 0;
-    QTest::newRow("highest kind, state and digits") << hex("E0070003037F00") << true << 3 << 3 << 127;
+    QTest::newRow("highest kind, state and digits")
+        << hex("E0070003037F00") << true << 3 << 3 << 127;
     QTest::newRow("kind beyond a clock") << hex("E0070004010800") << false << 0 << 0 << 0;
     QTest::newRow("state beyond off") << hex("E0070001040800") << false << 0 << 0 << 0;
 }
