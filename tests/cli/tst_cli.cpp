@@ -7,6 +7,7 @@
 #include "protocol/DataSender.h"
 #include "protocol/Payloads.h"
 #include "sim/PtyPeer.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimulatedBus.h"
 
 #include <QDir>
@@ -128,31 +129,9 @@ std::unique_ptr<PtyPeer> startPeer(bool answering, bool plainBoard = true)
     return peer;
 }
 
-struct Run
+ProgramRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.start(QStringLiteral(RATEBOARD_CLI_PATH), arguments);
-    Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(RATEBOARD_CLI_PATH), arguments, input);
 }
 
 // The log lines without their time stamps.
@@ -270,7 +249,7 @@ void TestCli::framesAreThePanels()
 
     const auto peer = startPeer(true);
     writeConfig(config.path(), peer->slavePath());
-    const Run run = runCli(QStringList{"--config", config.path()} + arguments);
+    const ProgramRun run = runCli(QStringList{"--config", config.path()} + arguments);
     QCOMPARE(run.exitCode, int(ExitCode::Success));
     QCOMPARE(run.err, QString());
     QCOMPARE(peer->received().toHex(' '), expected.toHex(' '));
@@ -331,7 +310,7 @@ void TestCli::exitCodes()
     writeConfig(config.path(), port == QLatin1String("peer") || port == QLatin1String("silent")
                                    ? peer->slavePath()
                                    : port);
-    const Run run = runCli(QStringList{"--config", config.path()} + arguments);
+    const ProgramRun run = runCli(QStringList{"--config", config.path()} + arguments);
     QCOMPARE(run.exitCode, exitCode);
     if (error.isEmpty())
         QCOMPARE(run.err, QString());
@@ -368,7 +347,7 @@ void TestCli::lostLineExitsWithTwo()
     QVERIFY2(peer->start(problem), qPrintable(problem));
     writeConfig(config.path(), peer->slavePath());
 
-    const Run run = runCli(QStringList{"--config", config.path()} + arguments);
+    const ProgramRun run = runCli(QStringList{"--config", config.path()} + arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(peer->hungUp());
     QCOMPARE(peer->frameCount(), 2);
@@ -400,7 +379,7 @@ void TestCli::writesRefusedWhileThePanelRuns()
     for (const QStringList &arguments :
          {QStringList{"set-rate", "USD", "40", "41"}, QStringList{"import", rates.fileName()},
           QStringList{"scan", "--save"}}) {
-        const Run run = runCli(QStringList{"--config", config.path()} + arguments);
+        const ProgramRun run = runCli(QStringList{"--config", config.path()} + arguments);
         // The README's code for a configuration that was not written.
         QCOMPARE(run.exitCode, 4);
         QVERIFY2(
@@ -419,7 +398,7 @@ void TestCli::writesRefusedWhileThePanelRuns()
     panel.kill();
     QVERIFY(panel.waitForFinished(10000));
     QVERIFY(QFile::exists(lockPath));
-    const Run run = runCli({"--config", config.path(), "set-rate", "USD", "40", "41"});
+    const ProgramRun run = runCli({"--config", config.path(), "set-rate", "USD", "40", "41"});
     QCOMPARE(run.exitCode, int(ExitCode::Success));
     QSettings main(QDir(config.path()).filePath(QStringLiteral("main.ini")), QSettings::IniFormat);
     QCOMPARE(main.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("40"));
@@ -448,7 +427,7 @@ void TestCli::importWithABadLineChangesNothing()
     writeConfig(config.path(), peer->slavePath());
     const QMap<QString, QByteArray> before = folderContents(config.path());
 
-    const Run run = runCli({"--config", config.path(), "import", "-"}, file);
+    const ProgramRun run = runCli({"--config", config.path(), "import", "-"}, file);
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
     QVERIFY2(run.err.contains(QLatin1String("standard input, ") + error), qPrintable(run.err));
     QVERIFY(run.err.contains(QLatin1String("nothing was stored")));
@@ -476,19 +455,19 @@ void TestCli::importedRatesGoOutWithTheNextSend()
     feed.write(file);
     feed.close();
 
-    const Run imported = fromStandardInput
+    const ProgramRun imported = fromStandardInput
                              ? runCli({"--config", config.path(), "import", "-"}, file)
                              : runCli({"--config", config.path(), "import", fileName});
     QCOMPARE(imported.exitCode, int(ExitCode::Success));
     QCOMPARE(imported.err, QString());
 
-    const Run listed = runCli({"--config", config.path(), "rates"});
+    const ProgramRun listed = runCli({"--config", config.path(), "rates"});
     QCOMPARE(listed.out, QStringLiteral("currency,buy,sell\n"
                                         "USD,\"39,5\",\"40,75\"\n"
                                         "EUR,\"44,90\",\"45,60\"\n"
                                         "GBP,\"51,2\",\"52,9\"\n"));
 
-    const Run sent = runCli({"--config", config.path(), "send"});
+    const ProgramRun sent = runCli({"--config", config.path(), "send"});
     QCOMPARE(sent.exitCode, int(ExitCode::Success));
 
     // The panel's frames for the same rates.
@@ -518,7 +497,7 @@ void TestCli::scanOnTheSimulatedBus()
     writeConfig(config.path(), bus.path);
     const QMap<QString, QByteArray> before = folderContents(config.path());
 
-    const Run scanned = runCli({"--config", config.path(), "scan"});
+    const ProgramRun scanned = runCli({"--config", config.path(), "scan"});
     QCOMPARE(scanned.exitCode, int(ExitCode::Success));
     const QStringList found = {"address 2: Static, Night, 16 digits",
                                "address 7: Dynamic, Day, 20 digits",
@@ -531,7 +510,7 @@ void TestCli::scanOnTheSimulatedBus()
 
     // The board at a listed address keeps its name; the silent ones go
     // only because they are asked to.
-    const Run saved = runCli({"--config", config.path(), "scan", "--save", "--drop-silent"});
+    const ProgramRun saved = runCli({"--config", config.path(), "scan", "--save", "--drop-silent"});
     QCOMPARE(saved.exitCode, int(ExitCode::Success));
     QCOMPARE(saved.out.split(u'\n', Qt::SkipEmptyParts).mid(1, 3), found);
     QSettings main(QDir(config.path()).filePath(QStringLiteral("main.ini")), QSettings::IniFormat);
@@ -544,7 +523,7 @@ void TestCli::scanOnTheSimulatedBus()
              QStringList({"Display_31.ini", "Display_7.ini", "Hall_right.ini"}));
 
     // The saved list is what the next status asks.
-    const Run status = runCli({"--config", config.path(), "status"});
+    const ProgramRun status = runCli({"--config", config.path(), "status"});
     QCOMPARE(status.exitCode, int(ExitCode::Success));
     QCOMPARE(status.out.split(u'\n', Qt::SkipEmptyParts).mid(1, 3),
              QStringList({"Hall_right (address 2): Static, Night, 16 digits",
@@ -554,7 +533,7 @@ void TestCli::scanOnTheSimulatedBus()
 
 void TestCli::helpNamesEveryCommandAndExitCode()
 {
-    const Run run = runCli({"--help"});
+    const ProgramRun run = runCli({"--help"});
     QCOMPARE(run.exitCode, int(ExitCode::Success));
     QCOMPARE(run.out.trimmed(), RateboardCli::usage().trimmed());
     for (const char *word :

@@ -1,41 +1,18 @@
 #include "cli/ExitCode.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
+// The program reads `input` from a pipe.
+ProgramRun runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The program reads `input` from a pipe; it may stop reading before the end,
-// which the writing side takes as the pipe being closed.
-Run runCli(const QStringList &arguments, const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.start(QStringLiteral(RATEBOARD_CLI_PATH), arguments);
-    Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(RATEBOARD_CLI_PATH), arguments, input);
 }
 
 QByteArray contentsOf(const QString &path)
@@ -132,7 +109,7 @@ void TestCliImport::rateGuard()
     QStringList arguments{"--config", folder->path(), "import", "-"};
     if (force)
         arguments.insert(2, QStringLiteral("--force"));
-    const Run run = runCli(arguments, input);
+    const ProgramRun run = runCli(arguments, input);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 0) {
         QCOMPARE(run.err, QString());
@@ -156,7 +133,7 @@ void TestCliImport::ratesMainIniNeverHeldPass()
     main.write("[names]\n1\\name=USD\n2\\name=EUR\nsize=2\n");
     main.close();
 
-    const Run run =
+    const ProgramRun run =
         runCli({"--config", folder->path(), "import", "-"}, "USD,41.25,41.80\nEUR,44.90,45.60\n");
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, int(ExitCode::Success));
@@ -166,7 +143,7 @@ void TestCliImport::ratesMainIniNeverHeldPass()
 
 void TestCliImport::forceBelongsToImportAndPublish()
 {
-    const Run run = runCli({"--config", folder->path(), "--force", "set-rate", "EUR", "1", "2"});
+    const ProgramRun run = runCli({"--config", folder->path(), "--force", "set-rate", "EUR", "1", "2"});
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
     QVERIFY2(run.err.contains(QLatin1String("--force belongs to import and publish")),
              qPrintable(run.err));
@@ -208,7 +185,7 @@ void TestCliImport::inputIsBounded()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(input), input.size());
     }
-    const Run run = asFile ? runCli({"--config", folder->path(), "import", fileName})
+    const ProgramRun run = asFile ? runCli({"--config", folder->path(), "import", fileName})
                            : runCli({"--config", folder->path(), "import", "-"}, input);
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
     QVERIFY2(run.err.contains(error), qPrintable(run.err.left(400)));

@@ -1,4 +1,5 @@
 #include "data/ConfigLock.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,24 +13,11 @@
 
 namespace {
 
-struct Run
+ProgramRun setRate(const QString &folder)
 {
-    int exitCode = -1;
-    QString err;
-};
-
-Run setRate(const QString &folder)
-{
-    QProcess process;
-    process.start(QStringLiteral(RATEBOARD_CLI_PATH),
-                  {QStringLiteral("--config"), folder, QStringLiteral("set-rate"),
-                   QStringLiteral("USD"), QStringLiteral("40"), QStringLiteral("41")});
-    Run run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(RATEBOARD_CLI_PATH),
+                      {QStringLiteral("--config"), folder, QStringLiteral("set-rate"),
+                       QStringLiteral("USD"), QStringLiteral("40"), QStringLiteral("41")});
 }
 
 QString storedBuy(const QString &folder)
@@ -107,7 +95,7 @@ void TestCliLock::lockLeftByAStoppedWriterIsTakenOver()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    const Run run = setRate(folder->path());
+    const ProgramRun run = setRate(folder->path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(note) && run.err.contains(QLatin1String("was taken over")),
              qPrintable(run.err));
@@ -122,7 +110,7 @@ void TestCliLock::refusalNamesTheHolder()
     ConfigLock holder(folder->path());
     QVERIFY(holder.tryLock(0));
 
-    const Run run = setRate(folder->path());
+    const ProgramRun run = setRate(folder->path());
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(
         run.err.contains(QStringLiteral("is in use by %1, process %2 on ")
@@ -144,7 +132,7 @@ void TestCliLock::importWaitingOnItsInputIsNamed()
     QVERIFY(import.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!ConfigLock(folder->path()).holder().isEmpty(), 10000);
 
-    const Run run = setRate(folder->path());
+    const ProgramRun run = setRate(folder->path());
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(
         run.err.contains(

@@ -2,36 +2,21 @@
 // boards what the panel's gives them, and its sends keep the journal and warn
 // of cut rates as the panel does.
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimulatedBus.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
+ProgramRun runCli(const QString &folder, const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QString &folder, const QStringList &arguments)
-{
-    QProcess cli;
-    cli.start(QStringLiteral(RATEBOARD_CLI_PATH),
-              QStringList{QStringLiteral("--config"), folder} + arguments);
-    Run run;
-    if (!cli.waitForFinished(120000))
-        return run;
-    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.out = QString::fromUtf8(cli.readAllStandardOutput());
-    run.err = QString::fromUtf8(cli.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(RATEBOARD_CLI_PATH),
+                      QStringList{QStringLiteral("--config"), folder} + arguments);
 }
 
 // Two currencies and, unless given, no boards yet.
@@ -106,9 +91,9 @@ void TestCliOperations::scanSaveThenSendReachesEveryBoard()
     QTemporaryDir folder;
     writeMain(folder.path(), bus.path);
 
-    const Run scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
+    const ProgramRun scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.out + scan.err));
-    const Run send = runCli(folder.path(), {QStringLiteral("send")});
+    const ProgramRun send = runCli(folder.path(), {QStringLiteral("send")});
     QVERIFY2(send.exitCode == 0, qPrintable(send.out + send.err));
     QVERIFY(send.out.contains(QStringLiteral("Display_2 2 Success.")));
     QVERIFY(send.out.contains(QStringLiteral("Display_3 3 Success.")));
@@ -145,7 +130,7 @@ void TestCliOperations::scanSaveKeepsTheConfiguredBoards()
     writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
     writeBoard(folder.path(), QStringLiteral("Gone"), 7, 4);
 
-    const Run scan = runCli(folder.path(), QStringList{QStringLiteral("scan")} + options);
+    const ProgramRun scan = runCli(folder.path(), QStringList{QStringLiteral("scan")} + options);
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.out + scan.err));
 
     const QDir devices(QDir(folder.path()).filePath(QStringLiteral("devices")));
@@ -171,7 +156,7 @@ void TestCliOperations::scanOnANoisyLineSavesNothing()
     const QByteArray before = main.readAll();
     main.close();
 
-    const Run scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
+    const ProgramRun scan = runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save")});
 
     // The README's code for a line that cannot be used.
     QCOMPARE(scan.exitCode, 2);
@@ -210,7 +195,7 @@ void TestCliOperations::boardCommandsKeepTheJournal()
     writeMain(folder.path(), bus.path, QStringLiteral("[Devices]\n1\\name=Hall\nsize=1\n"));
     writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
 
-    const Run run = runCli(folder.path(), arguments);
+    const ProgramRun run = runCli(folder.path(), arguments);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
 
     for (QString &line : expected) {
@@ -231,7 +216,7 @@ void TestCliOperations::cutRatesAreWarnedOf()
                                    QStringLiteral("141.25"), QStringLiteral("41.80")})
                 .exitCode == 0);
 
-    const Run send = runCli(folder.path(), {QStringLiteral("send")});
+    const ProgramRun send = runCli(folder.path(), {QStringLiteral("send")});
 
     const QString warning = QStringLiteral(
         "Warning: Hall will show USD buy as \"141,2\"; the typed \"141,25\" does not fit its "

@@ -1,5 +1,6 @@
 #include "cli/RateboardCli.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,34 +19,6 @@ namespace {
 const QString Kyiv = QStringLiteral("kyiv");
 const QString Lviv = QStringLiteral("lviv");
 const QString Odesa = QStringLiteral("odesa");
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runProgram(const QString &program, const QStringList &arguments,
-               const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(90000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -88,7 +61,7 @@ private slots:
     void concurrentPublishesNeverShareAVersion();
 
 private:
-    Run cli(const QStringList &arguments, const QByteArray &input = QByteArray());
+    ProgramRun cli(const QStringList &arguments, const QByteArray &input = QByteArray());
     QString headPath(const QString &name) const { return QDir(head.path()).filePath(name); }
 
     std::unique_ptr<BrokerFixture> broker;
@@ -121,7 +94,7 @@ void TestHeadOffice::cleanup()
     broker.reset();
 }
 
-Run TestHeadOffice::cli(const QStringList &arguments, const QByteArray &input)
+ProgramRun TestHeadOffice::cli(const QStringList &arguments, const QByteArray &input)
 {
     return runProgram(QStringLiteral(RATEBOARD_CLI_PATH),
                       QStringList{"--config", head.path()} + arguments, input);
@@ -129,7 +102,7 @@ Run TestHeadOffice::cli(const QStringList &arguments, const QByteArray &input)
 
 void TestHeadOffice::publishToOneBranch()
 {
-    const Run first = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    const ProgramRun first = cli({"publish", "--branch", "kyiv", "rates.csv"});
     QCOMPARE(first.err, QString());
     QCOMPARE(first.exitCode, int(ExitCode::Success));
     QCOMPARE(first.out, QStringLiteral("kyiv: version 1 published.\n"));
@@ -150,7 +123,7 @@ void TestHeadOffice::publishToOneBranch()
                          QJsonObject{{"currency", "GBP"}, {"buy", "51,2"}, {"sell", "52,9"}}}));
 
     // From standard input, the next version.
-    const Run second = cli({"publish", "--branch", "kyiv", "-"}, QByteArray("EUR;44,90;45,60\n"));
+    const ProgramRun second = cli({"publish", "--branch", "kyiv", "-"}, QByteArray("EUR;44,90;45,60\n"));
     QCOMPARE(second.exitCode, int(ExitCode::Success));
     QCOMPARE(second.out, QStringLiteral("kyiv: version 2 published.\n"));
     const QJsonObject next =
@@ -195,7 +168,7 @@ void TestHeadOffice::versionFollowsTheNewestKnown()
         writeFile(headPath(QStringLiteral("published.ini")),
                   "[published]\nkyiv=" + QByteArray::number(recorded) + "\n");
 
-    const Run run = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    const ProgramRun run = cli({"publish", "--branch", "kyiv", "rates.csv"});
     QCOMPARE(run.exitCode, int(ExitCode::Success));
     QCOMPARE(run.out, QStringLiteral("kyiv: version %1 published.\n").arg(version));
     if (warning.isEmpty())
@@ -216,7 +189,7 @@ void TestHeadOffice::publishToEveryListedBranch()
                             QStringLiteral("rateboard/lviv/rates"),
                             R"({"version": 41, "time": "2026-12-14T08:00:00Z", "rates": []})"));
 
-    const Run run =
+    const ProgramRun run =
         cli({"publish", "--all", headPath(QStringLiteral("branches.txt")), "rates.csv"});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, int(ExitCode::Success));
@@ -299,7 +272,7 @@ void TestHeadOffice::refusals()
     else if (change == QLatin1String("broker down"))
         broker->stop();
 
-    const Run run = cli(arguments);
+    const ProgramRun run = cli(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.startsWith(QLatin1String("rateboard-cli: ")) && run.err.contains(error),
              qPrintable(run.err));
@@ -317,7 +290,7 @@ void TestHeadOffice::refusals()
 
 void TestHeadOffice::officesShowWhatEveryBranchApplied()
 {
-    const Run empty = cli({"offices"});
+    const ProgramRun empty = cli({"offices"});
     QCOMPARE(empty.exitCode, int(ExitCode::Success));
     QCOMPARE(empty.out, QStringLiteral("The broker holds nothing about any branch.\n"));
 
@@ -333,7 +306,7 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
     QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
                             QStringLiteral("rateboard/kyiv/online"), "true"));
 
-    const Run lagging = cli({"offices"});
+    const ProgramRun lagging = cli({"offices"});
     QCOMPARE(lagging.err, QString());
     QCOMPARE(lagging.exitCode, int(ExitCode::BoardFailed));
     QCOMPARE(lagging.out.split(u'\n', Qt::SkipEmptyParts),
@@ -346,7 +319,7 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
                             QStringLiteral("rateboard/lviv/status"), statusMessage(2, true)));
     QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
                             QStringLiteral("rateboard/odesa/status"), statusMessage(1, true)));
-    const Run current = cli({"offices"});
+    const ProgramRun current = cli({"offices"});
     QCOMPARE(current.exitCode, int(ExitCode::Success));
     QVERIFY2(current.out.contains(QLatin1String("odesa   -       1          1        ")),
              qPrintable(current.out));
@@ -389,7 +362,7 @@ void TestHeadOffice::rateGuard()
     QStringList arguments{"publish", "--branch", "kyiv", "-"};
     if (force)
         arguments.insert(1, QStringLiteral("--force"));
-    const Run run = cli(arguments, rates);
+    const ProgramRun run = cli(arguments, rates);
     const QByteArray onBroker =
         broker->retained(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/rates"));
     if (error.isEmpty()) {
@@ -452,7 +425,7 @@ void TestHeadOffice::versionLimit()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 
-    const Run run =
+    const ProgramRun run =
         cli({"publish", "--all", headPath(QStringLiteral("branches.txt")), "rates.csv"});
     if (!published.isEmpty()) {
         QCOMPARE(run.err, QString());
