@@ -486,10 +486,14 @@ void MainForm::callSettingsDialog()
     }
     QPointer<SettingsDialog> dialog = new SettingsDialog(this);
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
+    if (follower)
+        follower->holdBack(true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The window may have been torn down while the dialog ran.
     if (!dialog)
         return;
+    if (follower)
+        follower->holdBack(false);
     if (accepted) {
         settings->dayHours = dialog->dayHours();
         settings->dayMinutes = dialog->dayMinutes();

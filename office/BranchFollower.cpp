@@ -131,9 +131,22 @@ void BranchFollower::checkSoon()
         Qt::QueuedConnection);
 }
 
+void BranchFollower::holdBack(bool hold)
+{
+    held = hold;
+    if (!held)
+        checkSoon();
+}
+
 void BranchFollower::check()
 {
-    if (applying || !pending || !operations->isLineFree() ||
+    if (held && pending && pending->version != heldReported) {
+        heldReported = pending->version;
+        logEntry(LogKind::Info, tr("Head office rates version %1 waits until the settings are "
+                                   "closed.")
+                                    .arg(pending->version));
+    }
+    if (held || applying || !pending || !operations->isLineFree() ||
         !operations->claim("head office rates"))
         return;
     const RatesMessage message = *pending;

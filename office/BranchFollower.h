@@ -43,6 +43,12 @@ public:
     // failing is no reason, since it is tried again until it works.
     bool start(QString &problem);
 
+    // While held, versions wait and the newest goes once the hold ends: the
+    // operator's set-up is open, and its Cancel puts the currency list, rates
+    // included, back as it was when it opened, which would undo rates the
+    // boards have already taken.
+    void holdBack(bool held);
+
     qint64 appliedVersion() const { return applied; }
     // From taking a version until its status is published (including the
     // operator's question).
@@ -89,6 +95,9 @@ private:
     qint64 agreed = -1;
     std::optional<RatesMessage> pending;
     bool checkQueued = false;
+    bool held = false;
+    // The version the log last said was waiting for the hold to end.
+    qint64 heldReported = -1;
     bool applying = false;
     bool lossReported = false;
     // The last status, until the broker has taken it.

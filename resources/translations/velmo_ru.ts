@@ -47,6 +47,10 @@
         <source>Head office link back.</source>
         <translation>Связь с головным офисом восстановлена.</translation>
     </message>
+    <message>
+        <source>Head office rates version %1 waits until the settings are closed.</source>
+        <translation>Курсы головного офиса версии %1 ждут, пока не будут закрыты настройки.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigLock</name>

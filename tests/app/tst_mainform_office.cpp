@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -15,10 +16,12 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/LogMessages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -60,6 +63,7 @@ private slots:
     void appliesTheHeadOfficesRatesToTheTableAndTheBoards();
     void asksBeforeApplyingWithConfirm();
     void theHeadOfficeWinsOverARateBeingTyped();
+    void ratesWaitWhileTheSettingsAreOpen();
     void saysWhyAnUnusableOfficeIsNotFollowed();
     void showsNoPasswordOfABrokerUrl_data();
     void showsNoPasswordOfABrokerUrl();
@@ -262,6 +266,55 @@ void TestMainFormOffice::theHeadOfficeWinsOverARateBeingTyped()
     QVERIFY2(discarded.first().contains(QStringLiteral("\"99\"")), qPrintable(discarded.first()));
     QVERIFY2(discarded.first().contains(QStringLiteral("version 8")),
              qPrintable(discarded.first()));
+}
+
+void TestMainFormOffice::ratesWaitWhileTheSettingsAreOpen()
+{
+    writeOffice(QByteArray());
+    window = std::make_unique<MainForm>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // A version comes while the operator has the settings open; the
+    // operator then cancels them, which puts the rates back as they were
+    // when the settings opened.
+    bool cancelled = false;
+    bool toldToWait = false;
+    int framesWhileOpen = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (broker->publish(BrokerFixture::HeadUser, RatesTopic, ratesMessage(9)))
+            toldToWait = QTest::qWaitFor(
+                [] {
+                    return !logMessages()
+                                .filter(QStringLiteral(
+                                    "version 9 waits until the settings are closed"))
+                                .isEmpty();
+                },
+                WaitMs);
+        framesWhileOpen = board->frameCount();
+        // Closed whatever happened, so that a failure ends the test.
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Cancel)
+            ->click();
+        cancelled = true;
+    });
+    window->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+    QVERIFY(cancelled);
+    QVERIFY2(toldToWait, qPrintable(logMessages().join(u'\n')));
+    QCOMPARE(framesWhileOpen, 0);
+
+    // The version goes once the settings are closed, and stays in the table.
+    QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
+    QCOMPARE(board->received().toHex(' '),
+             encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
+    QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
+    QCOMPARE(SettingsStorage::instance()->currencyModel->values().value(0),
+             QStringLiteral("27,5"));
+    QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("27,5"));
 }
 
 void TestMainFormOffice::saysWhyAnUnusableOfficeIsNotFollowed()
