@@ -17,6 +17,7 @@
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tools/iconpainter/IconPainter.h"
 #include "tools/iconpainter/PaintedIconEngine.h"
 #include "ui_MainForm.h"
 
@@ -145,6 +146,12 @@ void MainForm::setIcons()
 
 void MainForm::setupRatesTable()
 {
+    // The built-in logo of the resources is for ordinary screens; a denser
+    // one gets it drawn with its own pixels rather than stretched.
+    if (devicePixelRatioF() > 1.0) {
+        ui->logo->setPixmap(QPixmap::fromImage(
+            IconPainter::paintForScreen(QStringLiteral("icons/logo.png"), devicePixelRatioF())));
+    }
     if (QFile::exists(QLatin1String(OperatorLogoFile))) {
         const QPixmap logo{QString::fromLatin1(OperatorLogoFile)};
         if (logo.isNull())

@@ -78,6 +78,8 @@ private slots:
     void paintedIconUsesTheDevicePixels();
     void disabledIconIsGrey();
     void unknownNameGivesANullIcon();
+    void logoIsDrawnForTheScreen_data();
+    void logoIsDrawnForTheScreen();
 };
 
 void TestIconPainter::themeIconFillsItsSize_data()
@@ -290,6 +292,54 @@ void TestIconPainter::unknownNameGivesANullIcon()
     QVERIFY(PaintedIconEngine::icon(QString()).isNull());
     QVERIFY(IconPainter::paintIcon(QStringLiteral("send"), 0).isNull());
     QVERIFY(IconPainter::paintIcon(QStringLiteral("nothing"), 16).isNull());
+}
+
+void TestIconPainter::logoIsDrawnForTheScreen_data()
+{
+    QTest::addColumn<qreal>("screenRatio");
+    QTest::addColumn<int>("drawnRatio");
+    QTest::newRow("ordinary") << 1.0 << 1;
+    QTest::newRow("one and a half") << 1.5 << 2;
+    QTest::newRow("double") << 2.0 << 2;
+    QTest::newRow("triple") << 3.0 << 3;
+    QTest::newRow("unknown") << 0.0 << 1;
+}
+
+// The logo keeps its 250 x 67 place on every screen, with as many pixels as
+// the screen has there: the same picture as on an ordinary screen, drawn
+// finer rather than stretched.
+void TestIconPainter::logoIsDrawnForTheScreen()
+{
+    QFETCH(qreal, screenRatio);
+    QFETCH(int, drawnRatio);
+
+    const QString name = QStringLiteral("icons/logo.png");
+    const QImage logo = IconPainter::paintForScreen(name, screenRatio);
+    QCOMPARE(logo.size(), QSize(250, 67) * drawnRatio);
+    QCOMPARE(logo.devicePixelRatio(), qreal(drawnRatio));
+    QCOMPARE(logo.deviceIndependentSize(), QSizeF(250, 67));
+
+    const QImage ordinary = IconPainter().paint(name);
+    const QImage back =
+        logo.scaled(ordinary.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < ordinary.height(); ++y) {
+        for (int x = 0; x < ordinary.width(); ++x) {
+            const QRgb a = ordinary.pixel(x, y);
+            const QRgb b = back.pixel(x, y);
+            difference +=
+                qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    const double perPixel = double(difference) / (ordinary.width() * ordinary.height());
+    QVERIFY2(perPixel < 8, qPrintable(QString::number(perPixel)));
+    if (drawnRatio > 1) {
+        const QImage stretched =
+            ordinary.scaled(logo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY(stretched.convertToFormat(QImage::Format_ARGB32) !=
+                logo.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 QTEST_MAIN(TestIconPainter)

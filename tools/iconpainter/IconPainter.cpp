@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -29,6 +30,9 @@ const QSize LogGrid(16, 16);
 const QSize ToolGrid(32, 32);
 const QSize WindowGrid(64, 64);
 const QSize LogoGrid(250, 67);
+
+// Beyond this a picture's pixels outnumber any screen's.
+constexpr int MaxMagnification = 16;
 
 const Design NoSmallDesign{QSize(), nullptr};
 
@@ -116,6 +120,14 @@ QImage IconPainter::paint(const QString &name) const
     if (!picture)
         return QImage();
     return draw(picture->design, picture->design.grid * magnification);
+}
+
+QImage IconPainter::paintForScreen(const QString &name, qreal devicePixelRatio)
+{
+    const int ratio = qBound(1, qCeil(devicePixelRatio), MaxMagnification);
+    QImage image = IconPainter(ratio).paint(name);
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 QStringList IconPainter::iconNames()

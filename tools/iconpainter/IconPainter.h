@@ -21,6 +21,12 @@ public:
     // The picture at `name`, or a null image for a name that is not one.
     QImage paint(const QString &name) const;
 
+    // The picture at `name` for a screen of `devicePixelRatio`: drawn with
+    // the screen's pixels, rounded up to whole ones, and marked with the
+    // ratio it was drawn for, so that it shows at its own logical size. A
+    // null image for a name that is not one.
+    static QImage paintForScreen(const QString &name, qreal devicePixelRatio);
+
     // Writes every picture below `folder`; on failure says why in `error`.
     bool writeAll(const QDir &folder, QString *error) const;
 
