@@ -42,6 +42,8 @@ constexpr qreal BadgeRimAt32 = 0.5;
 // read as a board, little enough not to blur the lit ones at actual size.
 constexpr int UnlitSegmentAlpha = 34;
 constexpr int UnlitDotAlpha = 20;
+// Segment strokes thinner than this, in pixels, are drawn lit ones only.
+constexpr qreal UnlitMinimumPixels = 2.0;
 
 // One device pixel in units of the design grid the painter is scaled to.
 qreal devicePixel(const QPainter &p)
@@ -227,10 +229,14 @@ qreal paintSegmentNumber(QPainter &p, const QString &text, QPointF topLeft, QSiz
         }
         const QRectF box(QPointF(x, topLeft.y()), cell);
         const std::uint8_t mask = LedGlyphs::segmentsFor(c);
-        p.fillPath(lean.map(LedGlyphs::digitPath(std::uint8_t(~mask & 0x7F), box, thickness)),
-                   unlit);
         const QPainterPath shape = lean.map(LedGlyphs::digitPath(mask, box, thickness));
-        p.strokePath(shape, QPen(glow, thickness * 0.35));
+        // Unlit segments and the glow need a few pixels per stroke; with
+        // fewer they only blur the lit ones into a smudge.
+        if (thickness >= UnlitMinimumPixels * devicePixel(p)) {
+            p.fillPath(lean.map(LedGlyphs::digitPath(std::uint8_t(~mask & 0x7F), box, thickness)),
+                       unlit);
+            p.strokePath(shape, QPen(glow, thickness * 0.35));
+        }
         p.fillPath(shape, lit);
         x += cell.width() + spacing;
     }
