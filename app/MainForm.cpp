@@ -17,6 +17,8 @@
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tools/iconpainter/IconPainter.h"
+#include "tools/iconpainter/PaintedIconEngine.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -55,6 +57,7 @@ constexpr unsigned long SuccessLingerMs = 500;
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>())
 {
     ui->setupUi(this);
+    setIcons();
     // A rate still in its editor is written first: a shortcut or mnemonic
     // sends without the focus ever leaving the cell.
     connect(ui->pbSend, &QPushButton::clicked, ui->tableView, &RatesTableView::commitEdit);
@@ -127,8 +130,28 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 
 MainForm::~MainForm() = default;
 
+void MainForm::setIcons()
+{
+    // Painted at the size and screen scale each button asks for; the dialogs
+    // the window opens show its window icon too.
+    setWindowIcon(PaintedIconEngine::icon(QStringLiteral("icon")));
+    ui->pbSend->setIcon(PaintedIconEngine::icon(QStringLiteral("send")));
+    ui->actionTurnOff->setIcon(PaintedIconEngine::icon(QStringLiteral("exit")));
+    ui->actionDayMode->setIcon(PaintedIconEngine::icon(QStringLiteral("day")));
+    ui->actionSetNight->setIcon(PaintedIconEngine::icon(QStringLiteral("night")));
+    ui->actionSettings->setIcon(PaintedIconEngine::icon(QStringLiteral("gear")));
+    ui->actionLogWindow->setIcon(PaintedIconEngine::icon(QStringLiteral("info")));
+    ui->actionAboutQt->setIcon(PaintedIconEngine::icon(QStringLiteral("zorvat")));
+}
+
 void MainForm::setupRatesTable()
 {
+    // The built-in logo of the resources is for ordinary screens; a denser
+    // one gets it drawn with its own pixels rather than stretched.
+    if (devicePixelRatioF() > 1.0) {
+        ui->logo->setPixmap(QPixmap::fromImage(
+            IconPainter::paintForScreen(QStringLiteral("icons/logo.png"), devicePixelRatioF())));
+    }
     if (QFile::exists(QLatin1String(OperatorLogoFile))) {
         const QPixmap logo{QString::fromLatin1(OperatorLogoFile)};
         if (logo.isNull())

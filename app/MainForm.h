@@ -53,6 +53,7 @@ private slots:
     void updateLineControls();
 
 private:
+    void setIcons();
     void setupRatesTable();
     void registerForUsbNotifications();
     // The note, when given, is logged right after the log window opens.

@@ -2,12 +2,15 @@
 
 #include "data/CurrencyNamesValues.h"
 #include "log/LoggingCategories.h"
+#include "tools/iconpainter/PaintedIconEngine.h"
 #include "ui_CurrencyNamesDialog.h"
 
 CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::CurrencyNamesDialog>()), currencyNames(names)
 {
     ui->setupUi(this);
+    ui->pbAdd->setIcon(PaintedIconEngine::icon(QStringLiteral("edit_add")));
+    ui->pbRemove->setIcon(PaintedIconEngine::icon(QStringLiteral("edit_remove")));
     connect(ui->pushButton, &QPushButton::clicked, this, &QDialog::accept);
 
     QListView *view = ui->lvCurrencyNames;

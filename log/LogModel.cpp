@@ -1,5 +1,7 @@
 #include "log/LogModel.h"
 
+#include "tools/iconpainter/PaintedIconEngine.h"
+
 #include <QCoreApplication>
 
 QString logEntryLine(const QDateTime &when, const QString &message)
@@ -36,8 +38,9 @@ const QList<QIcon> &LogModel::kindIcons() const
     // logs too, and pixmaps cannot be made without a GUI application.
     if (icons.isEmpty()) {
         // Indexed by kind, so the order must follow LogKind.
-        icons << QIcon(QStringLiteral(":/16_ok")) << QIcon(QStringLiteral(":/16_err"))
-              << QIcon(QStringLiteral(":/16_inf"));
+        icons << PaintedIconEngine::icon(QStringLiteral("log_ok"))
+              << PaintedIconEngine::icon(QStringLiteral("log_error"))
+              << PaintedIconEngine::icon(QStringLiteral("log_info"));
     }
     return icons;
 }

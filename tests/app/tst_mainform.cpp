@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/SettingsStorage.h"
+#include "editors/CurrencyNamesDialog.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -50,6 +52,7 @@ private slots:
     void actions_data();
     void actions();
     void toolBarOrder();
+    void everyIconIsDrawnAtEverySizeAndScale();
     void startEntryIsLogged();
     void logWindowActionBringsTheOneWindowForward();
     void toolBarCannotBeLost();
@@ -85,7 +88,7 @@ void TestMainForm::windowShape()
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QVERIFY(window.font().bold());
-    QVERIFY(!window.windowIcon().pixmap(32).isNull());
+    QCOMPARE(window.windowIcon().name(), QStringLiteral("icon"));
 
     auto *logo = window.findChild<QLabel *>(QStringLiteral("logo"));
     QVERIFY(logo);
@@ -94,7 +97,8 @@ void TestMainForm::windowShape()
     QVERIFY(send);
     QCOMPARE(send->text(), QStringLiteral("&Send"));
     QVERIFY2(send->toolTip().contains(QLatin1String("Ctrl+Enter")), qPrintable(send->toolTip()));
-    QVERIFY(!send->icon().pixmap(16).isNull());
+    // A paper plane: what sends, not the circling arrows of a refresh.
+    QCOMPARE(send->icon().name(), QStringLiteral("send"));
     QVERIFY(window.findChild<QTableView *>(QStringLiteral("tableView")));
 
     auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("toolBar"));
@@ -109,25 +113,29 @@ void TestMainForm::actions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("icon");
 
     QTest::newRow("turn off") << "actionTurnOff"
                               << "TurnOff"
-                              << "Turns off the display" << QKeySequence(QStringLiteral("Ctrl+U"));
+                              << "Turns off the display" << QKeySequence(QStringLiteral("Ctrl+U"))
+                              << "exit";
     QTest::newRow("day") << "actionDayMode"
                          << "DayMode"
-                         << "Set day mode" << QKeySequence(QStringLiteral("Ctrl+D"));
+                         << "Set day mode" << QKeySequence(QStringLiteral("Ctrl+D")) << "day";
     QTest::newRow("night") << "actionSetNight"
                            << "SetNight"
-                           << "Set night mode" << QKeySequence(QStringLiteral("Ctrl+N"));
+                           << "Set night mode" << QKeySequence(QStringLiteral("Ctrl+N")) << "night";
     QTest::newRow("settings") << "actionSettings"
                               << "Settings"
-                              << "Call settings dialog" << QKeySequence(QStringLiteral("Ctrl+S"));
+                              << "Call settings dialog" << QKeySequence(QStringLiteral("Ctrl+S"))
+                              << "gear";
     QTest::newRow("log window") << "actionLogWindow"
                                 << "LogWindow"
-                                << "Show log window" << QKeySequence(QStringLiteral("Ctrl+L"));
+                                << "Show log window" << QKeySequence(QStringLiteral("Ctrl+L"))
+                                << "info";
     QTest::newRow("about Qt") << "actionAboutQt"
                               << "AboutQt"
-                              << "Show about Qt info" << QKeySequence();
+                              << "Show about Qt info" << QKeySequence() << "zorvat";
 }
 
 void TestMainForm::actions()
@@ -136,6 +144,7 @@ void TestMainForm::actions()
     QFETCH(QString, text);
     QFETCH(QString, toolTip);
     QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, icon);
 
     MainForm window;
     auto *act = window.findChild<QAction *>(name);
@@ -143,7 +152,42 @@ void TestMainForm::actions()
     QCOMPARE(act->text(), text);
     QCOMPARE(act->toolTip(), toolTip);
     QCOMPARE(act->shortcut(), shortcut);
-    QVERIFY(!act->icon().pixmap(16).isNull());
+    QCOMPARE(act->icon().name(), icon);
+}
+
+// Every icon the windows show comes at every size a style or a larger font
+// may ask for, and with twice the pixels on a doubled screen.
+void TestMainForm::everyIconIsDrawnAtEverySizeAndScale()
+{
+    MainForm window;
+    CurrencyNamesDialog names(SettingsStorage::instance()->currencyModel);
+    QList<QPair<QString, QIcon>> shown{
+        {QStringLiteral("window"), window.windowIcon()},
+        {QStringLiteral("pbSend"),
+         window.findChild<QPushButton *>(QStringLiteral("pbSend"))->icon()},
+        {QStringLiteral("pbAdd"), names.findChild<QToolButton *>(QStringLiteral("pbAdd"))->icon()},
+        {QStringLiteral("pbRemove"),
+         names.findChild<QToolButton *>(QStringLiteral("pbRemove"))->icon()}};
+    for (const QAction *action :
+         window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions()) {
+        if (!action->isSeparator())
+            shown.append({action->objectName(), action->icon()});
+    }
+    QCOMPARE(shown.size(), 10);
+
+    for (const auto &[owner, icon] : shown) {
+        QVERIFY2(!icon.isNull(), qPrintable(owner));
+        for (const int pixels : {16, 24, 32, 48}) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                const QPixmap pixmap = icon.pixmap(QSize(pixels, pixels), ratio);
+                const QString what =
+                    QStringLiteral("%1 at %2@%3x").arg(owner).arg(pixels).arg(ratio);
+                QVERIFY2(!pixmap.isNull(), qPrintable(what));
+                QCOMPARE(pixmap.size(), QSize(pixels, pixels) * ratio);
+                QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(pixels, pixels));
+            }
+        }
+    }
 }
 
 void TestMainForm::toolBarOrder()

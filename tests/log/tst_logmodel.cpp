@@ -23,7 +23,7 @@ private slots:
     void clearOnEmptyLogAnnouncesNothing();
     void pendingEventsRunInsideAddItem();
     void invalidIndexAndOtherRolesAreEmpty();
-    void iconsAreCompiledIn();
+    void kindIconsAreDrawnAtEveryScale();
     void keepsOnlyTheMostRecentEntries();
     void entryAddedCarriesKindAndMessage();
 };
@@ -156,13 +156,26 @@ void TestLogModel::invalidIndexAndOtherRolesAreEmpty()
     QVERIFY(!(log->flags(log->index(0)) & Qt::ItemIsEditable));
 }
 
-void TestLogModel::iconsAreCompiledIn()
+// Each kind shows its own picture, drawn with a transparent surround at the
+// log's 16 pixels and at twice that on a doubled screen.
+void TestLogModel::kindIconsAreDrawnAtEveryScale()
 {
-    for (const char *path : {":/16_ok", ":/16_err", ":/16_inf"}) {
-        const QImage image{QString::fromLatin1(path)};
-        QVERIFY2(!image.isNull(), path);
-        QCOMPARE(image.size(), QSize(16, 16));
-        QVERIFY2(image.hasAlphaChannel(), path);
+    LogModel *log = LogModel::instance();
+    QList<QImage> seen;
+    for (const int kind : {LogKind::Success, LogKind::Error, LogKind::Info}) {
+        log->addItem(kind, QStringLiteral("entry"));
+        const QIcon icon = log->index(log->rowCount() - 1).data(Qt::DecorationRole).value<QIcon>();
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QPixmap pixmap = icon.pixmap(QSize(16, 16), ratio);
+            QCOMPARE(pixmap.size(), QSize(16, 16) * ratio);
+            const QImage image = pixmap.toImage();
+            QVERIFY(image.hasAlphaChannel());
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        }
+        const QImage at16 = icon.pixmap(QSize(16, 16), 1.0).toImage();
+        QVERIFY2(!seen.contains(at16), qPrintable(QString::number(kind)));
+        seen << at16;
     }
 }
 

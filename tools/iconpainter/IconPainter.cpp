@@ -5,63 +5,99 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
-struct Picture
+// A drawing in its own design grid, stretched over the image it paints.
+struct Design
 {
-    const char *name;
-    QSize pixels;
+    QSize grid;
     void (*draw)(QPainter &);
 };
 
-const QSize LogIcon(16, 16);
-const QSize ToolIcon(32, 32);
-const QSize WindowIcon(64, 64);
-const QSize Logo(250, 67);
+struct Icon
+{
+    const char *name;
+    Design large;
+    // Drawn instead of `large` for images narrower than `smallBelow`; a
+    // design without `draw` means the large one serves every size.
+    Design small;
+    int smallBelow;
+};
 
-// The log icons sit at the root of the resources, where the log model looks
-// for them; the resource list gives them their extension-less names.
-const Picture Catalogue[] = {
-    {"16_ok.png", LogIcon, Pictures::logOk},
-    {"16_err.png", LogIcon, Pictures::logError},
-    {"16_inf.png", LogIcon, Pictures::logInfo},
-    {"icons/logo.png", Logo, Pictures::logo},
-    {"icons/icon.png", WindowIcon, Pictures::windowIcon},
-    {"icons/refresh.png", ToolIcon, Pictures::refresh},
-    {"icons/exit.png", ToolIcon, Pictures::powerOff},
-    {"icons/day.png", ToolIcon, Pictures::day},
-    {"icons/night.png", ToolIcon, Pictures::night},
-    {"icons/gear.png", ToolIcon, Pictures::gear},
-    {"icons/info.png", ToolIcon, Pictures::info},
-    {"icons/zorvat.png", ToolIcon, Pictures::emblem},
-    {"icons/edit_add.png", ToolIcon, Pictures::add},
-    {"icons/edit_remove.png", ToolIcon, Pictures::remove},
+const QSize LogGrid(16, 16);
+const QSize ToolGrid(32, 32);
+const QSize WindowGrid(64, 64);
+const QSize LogoGrid(250, 67);
+
+// Beyond this a picture's pixels outnumber any screen's.
+constexpr int MaxMagnification = 16;
+
+const Design NoSmallDesign{QSize(), nullptr};
+
+// The program's icon has a pixel design for the smallest sizes: scaled down,
+// the large board's numbers and arrows melt into a smudge below 32 pixels.
+const Icon Icons[] = {
+    {"icon", {WindowGrid, Pictures::windowIcon}, {LogGrid, Pictures::windowIconSmall}, 20},
+    {"send", {ToolGrid, Pictures::send}, NoSmallDesign, 0},
+    {"exit", {ToolGrid, Pictures::powerOff}, NoSmallDesign, 0},
+    {"day", {ToolGrid, Pictures::day}, NoSmallDesign, 0},
+    {"night", {ToolGrid, Pictures::night}, NoSmallDesign, 0},
+    {"gear", {ToolGrid, Pictures::gear}, NoSmallDesign, 0},
+    {"info", {ToolGrid, Pictures::info}, NoSmallDesign, 0},
+    {"zorvat", {ToolGrid, Pictures::emblem}, NoSmallDesign, 0},
+    {"edit_add", {ToolGrid, Pictures::add}, NoSmallDesign, 0},
+    {"edit_remove", {ToolGrid, Pictures::remove}, NoSmallDesign, 0},
+    {"log_ok", {LogGrid, Pictures::logOk}, NoSmallDesign, 0},
+    {"log_error", {LogGrid, Pictures::logError}, NoSmallDesign, 0},
+    {"log_info", {LogGrid, Pictures::logInfo}, NoSmallDesign, 0},
+};
+
+// The pictures that stay files: the logo is the label's built-in picture,
+// which an operator's own "logo.png" replaces.
+struct Picture
+{
+    const char *name;
+    Design design;
+};
+
+const Picture Files[] = {
+    {"icons/logo.png", {LogoGrid, Pictures::logo}},
 };
 
 // The desktop's icon of the program is the window icon, drawn afresh for each
 // size rather than scaled from one image, so that small sizes stay sharp.
-const char *const ThemeIconPicture = "icons/icon.png";
+const char *const ThemeIconName = "icon";
+
+const Icon *findIcon(const QString &name)
+{
+    for (const Icon &icon : Icons) {
+        if (name == QLatin1String(icon.name))
+            return &icon;
+    }
+    return nullptr;
+}
 
 const Picture *findPicture(const QString &name)
 {
-    for (const Picture &picture : Catalogue) {
+    for (const Picture &picture : Files) {
         if (name == QLatin1String(picture.name))
             return &picture;
     }
     return nullptr;
 }
 
-// The picture's design grid stretched over an image of the given size.
-QImage draw(const Picture &picture, QSize pixels)
+// The design's grid stretched over an image of the given size.
+QImage draw(const Design &design, QSize pixels)
 {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(qreal(pixels.width()) / picture.pixels.width(),
-                  qreal(pixels.height()) / picture.pixels.height());
-    picture.draw(painter);
+    painter.scale(qreal(pixels.width()) / design.grid.width(),
+                  qreal(pixels.height()) / design.grid.height());
+    design.draw(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -73,7 +109,7 @@ IconPainter::IconPainter(int magnification) : magnification(qMax(1, magnificatio
 QStringList IconPainter::pictureNames()
 {
     QStringList names;
-    for (const Picture &picture : Catalogue)
+    for (const Picture &picture : Files)
         names << QLatin1String(picture.name);
     return names;
 }
@@ -83,7 +119,32 @@ QImage IconPainter::paint(const QString &name) const
     const Picture *picture = findPicture(name);
     if (!picture)
         return QImage();
-    return draw(*picture, picture->pixels * magnification);
+    return draw(picture->design, picture->design.grid * magnification);
+}
+
+QImage IconPainter::paintForScreen(const QString &name, qreal devicePixelRatio)
+{
+    const int ratio = qBound(1, qCeil(devicePixelRatio), MaxMagnification);
+    QImage image = IconPainter(ratio).paint(name);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QStringList IconPainter::iconNames()
+{
+    QStringList names;
+    for (const Icon &icon : Icons)
+        names << QLatin1String(icon.name);
+    return names;
+}
+
+QImage IconPainter::paintIcon(const QString &name, int pixels)
+{
+    const Icon *icon = findIcon(name);
+    if (!icon || pixels < 1)
+        return QImage();
+    const bool small = icon->small.draw && pixels < icon->smallBelow;
+    return draw(small ? icon->small : icon->large, QSize(pixels, pixels));
 }
 
 QList<int> IconPainter::themeIconSizes()
@@ -93,10 +154,7 @@ QList<int> IconPainter::themeIconSizes()
 
 QImage IconPainter::paintThemeIcon(int pixels)
 {
-    const Picture *picture = findPicture(QLatin1String(ThemeIconPicture));
-    if (!picture || pixels < 1)
-        return QImage();
-    return draw(*picture, QSize(pixels, pixels));
+    return paintIcon(QLatin1String(ThemeIconName), pixels);
 }
 
 bool IconPainter::writeThemeIcons(const QDir &folder, const QString &iconName, QString *error)

@@ -35,12 +35,30 @@ const QColor Symbol(Qt::white);
 
 // Outline width of every shape: one pixel at the pictures' own size, which
 // is one unit of the design grid except in the badge grid of a tool-bar icon.
+// At other sizes it is rounded to whole pixels (see crisp).
 constexpr qreal Rim = 1.0;
 constexpr qreal BadgeRimAt32 = 0.5;
 // How much of an LED's colour an unlit segment or dot still shows: enough to
 // read as a board, little enough not to blur the lit ones at actual size.
 constexpr int UnlitSegmentAlpha = 34;
 constexpr int UnlitDotAlpha = 20;
+// Segment strokes thinner than this, in pixels, are drawn lit ones only.
+constexpr qreal UnlitMinimumPixels = 2.0;
+
+// One device pixel in units of the design grid the painter is scaled to.
+qreal devicePixel(const QPainter &p)
+{
+    return 1.0 / p.worldTransform().m11();
+}
+
+// A line `units` wide, widened or narrowed to a whole number of device
+// pixels and never below one: a line a fraction of a pixel wide is smeared
+// over its neighbours and looks soft.
+qreal crisp(const QPainter &p, qreal units)
+{
+    const qreal pixel = devicePixel(p);
+    return qMax(1, qRound(units / pixel)) * pixel;
+}
 
 QPainterPath stroked(const QPainterPath &centreLine, qreal width, Qt::PenCapStyle cap)
 {
@@ -107,6 +125,7 @@ QPainterPath sparkle(QPointF centre, qreal outer, qreal inner)
 void paintShape(QPainter &p, const QPainterPath &shape, const Tone &tone, qreal rim = Rim,
                 bool shadow = true)
 {
+    rim = crisp(p, rim);
     const QRectF box = shape.boundingRect();
     if (shadow)
         p.fillPath(shape.translated(0, rim), QColor(0, 0, 0, 48));
@@ -164,6 +183,7 @@ QPainterPath emblemSymbol()
 void paintBadge(QPainter &p, const QPainterPath &plate, const Tone &tone,
                 const QPainterPath &symbol, qreal rim, bool shadow)
 {
+    rim = crisp(p, rim);
     paintShape(p, plate, tone, rim, shadow);
     p.fillPath(symbol.translated(0, rim * 0.6), QColor(0, 0, 0, 60));
     p.fillPath(symbol, Symbol);
@@ -179,28 +199,6 @@ QPainterPath disc16()
 void useBadgeGrid(QPainter &p)
 {
     p.scale(2, 2);
-}
-
-// Half an arrow circling clockwise, ending in a head; two of them make the
-// refresh picture.
-QPainterPath circlingArrow(QPointF centre, qreal radius, qreal startDegrees, qreal sweepDegrees)
-{
-    const QRectF ring(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-    QPainterPath arc;
-    arc.arcMoveTo(ring, startDegrees);
-    arc.arcTo(ring, startDegrees, sweepDegrees);
-    QPainterPath band = stroked(arc, 4.0, Qt::FlatCap);
-
-    const qreal end = qDegreesToRadians(startDegrees + sweepDegrees);
-    const QPointF tip = centre + QPointF(radius * qCos(end), -radius * qSin(end));
-    const QPointF outward(qCos(end), -qSin(end));
-    const QPointF ahead(qSin(end), qCos(end));
-    QPolygonF head;
-    head << tip + outward * 5.2 << tip + ahead * 6.0 << tip - outward * 5.2;
-    QPainterPath headPath;
-    headPath.addPolygon(head);
-    headPath.closeSubpath();
-    return band.united(headPath);
 }
 
 // A seven-segment number such as "41.05" with its lit and unlit segments;
@@ -231,10 +229,14 @@ qreal paintSegmentNumber(QPainter &p, const QString &text, QPointF topLeft, QSiz
         }
         const QRectF box(QPointF(x, topLeft.y()), cell);
         const std::uint8_t mask = LedGlyphs::segmentsFor(c);
-        p.fillPath(lean.map(LedGlyphs::digitPath(std::uint8_t(~mask & 0x7F), box, thickness)),
-                   unlit);
         const QPainterPath shape = lean.map(LedGlyphs::digitPath(mask, box, thickness));
-        p.strokePath(shape, QPen(glow, thickness * 0.35));
+        // Unlit segments and the glow need a few pixels per stroke; with
+        // fewer they only blur the lit ones into a smudge.
+        if (thickness >= UnlitMinimumPixels * devicePixel(p)) {
+            p.fillPath(lean.map(LedGlyphs::digitPath(std::uint8_t(~mask & 0x7F), box, thickness)),
+                       unlit);
+            p.strokePath(shape, QPen(glow, thickness * 0.35));
+        }
         p.fillPath(shape, lit);
         x += cell.width() + spacing;
     }
@@ -279,6 +281,21 @@ void paintBoard(QPainter &p, const QRectF &outer, qreal radius, qreal bezel)
     p.fillPath(roundedRect(face, radius - bezel * 0.6), shade);
 }
 
+// A seven-segment digit three pixels wide and five high, every segment one
+// pixel thick; neighbouring segments share their corner pixels.
+QPainterPath pixelDigit(std::uint8_t mask, QPoint topLeft)
+{
+    static constexpr std::array<QRect, LedGlyphs::SegmentCount> segments = {
+        QRect(0, 0, 3, 1), QRect(2, 0, 1, 3), QRect(2, 2, 1, 3), QRect(0, 4, 3, 1),
+        QRect(0, 2, 1, 3), QRect(0, 0, 1, 3), QRect(0, 2, 3, 1)};
+    QPainterPath digit;
+    for (std::size_t segment = 0; segment < segments.size(); ++segment) {
+        if (mask & (1u << segment))
+            digit.addRect(segments[segment].translated(topLeft));
+    }
+    return digit.simplified();
+}
+
 // An up or down pointing triangle of the window icon.
 QPainterPath trendArrow(const QRectF &box, bool up)
 {
@@ -310,15 +327,26 @@ void logInfo(QPainter &p)
     paintBadge(p, disc16(), Blue, letterISymbol(), Rim, false);
 }
 
-void refresh(QPainter &p)
+void send(QPainter &p)
 {
-    const QPointF centre(16, 16);
-    const QPainterPath half = circlingArrow(centre, 10.0, 170, -125);
-    QTransform turn;
-    turn.translate(16, 16);
-    turn.rotate(180);
-    turn.translate(-16, -16);
-    paintShape(p, half.united(turn.map(half)), Blue);
+    // A paper plane flying off to the upper right: what mail programs and
+    // messengers show for sending.
+    const QPointF nose(29.5, 2.5);
+    const QPointF wingTip(2.5, 13.5);
+    const QPointF fold(13, 19);
+    const QPointF tail(18.5, 29.5);
+    QPainterPath plane;
+    plane.addPolygon(QPolygonF{nose, wingTip, fold, tail});
+    plane.closeSubpath();
+    paintShape(p, plane, Blue);
+
+    // The far wing lies in the shade of the near one, and the crease between
+    // them shows that the sheet is folded.
+    QPainterPath farWing;
+    farWing.addPolygon(QPolygonF{nose, fold, tail});
+    farWing.closeSubpath();
+    p.fillPath(farWing, QColor(0, 0, 0, 60));
+    p.strokePath(line(fold, nose), QPen(Blue.rim, crisp(p, Rim), Qt::SolidLine, Qt::RoundCap));
 }
 
 void powerOff(QPainter &p)
@@ -401,6 +429,47 @@ void windowIcon(QPainter &p)
 
     p.fillPath(trendArrow(QRectF(10, 42, 10, 9), false), LedRed);
     paintSegmentNumber(p, QStringLiteral("47"), QPointF(25, 36), cell, thickness, LedAmber);
+}
+
+void windowIconSmall(QPainter &p)
+{
+    // The board of the large icon redrawn pixel by pixel for 16 pixels: a
+    // plain face, one rate up and one down, digits of single-pixel strokes
+    // without lean, glow or unlit segments, so that no stroke is split
+    // between two pixels.
+    QPainterPath housing;
+    housing.addRect(0, 0, 16, 16);
+    QPainterPath face;
+    face.addRect(1, 1, 14, 14);
+    for (const QPointF corner : {QPointF(0, 0), QPointF(14, 0), QPointF(0, 14), QPointF(14, 14)}) {
+        // Two pixels off each corner of the housing round it at this size.
+        QPainterPath cut;
+        cut.addRect(QRectF(corner, QSizeF(2, 2)));
+        QPainterPath keep;
+        keep.addRect(
+            QRectF(corner + QPointF(corner.x() ? 0 : 1, corner.y() ? 0 : 1), QSizeF(1, 1)));
+        housing = housing.subtracted(cut.subtracted(keep));
+        QPainterPath faceCorner;
+        faceCorner.addRect(
+            QRectF(corner + QPointF(corner.x() ? 0 : 1, corner.y() ? 0 : 1), QSizeF(1, 1)));
+        face = face.subtracted(faceCorner);
+    }
+    p.fillPath(housing, Bezel.light);
+    p.fillPath(face, LedFace);
+
+    const auto digit = [&p](QChar c, int left, int top) {
+        p.fillPath(pixelDigit(LedGlyphs::segmentsFor(c), QPoint(left, top)), LedAmber);
+    };
+    const auto arrow = [&p](int top, bool up, const QColor &colour) {
+        p.fillRect(QRectF(3, top, 1, 5), colour);
+        p.fillRect(QRectF(2, up ? top + 1 : top + 3, 3, 1), colour);
+    };
+    arrow(2, true, LedGreen);
+    digit(QLatin1Char('4'), 7, 2);
+    digit(QLatin1Char('8'), 11, 2);
+    arrow(9, false, LedRed);
+    digit(QLatin1Char('4'), 7, 9);
+    digit(QLatin1Char('7'), 11, 9);
 }
 
 void logo(QPainter &p)
