@@ -486,6 +486,10 @@ Actual length is %1</source>
         <source>the version to publish could not be recorded in %1; nothing was published</source>
         <translation>версию для публикации не удалось записать в %1; ничего не опубликовано</translation>
     </message>
+    <message>
+        <source>this program does not hold the folder&apos;s lock; nothing was published</source>
+        <translation>эта программа не держит блокировку папки; ничего не опубликовано</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -748,6 +752,65 @@ Send them anyway?</source>
     </message>
 </context>
 <context>
+    <name>OfficeReport</name>
+    <message>
+        <source>unreadable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>the branch &quot;%1&quot; is listed twice</source>
+        <translation>филиал «%1» указан дважды</translation>
+    </message>
+    <message>
+        <source>the list names no branch</source>
+        <translation>в списке нет ни одного филиала</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: longer than %3 characters or past %4 bytes, more than any branch list holds (the line begins &quot;%5&quot;)</source>
+        <translation>%1, строка %2: длиннее %3 символов или дальше %4 байт — больше, чем бывает в любом списке филиалов (строка начинается с «%5»)</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>филиал</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>на связи</translation>
+    </message>
+    <message>
+        <source>published</source>
+        <translation>опубликована</translation>
+    </message>
+    <message>
+        <source>applied</source>
+        <translation>применена</translation>
+    </message>
+    <message>
+        <source>applied at</source>
+        <translation>когда применена</translation>
+    </message>
+    <message>
+        <source>failed boards</source>
+        <translation>табло с ошибкой</translation>
+    </message>
+</context>
+<context>
     <name>OfficeSettings</name>
     <message>
         <source>No broker is given (key &quot;broker&quot;, for example mqtts://broker.example:8883).</source>
@@ -792,6 +855,61 @@ Send them anyway?</source>
     <message>
         <source>&quot;insecure&quot; is one of %1, not &quot;%2&quot;; the link stays off.</source>
         <translation>«insecure» принимает одно из значений %1, а не «%2»; связь не устанавливается.</translation>
+    </message>
+</context>
+<context>
+    <name>PublicationHistory</name>
+    <message>
+        <source>it is not an object</source>
+        <translation>это не объект</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+    <message>
+        <source>&quot;versions&quot; is not an object naming at least one branch</source>
+        <translation>«versions» не является объектом хотя бы с одним филиалом</translation>
+    </message>
+    <message>
+        <source>the version of %1 is not a whole number from 0 to %2</source>
+        <translation>версия филиала %1 не является целым числом от 0 до %2</translation>
+    </message>
+    <message>
+        <source>&quot;rates&quot; is not a list</source>
+        <translation>«rates» не является списком</translation>
+    </message>
+    <message>
+        <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
+        <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
+    </message>
+    <message>
+        <source>it is not JSON (%1 at byte %2)</source>
+        <translation>это не JSON (%1, байт %2)</translation>
+    </message>
+    <message>
+        <source>it holds no list &quot;publications&quot;; it is not a history of publications</source>
+        <translation>в нём нет списка «publications»; это не история публикаций</translation>
+    </message>
+    <message>
+        <source>publication %1: %2</source>
+        <translation>публикация %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes; it is not a history this program wrote</source>
+        <translation>%1 больше %2 байт; такую историю эта программа не записывает</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
     </message>
 </context>
 <context>
@@ -948,10 +1066,6 @@ Send them anyway?</source>
         <translation>%1 не содержит курсов; ничего не опубликовано</translation>
     </message>
     <message>
-        <source>%1: %2; nothing was published</source>
-        <translation>%1: %2; ничего не опубликовано</translation>
-    </message>
-    <message>
         <source>main.ini in %1 names no head office: set broker and branch in its group [Office]</source>
         <translation>в main.ini в каталоге %1 не указан головной офис: задайте broker и branch в его группе [Office]</translation>
     </message>
@@ -970,10 +1084,6 @@ Send them anyway?</source>
     <message>
         <source>%1; nothing was written. A panel writes its own rates back when it closes: close it first.</source>
         <translation>%1; ничего не записано. Панель при закрытии записывает свои курсы обратно: сначала закройте её.</translation>
-    </message>
-    <message>
-        <source>%1, line %2: longer than %3 characters or past %4 bytes, more than any branch list holds (the line begins &quot;%5&quot;); nothing was published</source>
-        <translation>%1, строка %2: длиннее %3 символов или дальше %4 байт — больше, чем бывает в любом списке филиалов (строка начинается с «%5»); ничего не опубликовано</translation>
     </message>
     <message>
         <source>%1, line %2: the input goes on past %3 bytes, more than any rate file holds (the line begins &quot;%4&quot;); nothing was published</source>
@@ -1141,6 +1251,10 @@ offices завершается с кодом 1, если филиал не пр�
     <message>
         <source>--force belongs to import and publish</source>
         <translation>--force относится к import и publish</translation>
+    </message>
+    <message>
+        <source>%1; nothing was published</source>
+        <translation>%1; ничего не опубликовано</translation>
     </message>
 </context>
 <context>
