@@ -501,6 +501,9 @@ void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
                 QMetaObject::invokeMethod(&dialog, closeRequest, Qt::QueuedConnection);
             return boards(index, frame);
         });
+    // The dialog was made before the peer took its port, so a Cancel puts
+    // the port of before back; the log names the one scanned.
+    const QString scannedPort = settings->port;
     QTimer::singleShot(0, &dialog, [&dialog] {
         QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
     });
@@ -516,7 +519,7 @@ void TestSettingsDialogBus::closeRequestDuringScanStopsItFirst()
     QVERIFY(!dialog.isVisible());
     // Only OK keeps what the scan found; the list was empty before it.
     QCOMPARE(settings->deviceModel->rowCount(), result == QDialog::Accepted ? 2 : 0);
-    QCOMPARE(logMessages(), opened(settings->port) + closed(settings->port));
+    QCOMPARE(logMessages(), opened(scannedPort) + closed(scannedPort));
 }
 
 void TestSettingsDialogBus::closeRequestWhileThePortOpensKeepsTheList()
