@@ -71,25 +71,36 @@ void TestWorkingFolder::choice_data()
     QTest::addColumn<QString>("configHome");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("create");
+    QTest::addColumn<bool>("headOffice");
 
     QTest::newRow("from a shell: the current folder, never made")
-        << QStringList() << ConfigHome << Shell << false;
+        << QStringList() << ConfigHome << Shell << false << false;
     QTest::newRow("--config names the folder")
-        << QStringList{"--config", "/data/rates"} << ConfigHome << "/data/rates" << false;
+        << QStringList{"--config", "/data/rates"} << ConfigHome << "/data/rates" << false << false;
     QTest::newRow("--config=DIR names the folder")
-        << QStringList{"--config=/data/rates"} << ConfigHome << "/data/rates" << false;
+        << QStringList{"--config=/data/rates"} << ConfigHome << "/data/rates" << false << false;
     QTest::newRow("a relative --config is taken from the current folder")
-        << QStringList{"--config", "branch/../north"} << ConfigHome << "/srv/office/north" << false;
+        << QStringList{"--config", "branch/../north"} << ConfigHome << "/srv/office/north" << false
+        << false;
     QTest::newRow("--desktop: rateboard in the configuration home, made on first start")
-        << QStringList{"--desktop"} << ConfigHome << "/home/kasse/.config/rateboard" << true;
+        << QStringList{"--desktop"} << ConfigHome << "/home/kasse/.config/rateboard" << true
+        << false;
     QTest::newRow("--desktop follows a configuration home given by XDG_CONFIG_HOME")
         << QStringList{"--desktop"} << "/tmp/xdg"
-        << "/tmp/xdg/rateboard" << true;
+        << "/tmp/xdg/rateboard" << true << false;
     QTest::newRow("--desktop without a configuration home has no folder")
-        << QStringList{"--desktop"} << QString() << QString() << true;
+        << QStringList{"--desktop"} << QString() << QString() << true << false;
     QTest::newRow("an explicit --config wins over --desktop")
         << QStringList{"--desktop", "--config", "/data/rates"} << ConfigHome << "/data/rates"
-        << false;
+        << false << false;
+    QTest::newRow("--head-office on the current folder")
+        << QStringList{"--head-office"} << ConfigHome << Shell << false << true;
+    QTest::newRow("--head-office with --config works in that folder")
+        << QStringList{"--config", "/srv/head", "--head-office"} << ConfigHome << "/srv/head"
+        << false << true;
+    QTest::newRow("--head-office from the menu: a folder of its own beside the panel's")
+        << QStringList{"--head-office", "--desktop"} << ConfigHome
+        << "/home/kasse/.config/rateboard-head" << true << true;
 }
 
 void TestWorkingFolder::choice()
@@ -98,11 +109,13 @@ void TestWorkingFolder::choice()
     QFETCH(QString, configHome);
     QFETCH(QString, folder);
     QFETCH(bool, create);
+    QFETCH(bool, headOffice);
 
     const WorkingFolder::Choice choice = WorkingFolder::choose(arguments, Shell, configHome);
     QCOMPARE(choice.request, Request::Run);
     QCOMPARE(choice.folder, folder);
     QCOMPARE(choice.create, create);
+    QCOMPARE(choice.headOffice, headOffice);
 }
 
 void TestWorkingFolder::badUsage_data()
