@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 
 namespace {
 
@@ -75,30 +74,11 @@ int OfficeCommands::publish(const QString &fileName, const QString &branch,
 {
     QStringList branches{branch};
     if (!branchList.isEmpty()) {
-        QFile list(branchList);
-        if (!list.open(QIODevice::ReadOnly))
-            return run.badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
-        const BoundedInput input = readBoundedInput(list);
-        if (input.failed)
-            return run.badUsage(tr("cannot read %1: %2").arg(branchList, list.errorString()));
-        if (const int line = overlongLine(input.text, input.tooLarge); line != 0)
-            return run.badUsage(
-                tr("%1, line %2: longer than %3 characters or past %4 bytes, more than any "
-                   "branch list holds (the line begins \"%5\"); nothing was published")
-                    .arg(branchList)
-                    .arg(line)
-                    .arg(MaxInputLineLength)
-                    .arg(MaxInputBytes)
-                    .arg(lineExcerpt(input.text, line)));
-        const BranchList read = readBranchList(input.text);
-        if (!read.ok())
-            return run.badUsage(
-                read.badLine == 0
-                    ? tr("%1: %2; nothing was published").arg(branchList, read.problem)
-                    : tr("%1, line %2: %3; nothing was published")
-                          .arg(branchList)
-                          .arg(read.badLine)
-                          .arg(read.problem));
+        const BranchListFile read = readBranchListFile(branchList);
+        if (read.unreadable)
+            return run.badUsage(read.problem);
+        if (!read.problem.isEmpty())
+            return run.badUsage(tr("%1; nothing was published").arg(read.problem));
         branches = read.branches;
     } else if (const QString problem = branchNameProblem(branch); !problem.isEmpty()) {
         return run.badUsage(problem);

@@ -77,24 +77,38 @@ HeadOffice::HeadOffice(Output say, Output complain)
     : say(std::move(say)), complain(std::move(complain))
 {}
 
-bool HeadOffice::endpoint(MqttEndpoint &result)
+bool HeadOffice::readEndpoint(MqttEndpoint &endpoint, QStringList &problems)
 {
     OfficeSettings settings = OfficeSettings::load();
     // The head office has no branch of its own; the names it publishes to
     // are checked where they are given.
     settings.branch = QStringLiteral("head");
-    const QStringList problems = settings.problems();
-    if (!problems.isEmpty()) {
-        for (const QString &problem : problems)
-            complain(tr("main.ini, group \"Office\": %1").arg(problem));
+    problems.clear();
+    for (const QString &problem : settings.problems())
+        problems.append(tr("main.ini, group \"Office\": %1").arg(problem));
+    if (!problems.isEmpty())
         return false;
-    }
     QString problem;
-    if (!officeEndpoint(settings, result, problem)) {
-        complain(problem);
+    if (!officeEndpoint(settings, endpoint, problem)) {
+        problems.append(problem);
         return false;
     }
     return true;
+}
+
+void HeadOffice::useHeldLock(const ConfigLock &lock)
+{
+    heldLock = &lock;
+}
+
+bool HeadOffice::endpoint(MqttEndpoint &result)
+{
+    QStringList problems;
+    if (readEndpoint(result, problems))
+        return true;
+    for (const QString &problem : std::as_const(problems))
+        complain(problem);
+    return false;
 }
 
 bool HeadOffice::listen(MqttClient &client, QMap<QString, QByteArray> &retained)
@@ -149,6 +163,7 @@ bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
 
 OfficeResult HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &rates)
 {
+    versionsSent.clear();
     MqttEndpoint link;
     if (!endpoint(link))
         return OfficeResult::BadSettings;
@@ -164,13 +179,19 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     // at once would otherwise both count on from the same record and give
     // two rate sets one version, of which the branch takes only the first.
     ConfigLock lock(QDir::currentPath());
-    if (!waitForLock(lock)) {
+    if (heldLock) {
+        if (!heldLock->isLocked()) {
+            complain(tr("this program does not hold the folder's lock; nothing was published"));
+            client.stop();
+            return OfficeResult::NotRecorded;
+        }
+    } else if (!waitForLock(lock)) {
         complain(tr("%1; nothing was published").arg(lock.refusal()));
         client.stop();
         return OfficeResult::NotRecorded;
-    }
-    if (!lock.takenOver().isEmpty())
+    } else if (!lock.takenOver().isEmpty()) {
         complain(lock.takenOver());
+    }
 
     // Every version is settled before anything goes out, so that a refusal
     // leaves no branch half served.
@@ -246,8 +267,10 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     }
     client.stop();
 
-    for (qsizetype i = 0; i < branches.size(); ++i)
+    for (qsizetype i = 0; i < branches.size(); ++i) {
         say(tr("%1: version %2 published.").arg(branches.at(i)).arg(versions.at(i)));
+        versionsSent.insert(branches.at(i), versions.at(i));
+    }
     return OfficeResult::Done;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class ConfigLock;
 class MqttClient;
 struct MqttEndpoint;
 
@@ -57,10 +58,24 @@ public:
 
     HeadOffice(Output say, Output complain);
 
+    // The broker of the current folder's group "Office" as a head office
+    // reaches it; false, with every reason in `problems`, when the group
+    // cannot be used.
+    static bool readEndpoint(MqttEndpoint &endpoint, QStringList &problems);
+
+    // For a caller that holds the folder's lock for as long as it runs (the
+    // head office's window): publish() then counts on that lock instead of
+    // taking it, which would fail against the caller's own. The lock must
+    // outlive this object.
+    void useHeldLock(const ConfigLock &lock);
+
     // Publishes the rates to every branch, retained with QoS 1, each with a
     // version one above the newest known for that branch, under the folder's
     // lock; nothing when a branch's next version would pass MaxOfficeVersion.
     OfficeResult publish(const QStringList &branches, const QList<OfficeRate> &rates);
+    // The version each branch got by the last publish() that ended Done;
+    // empty after any other outcome.
+    QMap<QString, qint64> publishedVersions() const { return versionsSent; }
     // Prints per branch the version published, the version applied, when,
     // and the boards that failed.
     OfficeResult offices();
@@ -76,4 +91,6 @@ private:
 
     Output say;
     Output complain;
+    const ConfigLock *heldLock = nullptr;
+    QMap<QString, qint64> versionsSent;
 };

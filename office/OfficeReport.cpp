@@ -1,9 +1,11 @@
 #include "office/OfficeReport.h"
 
+#include "data/BoundedInput.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 
@@ -75,6 +77,40 @@ BranchList readBranchList(const QString &listText)
     return list;
 }
 
+BranchListFile readBranchListFile(const QString &path)
+{
+    BranchListFile result;
+    QFile file(path);
+    const BoundedInput input =
+        file.open(QIODevice::ReadOnly) ? readBoundedInput(file) : BoundedInput{{}, false, true};
+    if (input.failed) {
+        result.unreadable = true;
+        result.problem = text("cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    if (const int line = overlongLine(input.text, input.tooLarge); line != 0) {
+        result.problem = text("%1, line %2: longer than %3 characters or past %4 bytes, more "
+                              "than any branch list holds (the line begins \"%5\")")
+                             .arg(path)
+                             .arg(line)
+                             .arg(MaxInputLineLength)
+                             .arg(MaxInputBytes)
+                             .arg(lineExcerpt(input.text, line));
+        return result;
+    }
+    const BranchList list = readBranchList(input.text);
+    if (!list.ok()) {
+        result.problem = list.badLine == 0 ? QStringLiteral("%1: %2").arg(path, list.problem)
+                                           : text("%1, line %2: %3")
+                                                 .arg(path)
+                                                 .arg(list.badLine)
+                                                 .arg(list.problem);
+        return result;
+    }
+    result.branches = list.branches;
+    return result;
+}
+
 bool BranchReport::upToDate() const
 {
     if (!hasRates || !hasStatus || !ratesProblem.isEmpty() || !statusProblem.isEmpty() ||
@@ -92,9 +128,16 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         !branchNameProblem(levels.at(1)).isEmpty())
         return false;
     const QString &branch = levels.at(1);
+    // A newer message replaces all that the older one said, a message that
+    // cannot be read included.
     if (levels.at(2) == QLatin1String("rates")) {
         BranchReport &report = reportOf(reports, branch);
-        report.hasRates = true;
+        report.hasRates = !payload.isEmpty();
+        report.publishedVersion = -1;
+        report.publishedTime = QDateTime();
+        report.ratesProblem.clear();
+        if (payload.isEmpty())
+            return true;
         RatesMessage rates;
         if (RatesMessage::parse(payload, rates, report.ratesProblem)) {
             report.publishedVersion = rates.version;
@@ -104,14 +147,20 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
     }
     if (levels.at(2) == QLatin1String("online")) {
         BranchReport &report = reportOf(reports, branch);
-        report.hasOnline = true;
+        report.hasOnline = !payload.isEmpty();
         report.online = payload == "true";
-        report.onlineReadable = report.online || payload == "false";
+        report.onlineReadable = report.online || payload == "false" || payload.isEmpty();
         return true;
     }
     if (levels.at(2) == QLatin1String("status")) {
         BranchReport &report = reportOf(reports, branch);
-        report.hasStatus = true;
+        report.hasStatus = !payload.isEmpty();
+        report.appliedVersion = -1;
+        report.appliedTime = QDateTime();
+        report.boards.clear();
+        report.statusProblem.clear();
+        if (payload.isEmpty())
+            return true;
         StatusMessage status;
         if (StatusMessage::parse(payload, status, report.statusProblem)) {
             report.appliedVersion = status.version;

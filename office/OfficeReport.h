@@ -25,6 +25,19 @@ struct BranchList
 // all.
 BranchList readBranchList(const QString &text);
 
+// The branches named in the list file `path`, read as readBranchList() does
+// but bounded as every input of the head office is (MaxInputBytes,
+// MaxInputLineLength); on failure no branch and, in `problem`, the file, the
+// line and why.
+struct BranchListFile
+{
+    QStringList branches;
+    QString problem;
+    // The file itself could not be read, as opposed to holding a bad list.
+    bool unreadable = false;
+};
+BranchListFile readBranchListFile(const QString &path);
+
 // What the broker holds about one branch: the rates published last and the
 // status the branch sent back last, each either read, missing or unreadable.
 struct BranchReport
@@ -45,14 +58,18 @@ struct BranchReport
     bool hasOnline = false;
     bool online = false;
     bool onlineReadable = true;
+    // When, in local time, the newest message about the branch arrived;
+    // invalid while none did. Tells how old the rest is.
+    QDateTime heardAt;
 
     // The branch shows what was published last and every board took it.
     bool upToDate() const;
 };
 
 // Fills the rates, status or presence part of the report of its branch from
-// a retained message on `topic`; false when the topic is none of a branch's
-// (the report is then untouched).
+// a retained message on `topic`, replacing what that part held; an empty
+// payload (the retained message was cleared) leaves the part empty. False
+// when the topic is none of a branch's (the report is then untouched).
 bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
                         const QByteArray &payload);
 

@@ -15,6 +15,7 @@ const QString BrokerKey = QStringLiteral("broker");
 const QString BranchKey = QStringLiteral("branch");
 const QString CaKey = QStringLiteral("ca");
 const QString CredentialsKey = QStringLiteral("credentials");
+const QString BranchesKey = QStringLiteral("branches");
 const QString ApplyKey = QStringLiteral("apply");
 const QString InsecureKey = QStringLiteral("insecure");
 const QString AppliedVersionKey = QStringLiteral("appliedVersion");
@@ -40,6 +41,7 @@ OfficeSettings OfficeSettings::load(const QString &iniPath)
     settings.branch = file.value(BranchKey).toString();
     settings.ca = absolutePath(file.value(CaKey).toString().trimmed());
     settings.credentials = absolutePath(file.value(CredentialsKey).toString().trimmed());
+    settings.branches = absolutePath(file.value(BranchesKey).toString().trimmed());
     settings.applyText = file.value(ApplyKey).toString().trimmed();
     // Anything but a plain "auto" asks first: a misspelt "confirm" must not
     // send rates nobody looked at (problems() names the word anyway).

@@ -36,6 +36,9 @@ public:
     // Absolute paths; empty when not given.
     QString ca;
     QString credentials;
+    // The head office's list of its branches, one name a line; empty when
+    // not given.
+    QString branches;
     ApplyMode apply = ApplyMode::Auto;
     // The word read for `apply`, so that a misspelt one can be named.
     QString applyText;
