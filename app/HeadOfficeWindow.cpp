@@ -7,6 +7,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
+#include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchWatch.h"
 #include "office/BranchesTableModel.h"
@@ -219,15 +220,18 @@ void HeadOfficeWindow::branchChanged(const QString &branch)
 void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
 {
     branchesModel->setLinkUp(connected);
+    // The journal keeps when the table could not be trusted.
     if (connected) {
         ageRefresh.stop();
         setStatusLine(tr("Connected to the broker: the table shows what the branches report."));
+        LogModel::instance()->addItem(LogKind::Info, ui->statusLine->text());
         return;
     }
     ageRefresh.start();
     setStatusLine(tr("The broker cannot be used: %1. Trying again; each row says how old its "
                      "state is.")
                       .arg(reason));
+    LogModel::instance()->addItem(LogKind::Error, ui->statusLine->text());
 }
 
 void HeadOfficeWindow::setStatusLine(const QString &text)
