@@ -228,9 +228,13 @@ void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
         return;
     }
     ageRefresh.start();
+    // The library's reasons are sentences of their own.
+    QString why = reason.trimmed();
+    while (why.endsWith(u'.'))
+        why.chop(1);
     setStatusLine(tr("The broker cannot be used: %1. Trying again; each row says how old its "
                      "state is.")
-                      .arg(reason));
+                      .arg(why));
     LogModel::instance()->addItem(LogKind::Error, ui->statusLine->text());
 }
 

@@ -1,16 +1,10 @@
 #include "office/BranchesTableModel.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
 
 const QString Nothing = QStringLiteral("-");
-
-QString text(const char *source, int n = -1)
-{
-    return QCoreApplication::translate("BranchesTableModel", source, nullptr, n);
-}
 
 int failedBoards(const BranchReport &report)
 {
@@ -53,10 +47,10 @@ QString branchAgeText(const QDateTime &heardAt, const QDateTime &now)
                            : shortTime(local);
     const qint64 minutes = qMax<qint64>(0, heardAt.secsTo(now) / 60);
     if (minutes == 0)
-        return text("as of %1, less than a minute ago").arg(at);
+        return BranchesTableModel::tr("as of %1, less than a minute ago").arg(at);
     if (minutes < 60)
-        return text("as of %1, %n min ago", int(minutes)).arg(at);
-    return text("as of %1, %n h ago", int(minutes / 60)).arg(at);
+        return BranchesTableModel::tr("as of %1, %n min ago", nullptr, int(minutes)).arg(at);
+    return BranchesTableModel::tr("as of %1, %n h ago", nullptr, int(minutes / 60)).arg(at);
 }
 
 QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
@@ -64,32 +58,34 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
     const BranchReport &report = row.report;
     QStringList parts;
     if (isOffline(report))
-        parts << text("offline");
+        parts << BranchesTableModel::tr("offline");
     if (awaitsStatus(row)) {
-        parts << text("sent");
+        parts << BranchesTableModel::tr("sent");
     } else {
         if (isBehind(report))
-            parts << text("behind");
+            parts << BranchesTableModel::tr("behind");
         if (const int failed = failedBoards(report); failed > 0)
-            parts << (failed == 1 ? text("1 board failed") : text("%n boards failed", failed));
+            parts << (failed == 1 ? BranchesTableModel::tr("1 board failed")
+                                  : BranchesTableModel::tr("%n boards failed", nullptr, failed));
     }
     if (!report.ratesProblem.isEmpty())
-        parts << text("rates unreadable");
+        parts << BranchesTableModel::tr("rates unreadable");
     if (!report.statusProblem.isEmpty())
-        parts << text("status unreadable");
+        parts << BranchesTableModel::tr("status unreadable");
     if (!report.onlineReadable)
-        parts << text("presence unreadable");
+        parts << BranchesTableModel::tr("presence unreadable");
     if (parts.isEmpty()) {
         if (!row.report.heardAt.isValid())
-            parts << text("no word yet");
+            parts << BranchesTableModel::tr("no word yet");
         else if (!report.hasRates)
-            parts << text("nothing published");
+            parts << BranchesTableModel::tr("nothing published");
         else
-            parts << text("up to date");
+            parts << BranchesTableModel::tr("up to date");
     }
     QString state = parts.join(QStringLiteral(", "));
     if (!linkUp && row.report.heardAt.isValid())
-        state = text("%1 (%2)").arg(state, branchAgeText(row.report.heardAt, now));
+        state =
+            BranchesTableModel::tr("%1 (%2)").arg(state, branchAgeText(row.report.heardAt, now));
     return state;
 }
 
@@ -144,15 +140,15 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
         if (!report.hasOnline)
             return Nothing;
         if (!report.onlineReadable)
-            return text("unreadable");
-        return report.online ? text("yes") : text("no");
+            return tr("unreadable");
+        return report.online ? tr("yes") : tr("no");
     case ColPublished:
         if (!report.ratesProblem.isEmpty())
-            return text("unreadable");
+            return tr("unreadable");
         return report.hasRates ? QString::number(report.publishedVersion) : Nothing;
     case ColApplied:
         if (!report.statusProblem.isEmpty())
-            return text("unreadable");
+            return tr("unreadable");
         return report.hasStatus ? QString::number(report.appliedVersion) : Nothing;
     case ColAppliedAt:
         return report.hasStatus && report.appliedTime.isValid() ? shortTime(report.appliedTime)
@@ -210,19 +206,19 @@ QVariant BranchesTableModel::headerData(int section, Qt::Orientation orientation
         return {};
     switch (section) {
     case ColBranch:
-        return text("Branch");
+        return tr("Branch");
     case ColState:
-        return text("State");
+        return tr("State");
     case ColOnline:
-        return text("Online");
+        return tr("Online");
     case ColPublished:
-        return text("Published");
+        return tr("Published");
     case ColApplied:
-        return text("Applied");
+        return tr("Applied");
     case ColAppliedAt:
-        return text("Applied at");
+        return tr("Applied at");
     case ColFailed:
-        return text("Failed boards");
+        return tr("Failed boards");
     default:
         return {};
     }
