@@ -56,6 +56,7 @@ private slots:
     void panelRefusesAMissingConfigFolder();
     void panelRefusesAnUnknownOption();
     void panelAnswersHelpWithoutADisplay();
+    void panelRefusesAFolderInUse_data();
     void panelRefusesAFolderInUse();
     void panelWaitsForAShortWrite();
 
@@ -319,14 +320,29 @@ void TestWorkingFolder::panelAnswersHelpWithoutADisplay()
     QCOMPARE(entriesOf(scratch.path()), QStringList());
 }
 
+void TestWorkingFolder::panelRefusesAFolderInUse_data()
+{
+    QTest::addColumn<QStringList>("firstArguments");
+    QTest::addColumn<QStringList>("secondArguments");
+    QTest::newRow("a second panel") << QStringList() << QStringList();
+    // The head office's window stores the rates it publishes and counts the
+    // folder's versions: it holds the lock as the panel does.
+    QTest::newRow("a panel beside the head office's window")
+        << QStringList{"--head-office"} << QStringList();
+    QTest::newRow("the head office's window beside a panel")
+        << QStringList() << QStringList{"--head-office"};
+}
+
 void TestWorkingFolder::panelRefusesAFolderInUse()
 {
+    QFETCH(QStringList, firstArguments);
+    QFETCH(QStringList, secondArguments);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString configHome = QDir(scratch.path()).filePath(QStringLiteral("xdg"));
 
     QProcess first;
-    startPanel(first, scratch.path(), {}, configHome);
+    startPanel(first, scratch.path(), firstArguments, configHome);
     if (QTest::currentTestFailed())
         return;
     const auto stopFirst = qScopeGuard([&] {
@@ -335,13 +351,16 @@ void TestWorkingFolder::panelRefusesAFolderInUse()
     });
     QTRY_COMPARE_WITH_TIMEOUT(lockOwner(scratch.path()), first.processId(), 20000);
     const QString journal = QDir(scratch.path()).filePath(QStringLiteral("journal"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).isDir(), 20000);
+    // The panel's first log entry makes the journal; the head office's
+    // window without a broker logs nothing.
+    if (firstArguments.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).isDir(), 20000);
     QVERIFY(QDir(journal).removeRecursively());
 
     // A second panel on the same folder would write its own rates back over
     // the first one's when it closes.
     QProcess second;
-    startPanel(second, scratch.path(), {}, configHome);
+    startPanel(second, scratch.path(), secondArguments, configHome);
     if (QTest::currentTestFailed())
         return;
     const auto stopSecond = qScopeGuard([&] {
