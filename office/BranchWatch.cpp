@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-BranchWatch::BranchWatch(const MqttEndpoint &endpoint, const QStringList &branches,
-                         QObject *parent)
+BranchWatch::BranchWatch(const MqttEndpoint &endpoint, const QStringList &branches, QObject *parent)
     : QObject(parent), endpoint(endpoint), watched(branches)
 {
     for (const QString &branch : branches) {
@@ -17,17 +16,16 @@ BranchWatch::BranchWatch(const MqttEndpoint &endpoint, const QStringList &branch
         current.append(report);
     }
     const QString wildcard = QStringLiteral("+");
-    const std::array<QString, Kinds> filters = {officeRatesTopic(wildcard),
-                                                officeStatusTopic(wildcard),
-                                                officeOnlineTopic(wildcard)};
+    const std::array<QString, Kinds> filters = {
+        officeRatesTopic(wildcard), officeStatusTopic(wildcard), officeOnlineTopic(wildcard)};
     for (int kind = 0; kind < Kinds; ++kind) {
-        auto client = std::make_unique<MqttClient>();
+        auto *client = new MqttClient(this);
         client->setSubscription(filters.at(kind));
-        connect(client.get(), &MqttClient::subscribed, this, [this, kind] { clientUp(kind); });
-        connect(client.get(), &MqttClient::disconnected, this,
+        connect(client, &MqttClient::subscribed, this, [this, kind] { clientUp(kind); });
+        connect(client, &MqttClient::disconnected, this,
                 [this, kind](const QString &reason) { clientDown(kind, reason); });
-        connect(client.get(), &MqttClient::messageReceived, this, &BranchWatch::received);
-        clients[kind] = std::move(client);
+        connect(client, &MqttClient::messageReceived, this, &BranchWatch::received);
+        clients[kind] = client;
     }
 }
 
@@ -38,13 +36,13 @@ BranchWatch::~BranchWatch()
 
 void BranchWatch::setRetryDelays(int firstMs, int lastMs)
 {
-    for (const auto &client : clients)
+    for (MqttClient *client : clients)
         client->setRetryDelays(firstMs, lastMs);
 }
 
 bool BranchWatch::start(QString &problem)
 {
-    for (const auto &client : clients) {
+    for (MqttClient *client : clients) {
         client->setEndpoint(endpoint);
         if (!client->start(problem)) {
             stop();
@@ -56,7 +54,7 @@ bool BranchWatch::start(QString &problem)
 
 void BranchWatch::stop()
 {
-    for (const auto &client : clients)
+    for (MqttClient *client : clients)
         client->stop();
     subscribed.fill(false);
     link = Link::Unknown;

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <memory>
 
 // Keeps, live, what the broker holds about the branches of a list: their
 // rates, their status and their presence, as the broker sends them, for the
@@ -64,7 +63,8 @@ private:
     MqttEndpoint endpoint;
     QStringList watched;
     QList<BranchReport> current;
-    std::array<std::unique_ptr<MqttClient>, Kinds> clients;
+    // Children of the watch, so that a test can see them retry.
+    std::array<MqttClient *, Kinds> clients{};
     std::array<bool, Kinds> subscribed{};
     // What linkChanged() said last; nothing is said before the first change.
     enum class Link

@@ -100,11 +100,10 @@ BranchListFile readBranchListFile(const QString &path)
     }
     const BranchList list = readBranchList(input.text);
     if (!list.ok()) {
-        result.problem = list.badLine == 0 ? QStringLiteral("%1: %2").arg(path, list.problem)
-                                           : text("%1, line %2: %3")
-                                                 .arg(path)
-                                                 .arg(list.badLine)
-                                                 .arg(list.problem);
+        result.problem =
+            list.badLine == 0
+                ? QStringLiteral("%1: %2").arg(path, list.problem)
+                : text("%1, line %2: %3").arg(path).arg(list.badLine).arg(list.problem);
         return result;
     }
     result.branches = list.branches;

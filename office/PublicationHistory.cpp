@@ -92,9 +92,8 @@ QByteArray PublicationHistory::toJson() const
         for (const OfficeRate &rate : entry.rates)
             rates.append(QJsonObject{
                 {CurrencyKey, rate.currency}, {BuyKey, rate.buy}, {SellKey, rate.sell}});
-        list.append(QJsonObject{{TimeKey, officeTimeText(entry.time)},
-                                {VersionsKey, versions},
-                                {RatesKey, rates}});
+        list.append(QJsonObject{
+            {TimeKey, officeTimeText(entry.time)}, {VersionsKey, versions}, {RatesKey, rates}});
     }
     return QJsonDocument(QJsonObject{{PublicationsKey, list}}).toJson(QJsonDocument::Indented);
 }

@@ -1,5 +1,6 @@
 #include "office/OfficeReport.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -46,6 +47,12 @@ class TestOfficeReport : public QObject
 private slots:
     void branchList_data();
     void branchList();
+    void branchListFile_data();
+    void branchListFile();
+    void aNewerMessageReplacesTheOlder_data();
+    void unreadableBranchListFiles();
+    void aNewerMessageReplacesTheOlder();
+    void clearedPresenceIsNoPresence();
     void table();
     void foreignTopicsAreNotReported_data();
     void foreignTopicsAreNotReported();
@@ -89,6 +96,152 @@ void TestOfficeReport::branchList()
     QCOMPARE(list.branches, branches);
 }
 
+void TestOfficeReport::branchListFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("branches");
+    // What the problem must say besides the file's name; empty when none.
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("a list") << QByteArray("# west\nlviv\n\nkyiv\n") << QStringList{"lviv", "kyiv"}
+                            << "";
+    QTest::newRow("a bad name, with its line")
+        << QByteArray("lviv\nkyiv\n+\n") << QStringList() << ", line 3: ";
+    QTest::newRow("no name") << QByteArray("# none yet\n") << QStringList()
+                             << ": the list names no branch";
+    // The documented bounds: 1024 characters a line, 1 MiB in all.
+    QTest::newRow("a line of 1024 characters is taken")
+        << QByteArray(1024, 'a') + "\nlviv\n"
+        << QStringList{QString(1024, u'a'), "lviv"} << "";
+    QTest::newRow("a line of 1025 characters")
+        << "lviv\n" + QByteArray(1025, 'a') + "\n"
+        << QStringList() << ", line 2: longer than 1024 characters or past 1048576 bytes";
+    // 1048576 bytes end inside the 209716th line of five bytes.
+    QTest::newRow("more than 1 MiB of short lines")
+        << QByteArray("lviv\n").repeated(1024 * 1024 / 5 + 1) << QStringList()
+        << ", line 209716: longer than 1024 characters or past 1048576 bytes";
+    QTest::newRow("binary") << QByteArray(4096, '\0') << QStringList()
+                            << ", line 1: longer than 1024 characters";
+}
+
+void TestOfficeReport::branchListFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, branches);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("branches.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    const BranchListFile read = readBranchListFile(path);
+    QCOMPARE(read.branches, branches);
+    QVERIFY(!read.unreadable);
+    if (problem.isEmpty()) {
+        QCOMPARE(read.problem, QString());
+        return;
+    }
+    QVERIFY2(read.problem.startsWith(path + problem), qPrintable(read.problem));
+    // However large the bad line, the problem shows only its start.
+    QVERIFY2(read.problem.size() < 400, qPrintable(read.problem));
+}
+
+// A missing file, a folder and a stream that never ends are refused without
+// hanging or filling the memory.
+void TestOfficeReport::unreadableBranchListFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    const BranchListFile none = readBranchListFile(missing);
+    QVERIFY(none.unreadable);
+    QVERIFY(none.branches.isEmpty());
+    QVERIFY2(none.problem.startsWith(QStringLiteral("cannot read ") + missing),
+             qPrintable(none.problem));
+
+    const BranchListFile folder = readBranchListFile(dir.path());
+    QVERIFY(folder.branches.isEmpty());
+    QVERIFY2(folder.problem.contains(dir.path()), qPrintable(folder.problem));
+
+    const BranchListFile endless = readBranchListFile(QStringLiteral("/dev/zero"));
+    QVERIFY(endless.branches.isEmpty());
+    QVERIFY2(endless.problem.contains(QStringLiteral("past 1048576 bytes")),
+             qPrintable(endless.problem));
+}
+
+void TestOfficeReport::aNewerMessageReplacesTheOlder_data()
+{
+    QTest::addColumn<Retained>("messages");
+    QTest::addColumn<bool>("hasRates");
+    QTest::addColumn<qint64>("published");
+    QTest::addColumn<bool>("ratesReadable");
+    QTest::addColumn<bool>("hasStatus");
+    QTest::addColumn<qint64>("applied");
+    QTest::addColumn<int>("boards");
+    QTest::addColumn<bool>("statusReadable");
+
+    const QString ratesTopic = QStringLiteral("rateboard/kyiv/rates");
+    const QString statusTopic = QStringLiteral("rateboard/kyiv/status");
+    QTest::newRow("a readable status after an unreadable one")
+        << Retained{{statusTopic, "[4]"}, {statusTopic, status(5, AllOk)}} << false << qint64(-1)
+        << true << true << qint64(5) << 2 << true;
+    QTest::newRow("an unreadable status after a readable one")
+        << Retained{{statusTopic, status(5, WindowFailed)}, {statusTopic, "[4]"}} << false
+        << qint64(-1) << true << true << qint64(-1) << 0 << false;
+    QTest::newRow("readable rates after unreadable ones")
+        << Retained{{ratesTopic, "{"}, {ratesTopic, rates(6)}} << true << qint64(6) << true << false
+        << qint64(-1) << 0 << true;
+    QTest::newRow("unreadable rates after readable ones")
+        << Retained{{ratesTopic, rates(6)}, {ratesTopic, "{"}} << true << qint64(-1) << false
+        << false << qint64(-1) << 0 << true;
+    QTest::newRow("cleared status")
+        << Retained{{ratesTopic, rates(6)}, {statusTopic, status(6, AllOk)}, {statusTopic, ""}}
+        << true << qint64(6) << true << false << qint64(-1) << 0 << true;
+    QTest::newRow("cleared rates")
+        << Retained{{ratesTopic, rates(6)}, {statusTopic, status(6, AllOk)}, {ratesTopic, ""}}
+        << false << qint64(-1) << true << true << qint64(6) << 2 << true;
+}
+
+// A live view keeps one report per branch and feeds it every newer message:
+// nothing of an older one may linger.
+void TestOfficeReport::aNewerMessageReplacesTheOlder()
+{
+    QFETCH(Retained, messages);
+    QFETCH(bool, hasRates);
+    QFETCH(qint64, published);
+    QFETCH(bool, ratesReadable);
+    QFETCH(bool, hasStatus);
+    QFETCH(qint64, applied);
+    QFETCH(int, boards);
+    QFETCH(bool, statusReadable);
+
+    const QList<BranchReport> reports = reportsOf(messages);
+    QCOMPARE(reports.size(), 1);
+    const BranchReport &report = reports.first();
+    QCOMPARE(report.hasRates, hasRates);
+    QCOMPARE(report.publishedVersion, published);
+    QCOMPARE(report.ratesProblem.isEmpty(), ratesReadable);
+    QCOMPARE(report.hasStatus, hasStatus);
+    QCOMPARE(report.appliedVersion, applied);
+    QCOMPARE(report.boards.size(), boards);
+    QCOMPARE(report.statusProblem.isEmpty(), statusReadable);
+}
+
+void TestOfficeReport::clearedPresenceIsNoPresence()
+{
+    const QString topic = QStringLiteral("rateboard/kyiv/online");
+    const QList<BranchReport> reports = reportsOf({{topic, "true"}, {topic, ""}});
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports.first().hasOnline);
+    QVERIFY(reports.first().onlineReadable);
+    QCOMPARE(officesTable(reports).at(1).split(u' ', Qt::SkipEmptyParts).at(1),
+             QStringLiteral("-"));
+}
+
 void TestOfficeReport::table()
 {
     const QList<BranchReport> reports =
@@ -103,15 +256,17 @@ void TestOfficeReport::table()
                    {"rateboard/kyiv/online", "true"},
                    {"rateboard/lviv/online", "false"},
                    {"rateboard/lutsk/online", "maybe"}});
-    QCOMPARE(officesTable(reports),
-             QStringList({
-                 "branch  online      published   applied     applied at                 failed boards",
-                 "kyiv    yes         12          12          2026-12-15T08:55:03+02:00  -",
-                 "lutsk   unreadable  -           unreadable  -                          -",
-                 "lviv    no          12          11          2026-12-15T08:55:03+02:00  Window (3), Door (7)",
-                 "odesa   -           12          -           -                          -",
-                 "rivne   -           unreadable  9           2026-12-15T08:55:03+02:00  -",
-             }));
+    QCOMPARE(
+        officesTable(reports),
+        QStringList({
+            "branch  online      published   applied     applied at                 failed boards",
+            "kyiv    yes         12          12          2026-12-15T08:55:03+02:00  -",
+            "lutsk   unreadable  -           unreadable  -                          -",
+            "lviv    no          12          11          2026-12-15T08:55:03+02:00  Window (3), "
+            "Door (7)",
+            "odesa   -           12          -           -                          -",
+            "rivne   -           unreadable  9           2026-12-15T08:55:03+02:00  -",
+        }));
 }
 
 void TestOfficeReport::foreignTopicsAreNotReported_data()

@@ -53,6 +53,7 @@ void TestOfficeSettings::readsTheGroupWithPathsFromTheWorkingFolder()
                              "branch=north-7\n"
                              "ca=certs/ca.pem\n"
                              "credentials=/etc/rateboard/office.cred\n"
+                             "branches=lists/branches.txt\n"
                              "apply=confirm\n"
                              "appliedVersion=41\n"));
     const OfficeSettings settings = OfficeSettings::load();
@@ -60,6 +61,8 @@ void TestOfficeSettings::readsTheGroupWithPathsFromTheWorkingFolder()
     QCOMPARE(settings.branch, QStringLiteral("north-7"));
     QCOMPARE(settings.ca, QDir::current().absoluteFilePath(QStringLiteral("certs/ca.pem")));
     QCOMPARE(settings.credentials, QStringLiteral("/etc/rateboard/office.cred"));
+    QCOMPARE(settings.branches,
+             QDir::current().absoluteFilePath(QStringLiteral("lists/branches.txt")));
     QCOMPARE(settings.apply, ApplyMode::Confirm);
     QCOMPARE(settings.insecure, false);
     QCOMPARE(settings.appliedVersion, 41);

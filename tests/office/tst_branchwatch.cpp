@@ -1,0 +1,321 @@
+#include "office/BranchWatch.h"
+#include "tests/support/BrokerFixture.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Kyiv = QStringLiteral("kyiv");
+const QString Lviv = QStringLiteral("lviv");
+const QString Odesa = QStringLiteral("odesa");
+// Listed, but the broker holds nothing about it.
+const QString Rivne = QStringLiteral("rivne");
+// Generous: a loaded machine shares two cores with other suites.
+constexpr int WaitMs = 20000;
+
+QByteArray rates(int version)
+{
+    return QStringLiteral(R"({"version": %1, "time": "2026-12-15T08:55:00.000+02:00", )"
+                          R"("rates": [{"currency": "USD", "buy": "41,25", "sell": "41,80"}]})")
+        .arg(version)
+        .toUtf8();
+}
+
+QByteArray status(int version, bool windowOk)
+{
+    return QStringLiteral(R"({"version": %1, "time": "2026-12-15T08:55:03.250+02:00", "boards": [)"
+                          R"({"name": "Hall", "address": 1, "ok": true}, )"
+                          R"({"name": "Window", "address": 3, "ok": %2}]})")
+        .arg(version)
+        .arg(windowOk ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+QStringList branchesOf(const QList<BranchReport> &reports)
+{
+    QStringList names;
+    for (const BranchReport &report : reports)
+        names.append(report.branch);
+    return names;
+}
+
+} // namespace
+
+class TestBranchWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void reportsWhatTheBrokerHoldsInListOrder();
+    void statusAndPresenceArriveAsPublished();
+    void aClearedMessageEmptiesItsPart();
+    void theBrokerGoingAwayIsSaidOnce();
+    void refusalsAreSaidOnce_data();
+    void refusalsAreSaidOnce();
+    void anUnreadableCaFileStopsTheStart();
+
+private:
+    MqttEndpoint headEndpoint() const;
+    // Waits until the watch's clients have tried the broker again `times`
+    // times after their first failure.
+    static void waitForRetries(BranchWatch &watch, int times);
+
+    std::unique_ptr<BrokerFixture> broker;
+};
+
+void TestBranchWatch::initTestCase()
+{
+    SKIP_WITHOUT_BROKER();
+}
+
+void TestBranchWatch::init()
+{
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Kyiv, Lviv, Odesa});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+}
+
+void TestBranchWatch::cleanup()
+{
+    broker.reset();
+}
+
+MqttEndpoint TestBranchWatch::headEndpoint() const
+{
+    MqttEndpoint endpoint;
+    endpoint.host = broker->host();
+    endpoint.port = broker->port();
+    endpoint.tls = true;
+    endpoint.caFile = broker->caFile();
+    const QString user = QString::fromLatin1(BrokerFixture::HeadUser);
+    endpoint.credentials = {user, broker->password(user)};
+    return endpoint;
+}
+
+void TestBranchWatch::waitForRetries(BranchWatch &watch, int times)
+{
+    const QList<MqttClient *> clients = watch.findChildren<MqttClient *>();
+    QCOMPARE(clients.size(), 3);
+    std::vector<std::unique_ptr<QSignalSpy>> failures;
+    for (MqttClient *client : clients)
+        failures.push_back(std::make_unique<QSignalSpy>(client, &MqttClient::disconnected));
+    for (const auto &spy : failures)
+        QTRY_VERIFY_WITH_TIMEOUT(spy->size() >= times, WaitMs);
+}
+
+void TestBranchWatch::reportsWhatTheBrokerHoldsInListOrder()
+{
+    const QString head = QString::fromLatin1(BrokerFixture::HeadUser);
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/kyiv/rates"), rates(7)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(7, false)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/lviv/rates"), rates(3)));
+    // Not on the list: the watch keeps out of it.
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/odesa/rates"), rates(9)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
+                            QStringLiteral("rateboard/odesa/online"), "true"));
+
+    BranchWatch watch(headEndpoint(), {Rivne, Lviv, Kyiv});
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QSignalSpy changes(&watch, &BranchWatch::branchChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, WaitMs);
+    QCOMPARE(links.at(0).at(0).toBool(), true);
+    QVERIFY(watch.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.report(Kyiv).hasOnline && watch.report(Lviv).hasRates, WaitMs);
+    QVERIFY(watch.report(Kyiv).hasStatus);
+
+    const QList<BranchReport> reports = watch.reports();
+    QCOMPARE(branchesOf(reports), QStringList({Rivne, Lviv, Kyiv}));
+    const BranchReport &rivne = reports.at(0);
+    QVERIFY(!rivne.hasRates && !rivne.hasStatus && !rivne.hasOnline);
+    QVERIFY(!rivne.heardAt.isValid());
+    const BranchReport &lviv = reports.at(1);
+    QCOMPARE(lviv.publishedVersion, 3);
+    QVERIFY(!lviv.hasStatus);
+    QVERIFY(lviv.heardAt.isValid());
+    const BranchReport &kyiv = reports.at(2);
+    QCOMPARE(kyiv.publishedVersion, 7);
+    QCOMPARE(kyiv.appliedVersion, 7);
+    QCOMPARE(kyiv.boards.size(), 2);
+    QVERIFY(!kyiv.boards.at(1).ok);
+    QVERIFY(kyiv.online);
+    QVERIFY(!kyiv.upToDate());
+    QVERIFY(kyiv.heardAt.isValid());
+    QVERIFY(kyiv.heardAt <= QDateTime::currentDateTime());
+
+    QCOMPARE(watch.report(Odesa).branch, QString());
+    for (const QList<QVariant> &change : std::as_const(changes))
+        QVERIFY2(change.at(0).toString() != Odesa, "a branch off the list was reported");
+    QCOMPARE(links.size(), 1);
+}
+
+void TestBranchWatch::statusAndPresenceArriveAsPublished()
+{
+    QVERIFY(broker->publish(QString::fromLatin1(BrokerFixture::HeadUser),
+                            QStringLiteral("rateboard/kyiv/rates"), rates(4)));
+    BranchWatch watch(headEndpoint(), {Kyiv, Lviv});
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isConnected() && watch.report(Kyiv).hasRates, WaitMs);
+    QVERIFY(!watch.report(Kyiv).hasStatus);
+
+    QSignalSpy changes(&watch, &BranchWatch::branchChanged);
+    // What a branch's follower sends once its boards took a version.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(4, true)));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.report(Kyiv).hasStatus, WaitMs);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).at(0).toString(), Kyiv);
+    QCOMPARE(watch.report(Kyiv).appliedVersion, 4);
+    QVERIFY(watch.report(Kyiv).upToDate());
+    const QDateTime firstHeard = watch.report(Kyiv).heardAt;
+
+    // The follower connects, then goes away (the broker sends its will).
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.report(Kyiv).online, WaitMs);
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "false"));
+    QTRY_VERIFY_WITH_TIMEOUT(!watch.report(Kyiv).online, WaitMs);
+    const BranchReport kyiv = watch.report(Kyiv);
+    QVERIFY(kyiv.hasOnline && kyiv.onlineReadable);
+    QVERIFY(kyiv.heardAt >= firstHeard);
+    QCOMPARE(changes.size(), 3);
+
+    // A branch off the list changes nothing, and nothing is said about it.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
+                            QStringLiteral("rateboard/odesa/online"), "true"));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/online"), "true"));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.report(Lviv).online, WaitMs);
+    QCOMPARE(changes.size(), 4);
+    QCOMPARE(changes.at(3).at(0).toString(), Lviv);
+    QCOMPARE(branchesOf(watch.reports()), QStringList({Kyiv, Lviv}));
+    QCOMPARE(links.size(), 1);
+}
+
+void TestBranchWatch::aClearedMessageEmptiesItsPart()
+{
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(4, true)));
+    BranchWatch watch(headEndpoint(), {Kyiv});
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.report(Kyiv).hasStatus, WaitMs);
+
+    // As a branch's count is started over: its retained message is removed
+    // (a retained message of no bytes).
+    QProcess clear;
+    clear.start(BrokerFixture::findProgram(QStringLiteral("mosquitto_pub")),
+                broker->clientArguments(BrokerFixture::branchUser(Kyiv)) +
+                    QStringList{"-q", "1", "-r", "-n", "-t", "rateboard/kyiv/status"});
+    QVERIFY(clear.waitForFinished(WaitMs));
+    QCOMPARE(clear.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!watch.report(Kyiv).hasStatus, WaitMs);
+    QCOMPARE(watch.report(Kyiv).appliedVersion, -1);
+    QVERIFY(watch.report(Kyiv).boards.isEmpty());
+    QVERIFY(watch.report(Kyiv).statusProblem.isEmpty());
+}
+
+void TestBranchWatch::theBrokerGoingAwayIsSaidOnce()
+{
+    BranchWatch watch(headEndpoint(), {Kyiv});
+    watch.setRetryDelays(50, 100);
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, WaitMs);
+
+    broker->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 2, WaitMs);
+    QCOMPARE(links.at(1).at(0).toBool(), false);
+    QVERIFY(!links.at(1).at(1).toString().isEmpty());
+    QVERIFY(!watch.isConnected());
+    // Every client tries again and again while the broker stays away.
+    waitForRetries(watch, 3);
+    QCOMPARE(links.size(), 2);
+
+    QVERIFY2(broker->start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 3, WaitMs);
+    QCOMPARE(links.at(2).at(0).toBool(), true);
+    QVERIFY(watch.isConnected());
+
+    // Subscribed again: what is published now still arrives.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(2, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(watch.report(Kyiv).appliedVersion, 2, WaitMs);
+}
+
+void TestBranchWatch::refusalsAreSaidOnce_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a wrong password") << "password"
+                                      << "not authori";
+    QTest::newRow("a certificate of another authority") << "ca"
+                                                        << "verify failed";
+    QTest::newRow("no broker on the port") << "port"
+                                           << "";
+}
+
+void TestBranchWatch::refusalsAreSaidOnce()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+
+    BrokerFixture foreign({Kyiv});
+    MqttEndpoint endpoint = headEndpoint();
+    if (refusal == QLatin1String("password")) {
+        endpoint.credentials.password = QStringLiteral("wrong-secret");
+    } else if (refusal == QLatin1String("ca")) {
+        QString error;
+        QVERIFY2(foreign.prepare(error), qPrintable(error));
+        endpoint.caFile = foreign.caFile();
+    } else {
+        broker->stop();
+    }
+    BranchWatch watch(endpoint, {Kyiv});
+    watch.setRetryDelays(50, 100);
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    waitForRetries(watch, 3);
+
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.at(0).at(0).toBool(), false);
+    const QString said = links.at(0).at(1).toString();
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("wrong-secret")), qPrintable(said));
+    QVERIFY(!watch.isConnected());
+}
+
+void TestBranchWatch::anUnreadableCaFileStopsTheStart()
+{
+    MqttEndpoint endpoint = headEndpoint();
+    endpoint.caFile = QStringLiteral("missing-ca.pem");
+    BranchWatch watch(endpoint, {Kyiv});
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QString problem;
+    QVERIFY(!watch.start(problem));
+    QVERIFY2(problem.contains(QStringLiteral("missing-ca.pem")), qPrintable(problem));
+    QCOMPARE(links.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestBranchWatch)
+#include "tst_branchwatch.moc"

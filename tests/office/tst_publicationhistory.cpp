@@ -1,0 +1,255 @@
+#include "office/PublicationHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Publication publication(int number)
+{
+    Publication entry;
+    entry.time =
+        QDateTime::fromString(QStringLiteral("2026-12-15T08:55:00.250+02:00"), Qt::ISODateWithMs)
+            .addSecs(60 * number);
+    entry.versions = {{QStringLiteral("kyiv"), number}, {QStringLiteral("lviv"), number + 7}};
+    entry.rates = {
+        {QStringLiteral("USD"), QStringLiteral("41,25"), QStringLiteral("41,80")},
+        {QStringLiteral("Злотий \"PLN\", old"), QStringLiteral("10"), QStringLiteral("")}};
+    return entry;
+}
+
+// What tells two entries apart, for comparing them at once.
+QStringList described(const QList<Publication> &entries)
+{
+    QStringList lines;
+    for (const Publication &entry : entries) {
+        QString line = entry.time.toString(Qt::ISODateWithMs);
+        for (auto it = entry.versions.cbegin(); it != entry.versions.cend(); ++it)
+            line += QStringLiteral(" %1=%2").arg(it.key()).arg(it.value());
+        for (const OfficeRate &rate : entry.rates)
+            line += QStringLiteral(" [%1|%2|%3]").arg(rate.currency, rate.buy, rate.sell);
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray withEntry(const QByteArray &entry)
+{
+    return R"({"publications": [{"time": "2026-12-15T08:55:00.000+02:00", "versions": {"kyiv": 3}, "rates": []}, )" +
+           entry + "]}";
+}
+
+} // namespace
+
+class TestPublicationHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void keepsTheLastHundred();
+    void brokenInput_data();
+    void brokenInput();
+    void fileRoundTrip();
+    void brokenFiles_data();
+    void brokenFiles();
+    void aFailedSaveSaysWhy();
+};
+
+void TestPublicationHistory::roundTrip()
+{
+    PublicationHistory history;
+    history.add(publication(1));
+    history.add(publication(2));
+    // The largest version a branch takes is 2^53 - 1: it must come back exact.
+    history.entries.last().versions.insert(QStringLiteral("odesa"), 9007199254740991);
+    PublicationHistory read;
+    QString problem;
+    QVERIFY2(PublicationHistory::parse(history.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(described(read.entries), described(history.entries));
+    QCOMPARE(read.entries.last().versions.value(QStringLiteral("odesa")), 9007199254740991);
+    QCOMPARE(read.entries.first().time.offsetFromUtc(), 2 * 3600);
+}
+
+void TestPublicationHistory::keepsTheLastHundred()
+{
+    QCOMPARE(PublicationHistory::MaxEntries, 100);
+    PublicationHistory history;
+    for (int number = 1; number <= 101; ++number)
+        history.add(publication(number));
+    QCOMPARE(history.entries.size(), 100);
+    QCOMPARE(history.entries.first().versions.value(QStringLiteral("kyiv")), 2);
+    QCOMPARE(history.entries.last().versions.value(QStringLiteral("kyiv")), 101);
+
+    // A list grown past the limit by other means is cut when written, and a
+    // file with more entries when read, always keeping the newest.
+    for (int number = 102; number <= 130; ++number)
+        history.entries.append(publication(number));
+    PublicationHistory read;
+    QString problem;
+    QVERIFY2(PublicationHistory::parse(history.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(read.entries.size(), 100);
+    QCOMPARE(read.entries.first().versions.value(QStringLiteral("kyiv")), 31);
+    QCOMPARE(read.entries.last().versions.value(QStringLiteral("kyiv")), 130);
+
+    QByteArray many = R"({"publications": [)";
+    for (int number = 1; number <= 120; ++number) {
+        if (number > 1)
+            many += ',';
+        many += QStringLiteral(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": %1}, )"
+                               R"("rates": []})")
+                    .arg(number)
+                    .toUtf8();
+    }
+    many += "]}";
+    QVERIFY2(PublicationHistory::parse(many, read, problem), qPrintable(problem));
+    QCOMPARE(read.entries.size(), 100);
+    QCOMPARE(read.entries.first().versions.value(QStringLiteral("kyiv")), 21);
+}
+
+void TestPublicationHistory::brokenInput_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("not JSON") << QByteArray("{\"publications\": [") << "not JSON";
+    QTest::newRow("empty") << QByteArray() << "not JSON";
+    QTest::newRow("another program's JSON")
+        << QByteArray(R"({"devices": []})") << "not a history of publications";
+    QTest::newRow("a list") << QByteArray("[]") << "not a history of publications";
+    QTest::newRow("publications not a list")
+        << QByteArray(R"({"publications": {}})") << "not a history of publications";
+    QTest::newRow("an entry that is no object") << withEntry("7") << "publication 2: ";
+    QTest::newRow("no time") << withEntry(R"({"versions": {"kyiv": 3}, "rates": []})")
+                             << "publication 2: \"time\"";
+    QTest::newRow("a time that is no date")
+        << withEntry(R"({"time": "yesterday", "versions": {"kyiv": 3}, "rates": []})")
+        << "publication 2: \"time\"";
+    QTest::newRow("no versions") << withEntry(R"({"time": "2026-12-15T08:55:00Z", "rates": []})")
+                                 << "\"versions\"";
+    QTest::newRow("no branch")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {}, "rates": []})")
+        << "\"versions\"";
+    QTest::newRow("a negative version")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": -1}, "rates": []})")
+        << "the version of kyiv";
+    QTest::newRow("a version past the largest")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 9007199254740992}, )"
+                     R"("rates": []})")
+        << "the version of kyiv";
+    QTest::newRow("a version as text")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": "3"}, "rates": []})")
+        << "the version of kyiv";
+    QTest::newRow("a branch that reaches another level")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv/x": 3}, "rates": []})")
+        << "\"/\"";
+    QTest::newRow("rates not a list")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, "rates": 5})")
+        << "\"rates\" is not a list";
+    QTest::newRow("a rate without sell")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [{"currency": "USD", "buy": "41,25"}]})")
+        << "rate 1 ";
+    QTest::newRow("a rate without a currency")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [{"currency": "USD", "buy": "1", "sell": "2"}, )"
+                     R"({"currency": "", "buy": "1", "sell": "2"}]})")
+        << "rate 2 ";
+    QTest::newRow("a rate as a number")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [{"currency": "USD", "buy": 41.25, "sell": "2"}]})")
+        << "rate 1 ";
+}
+
+// A broken entry makes the whole text unusable, and the history is left as
+// it was: half a history would show rates that were never sent together.
+void TestPublicationHistory::brokenInput()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+
+    PublicationHistory history;
+    history.add(publication(1));
+    QString why;
+    QVERIFY(!PublicationHistory::parse(json, history, why));
+    QVERIFY2(why.contains(problem), qPrintable(why));
+    QCOMPARE(history.entries.size(), 1);
+}
+
+void TestPublicationHistory::fileRoundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(PublicationHistory::FileName));
+    QCOMPARE(QString::fromLatin1(PublicationHistory::FileName), QStringLiteral("history.json"));
+
+    QString problem = QStringLiteral("left over");
+    QVERIFY(PublicationHistory::load(path, problem).entries.isEmpty());
+    QCOMPARE(problem, QString());
+
+    PublicationHistory history;
+    history.add(publication(1));
+    history.add(publication(2));
+    QVERIFY2(history.save(path, problem), qPrintable(problem));
+    const PublicationHistory read = PublicationHistory::load(path, problem);
+    QCOMPARE(problem, QString());
+    QCOMPARE(described(read.entries), described(history.entries));
+    // Nothing but the file itself is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("history.json")});
+}
+
+void TestPublicationHistory::brokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("cut off") << QByteArray(R"({"publications": [{"time": )") << "not JSON";
+    QTest::newRow("binary") << QByteArray(64, '\xff') << "not JSON";
+    QTest::newRow("another program's file")
+        << QByteArray(R"({"rates": []})") << "not a history of publications";
+    // 8 MiB is far more than MaxEntries publications take.
+    QTest::newRow("larger than 8 MiB")
+        << QByteArray(8 * 1024 * 1024 + 1, ' ') << "larger than 8388608 bytes";
+}
+
+void TestPublicationHistory::brokenFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    QString why;
+    QVERIFY(PublicationHistory::load(path, why).entries.isEmpty());
+    QVERIFY2(why.contains(path) && why.contains(problem), qPrintable(why));
+}
+
+void TestPublicationHistory::aFailedSaveSaysWhy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("missing/history.json"));
+    PublicationHistory history;
+    history.add(publication(1));
+    QString problem;
+    QVERIFY(!history.save(path, problem));
+    QVERIFY2(problem.contains(path), qPrintable(problem));
+
+    // A folder where the file should be cannot be read as a history.
+    const QString folder = dir.filePath(QStringLiteral("history.json"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(PublicationHistory::load(folder, problem).entries.isEmpty());
+    QVERIFY2(problem.contains(folder), qPrintable(problem));
+}
+
+QTEST_GUILESS_MAIN(TestPublicationHistory)
+#include "tst_publicationhistory.moc"
