@@ -14,11 +14,6 @@ namespace {
 constexpr QChar CommentMark = u'#';
 const QString Nothing = QStringLiteral("-");
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("OfficeReport", source);
-}
-
 BranchList badList(int line, const QString &problem)
 {
     BranchList list;
@@ -42,7 +37,7 @@ BranchReport &reportOf(QList<BranchReport> &reports, const QString &branch)
 QString versionText(bool present, qint64 version, const QString &problem)
 {
     if (!problem.isEmpty())
-        return text("unreadable");
+        return QCoreApplication::translate("OfficeReport", "unreadable");
     return present ? QString::number(version) : Nothing;
 }
 
@@ -51,8 +46,9 @@ QString onlineText(const BranchReport &report)
     if (!report.hasOnline)
         return Nothing;
     if (!report.onlineReadable)
-        return text("unreadable");
-    return report.online ? text("yes") : text("no");
+        return QCoreApplication::translate("OfficeReport", "unreadable");
+    return report.online ? QCoreApplication::translate("OfficeReport", "yes")
+                         : QCoreApplication::translate("OfficeReport", "no");
 }
 
 } // namespace
@@ -69,11 +65,13 @@ BranchList readBranchList(const QString &listText)
         if (!problem.isEmpty())
             return badList(index + 1, problem);
         if (list.branches.contains(name))
-            return badList(index + 1, text("the branch \"%1\" is listed twice").arg(name));
+            return badList(index + 1, QCoreApplication::translate(
+                                          "OfficeReport", "the branch \"%1\" is listed twice")
+                                          .arg(name));
         list.branches.append(name);
     }
     if (list.branches.isEmpty())
-        list.problem = text("the list names no branch");
+        list.problem = QCoreApplication::translate("OfficeReport", "the list names no branch");
     return list;
 }
 
@@ -85,25 +83,30 @@ BranchListFile readBranchListFile(const QString &path)
         file.open(QIODevice::ReadOnly) ? readBoundedInput(file) : BoundedInput{{}, false, true};
     if (input.failed) {
         result.unreadable = true;
-        result.problem = text("cannot read %1: %2").arg(path, file.errorString());
+        result.problem = QCoreApplication::translate("OfficeReport", "cannot read %1: %2")
+                             .arg(path, file.errorString());
         return result;
     }
     if (const int line = overlongLine(input.text, input.tooLarge); line != 0) {
-        result.problem = text("%1, line %2: longer than %3 characters or past %4 bytes, more "
-                              "than any branch list holds (the line begins \"%5\")")
-                             .arg(path)
-                             .arg(line)
-                             .arg(MaxInputLineLength)
-                             .arg(MaxInputBytes)
-                             .arg(lineExcerpt(input.text, line));
+        result.problem =
+            QCoreApplication::translate(
+                "OfficeReport", "%1, line %2: longer than %3 characters or past %4 bytes, more "
+                                "than any branch list holds (the line begins \"%5\")")
+                .arg(path)
+                .arg(line)
+                .arg(MaxInputLineLength)
+                .arg(MaxInputBytes)
+                .arg(lineExcerpt(input.text, line));
         return result;
     }
     const BranchList list = readBranchList(input.text);
     if (!list.ok()) {
-        result.problem =
-            list.badLine == 0
-                ? QStringLiteral("%1: %2").arg(path, list.problem)
-                : text("%1, line %2: %3").arg(path).arg(list.badLine).arg(list.problem);
+        result.problem = list.badLine == 0
+                             ? QStringLiteral("%1: %2").arg(path, list.problem)
+                             : QCoreApplication::translate("OfficeReport", "%1, line %2: %3")
+                                   .arg(path)
+                                   .arg(list.badLine)
+                                   .arg(list.problem);
         return result;
     }
     result.branches = list.branches;
@@ -176,8 +179,12 @@ QStringList officesTable(QList<BranchReport> reports)
     std::sort(reports.begin(), reports.end(),
               [](const BranchReport &a, const BranchReport &b) { return a.branch < b.branch; });
     QList<QStringList> rows;
-    rows.append({text("branch"), text("online"), text("published"), text("applied"), text("applied at"),
-                 text("failed boards")});
+    rows.append({QCoreApplication::translate("OfficeReport", "branch"),
+                 QCoreApplication::translate("OfficeReport", "online"),
+                 QCoreApplication::translate("OfficeReport", "published"),
+                 QCoreApplication::translate("OfficeReport", "applied"),
+                 QCoreApplication::translate("OfficeReport", "applied at"),
+                 QCoreApplication::translate("OfficeReport", "failed boards")});
     for (const BranchReport &report : std::as_const(reports)) {
         QStringList failed;
         for (const BoardStatus &board : report.boards) {

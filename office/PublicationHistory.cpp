@@ -20,32 +20,27 @@ const QString CurrencyKey = QStringLiteral("currency");
 const QString BuyKey = QStringLiteral("buy");
 const QString SellKey = QStringLiteral("sell");
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("PublicationHistory", source);
-}
-
 // Reads one entry; an empty text when it is sound, otherwise why not.
 QString readEntry(const QJsonValue &value, Publication &entry)
 {
     if (!value.isObject())
-        return text("it is not an object");
+        return PublicationHistory::tr("it is not an object");
     const QJsonObject object = value.toObject();
     const QJsonValue timeValue = object.value(TimeKey);
     entry.time = QDateTime::fromString(timeValue.toString(), Qt::ISODateWithMs);
     if (!timeValue.isString() || !entry.time.isValid())
-        return text("\"time\" is not a date and time in ISO 8601");
+        return PublicationHistory::tr("\"time\" is not a date and time in ISO 8601");
 
     const QJsonValue versionsValue = object.value(VersionsKey);
     if (!versionsValue.isObject() || versionsValue.toObject().isEmpty())
-        return text("\"versions\" is not an object naming at least one branch");
+        return PublicationHistory::tr("\"versions\" is not an object naming at least one branch");
     const QJsonObject versions = versionsValue.toObject();
     for (auto it = versions.constBegin(); it != versions.constEnd(); ++it) {
         if (const QString problem = branchNameProblem(it.key()); !problem.isEmpty())
             return problem;
         const qint64 version = officeVersion(it.value());
         if (version < 0)
-            return text("the version of %1 is not a whole number from 0 to %2")
+            return PublicationHistory::tr("the version of %1 is not a whole number from 0 to %2")
                 .arg(it.key())
                 .arg(MaxOfficeVersion);
         entry.versions.insert(it.key(), version);
@@ -53,7 +48,7 @@ QString readEntry(const QJsonValue &value, Publication &entry)
 
     const QJsonValue ratesValue = object.value(RatesKey);
     if (!ratesValue.isArray())
-        return text("\"rates\" is not a list");
+        return PublicationHistory::tr("\"rates\" is not a list");
     const QJsonArray rates = ratesValue.toArray();
     for (qsizetype index = 0; index < rates.size(); ++index) {
         const QJsonObject rate = rates.at(index).toObject();
@@ -62,8 +57,9 @@ QString readEntry(const QJsonValue &value, Publication &entry)
         const QJsonValue sell = rate.value(SellKey);
         if (!currency.isString() || currency.toString().isEmpty() || !buy.isString() ||
             !sell.isString())
-            return text("rate %1 is not an object with the texts \"currency\", \"buy\" and "
-                        "\"sell\"")
+            return PublicationHistory::tr(
+                       "rate %1 is not an object with the texts \"currency\", \"buy\" and "
+                       "\"sell\"")
                 .arg(index + 1);
         entry.rates.append({currency.toString(), buy.toString(), sell.toString()});
     }

@@ -599,7 +599,7 @@ Actual length is %1</source>
     </message>
     <message>
         <source>this program does not hold the folder&apos;s lock; nothing was published</source>
-        <translation>эта программа не держит блокировку каталога; ничего не опубликовано</translation>
+        <translation>эта программа не держит блокировку папки; ничего не опубликовано</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1030,65 @@ Send them anyway?</source>
     </message>
 </context>
 <context>
+    <name>OfficeReport</name>
+    <message>
+        <source>unreadable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>the branch &quot;%1&quot; is listed twice</source>
+        <translation>филиал «%1» указан дважды</translation>
+    </message>
+    <message>
+        <source>the list names no branch</source>
+        <translation>в списке нет ни одного филиала</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: longer than %3 characters or past %4 bytes, more than any branch list holds (the line begins &quot;%5&quot;)</source>
+        <translation>%1, строка %2: длиннее %3 символов или дальше %4 байт — больше, чем бывает в любом списке филиалов (строка начинается с «%5»)</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>филиал</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>на связи</translation>
+    </message>
+    <message>
+        <source>published</source>
+        <translation>опубликована</translation>
+    </message>
+    <message>
+        <source>applied</source>
+        <translation>применена</translation>
+    </message>
+    <message>
+        <source>applied at</source>
+        <translation>когда применена</translation>
+    </message>
+    <message>
+        <source>failed boards</source>
+        <translation>табло с ошибкой</translation>
+    </message>
+</context>
+<context>
     <name>OfficeSettings</name>
     <message>
         <source>No broker is given (key &quot;broker&quot;, for example mqtts://broker.example:8883).</source>
@@ -1080,7 +1139,7 @@ Send them anyway?</source>
     <name>PublicationHistory</name>
     <message>
         <source>it is not JSON (%1 at byte %2)</source>
-        <translation>это не JSON (%1 в байте %2)</translation>
+        <translation>это не JSON (%1, байт %2)</translation>
     </message>
     <message>
         <source>it holds no list &quot;publications&quot;; it is not a history of publications</source>
@@ -1096,15 +1155,39 @@ Send them anyway?</source>
     </message>
     <message>
         <source>%1 is larger than %2 bytes; it is not a history this program wrote</source>
-        <translation>%1 больше %2 байт; эту историю писала не эта программа</translation>
+        <translation>%1 больше %2 байт; такую историю эта программа не записывает</translation>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <translation>%1 не читается: %2</translation>
+        <translation>не удаётся прочитать %1: %2</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
         <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>it is not an object</source>
+        <translation>это не объект</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+    <message>
+        <source>&quot;versions&quot; is not an object naming at least one branch</source>
+        <translation>«versions» не является объектом хотя бы с одним филиалом</translation>
+    </message>
+    <message>
+        <source>the version of %1 is not a whole number from 0 to %2</source>
+        <translation>версия филиала %1 не является целым числом от 0 до %2</translation>
+    </message>
+    <message>
+        <source>&quot;rates&quot; is not a list</source>
+        <translation>«rates» не является списком</translation>
+    </message>
+    <message>
+        <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
+        <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
     </message>
 </context>
 <context>

@@ -256,6 +256,17 @@ void TestHeadOffice::refusals_data()
     QTest::newRow("bad line in the branch list")
         << QStringList{"publish", "--all", "list.txt", "rates.csv"} << "list" << 3
         << "list.txt, line 2";
+    QTest::newRow("missing branch list") << QStringList{"publish", "--all", "none.txt", "rates.csv"}
+                                         << "" << 3 << "cannot read none.txt: ";
+    QTest::newRow("branch list without a branch")
+        << QStringList{"publish", "--all", "list.txt", "rates.csv"} << "empty list" << 3
+        << "list.txt: the list names no branch; nothing was published";
+    // Bounded like every input: 1024 characters a line, 1048576 bytes.
+    QTest::newRow("endless branch list")
+        << QStringList{"publish", "--all", "/dev/zero", "rates.csv"} << "" << 3
+        << "/dev/zero, line 1: longer than 1024 characters or past 1048576 bytes, more than any "
+           "branch list holds (the line begins \"" +
+               QString(40, u'?') + "...\"); nothing was published";
     QTest::newRow("bad line in the rates")
         << toKyiv << "rates" << 3 << "rates.csv, line 2: no currency \"JPY\"";
     QTest::newRow("missing rate file") << QStringList{"publish", "--branch", "kyiv", "none.csv"}
@@ -285,6 +296,8 @@ void TestHeadOffice::refusals()
     };
     if (change == QLatin1String("list"))
         writeFile(headPath(QStringLiteral("list.txt")), "kyiv\nlviv/rates\n");
+    else if (change == QLatin1String("empty list"))
+        writeFile(headPath(QStringLiteral("list.txt")), "# nothing yet\n");
     else if (change == QLatin1String("rates"))
         writeFile(headPath(QStringLiteral("rates.csv")), "USD,1,2\nJPY,3,4\n");
     else if (change == QLatin1String("no broker"))
