@@ -9,6 +9,7 @@ namespace WorkingFolder {
 namespace {
 
 const char *const FolderName = "rateboard";
+const char *const HeadOfficeFolderName = "rateboard-head";
 
 Choice badUsage(const QString &argument)
 {
@@ -23,6 +24,7 @@ Choice badUsage(const QString &argument)
 Choice choose(const QStringList &arguments, const QString &currentFolder, const QString &configHome)
 {
     bool desktop = false;
+    bool headOffice = false;
     QString named;
     bool folderNamed = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -34,6 +36,8 @@ Choice choose(const QStringList &arguments, const QString &currentFolder, const 
         }
         if (argument == QLatin1String("--desktop")) {
             desktop = true;
+        } else if (argument == QLatin1String("--head-office")) {
+            headOffice = true;
         } else if (argument == QLatin1String("--config")) {
             if (i + 1 >= arguments.size())
                 return badUsage(argument);
@@ -50,6 +54,7 @@ Choice choose(const QStringList &arguments, const QString &currentFolder, const 
     }
 
     Choice choice;
+    choice.headOffice = headOffice;
     if (folderNamed) {
         choice.folder = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(named));
     } else if (desktop) {
@@ -57,7 +62,9 @@ Choice choose(const QStringList &arguments, const QString &currentFolder, const 
         // entry step reports the empty folder as missing.
         if (!configHome.isEmpty())
             choice.folder =
-                QDir::cleanPath(QDir(configHome).absoluteFilePath(QLatin1String(FolderName)));
+                QDir::cleanPath(QDir(configHome)
+                                    .absoluteFilePath(QLatin1String(
+                                        headOffice ? HeadOfficeFolderName : FolderName)));
         choice.create = true;
     } else {
         choice.folder = QDir::cleanPath(currentFolder);
@@ -84,16 +91,21 @@ Entry enter(const Choice &choice)
 QString usage()
 {
     return QCoreApplication::translate(
-        "WorkingFolder",
-        "usage: rateboard [--config DIR | --desktop]\n"
-        "\n"
-        "Shows the exchange rates panel. It keeps its configuration (main.ini,\n"
-        "devices/) and the journal in one folder:\n"
-        "  (no option)   the current folder\n"
-        "  --config DIR  the folder DIR, which must exist\n"
-        "  --desktop     the folder rateboard in the user's configuration folder\n"
-        "                (~/.config/rateboard unless XDG_CONFIG_HOME says\n"
-        "                otherwise), made on first start; the menu entry uses it\n");
+        "WorkingFolder", "usage: rateboard [--head-office] [--config DIR | --desktop]\n"
+                         "\n"
+                         "Shows the exchange rates panel. It keeps its configuration (main.ini,\n"
+                         "devices/) and the journal in one folder:\n"
+                         "  (no option)   the current folder\n"
+                         "  --config DIR  the folder DIR, which must exist\n"
+                         "  --desktop     the folder rateboard in the user's configuration folder\n"
+                         "                (~/.config/rateboard unless XDG_CONFIG_HOME says\n"
+                         "                otherwise), made on first start; the menu entry uses it\n"
+                         "\n"
+                         "  --head-office shows the head office's window instead: the branches'\n"
+                         "                state and the rates published to them, on the head\n"
+                         "                office's folder (main.ini with the group Office, the\n"
+                         "                branch list); with --desktop that is the folder\n"
+                         "                rateboard-head of the user's configuration folder\n");
 }
 
 QString badUsageText(const Choice &choice)

@@ -8,7 +8,9 @@
 // names the folder, like rateboard-cli's option; the desktop entry starts it
 // with `--desktop`, which picks a folder of the user's own under the XDG
 // configuration home, so that a start from the menu never scatters the files
-// into the home folder.
+// into the home folder. `--head-office` opens the head office's window on the
+// folder instead of the panel; with `--desktop` its folder is a second one,
+// since a head office's folder holds no boards and follows no branch.
 namespace WorkingFolder {
 
 enum class Request
@@ -28,6 +30,8 @@ struct Choice
     bool create = false;
     // The argument that made the request bad usage.
     QString badArgument;
+    // The head office's window, not the panel.
+    bool headOffice = false;
 };
 
 // Reads the panel's arguments (without the program name and the toolkit's own

@@ -1,3 +1,4 @@
+#include "app/HeadOfficeWindow.h"
 #include "app/MainForm.h"
 #include "app/Translations.h"
 #include "app/WorkingFolder.h"
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
@@ -117,7 +120,13 @@ int main(int argc, char *argv[])
     Journal::instance();
     if (!configLock.takenOver().isEmpty())
         LogModel::instance()->addItem(LogKind::Info, configLock.takenOver());
-    MainForm window;
-    window.show();
+    // The head office's window holds the same lock: its Publish counts the
+    // versions of the folder, and it stores the published rates.
+    std::unique_ptr<QMainWindow> window;
+    if (choice.headOffice)
+        window = std::make_unique<HeadOfficeWindow>(configLock);
+    else
+        window = std::make_unique<MainForm>();
+    window->show();
     return app.exec();
 }

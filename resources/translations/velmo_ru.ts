@@ -53,6 +53,121 @@
     </message>
 </context>
 <context>
+    <name>BranchesTableModel</name>
+    <message>
+        <source>as of %1, less than a minute ago</source>
+        <translation>на %1, меньше минуты назад</translation>
+    </message>
+    <message numerus="yes">
+        <source>as of %1, %n min ago</source>
+        <translation>
+            <numerusform>на %1, %n мин назад</numerusform>
+            <numerusform>на %1, %n мин назад</numerusform>
+            <numerusform>на %1, %n мин назад</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>as of %1, %n h ago</source>
+        <translation>
+            <numerusform>на %1, %n ч назад</numerusform>
+            <numerusform>на %1, %n ч назад</numerusform>
+            <numerusform>на %1, %n ч назад</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>не в сети</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>отправлено</translation>
+    </message>
+    <message>
+        <source>behind</source>
+        <translation>отстаёт</translation>
+    </message>
+    <message>
+        <source>1 board failed</source>
+        <translation>1 табло не приняло</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n boards failed</source>
+        <translation>
+            <numerusform>%n табло не приняло</numerusform>
+            <numerusform>%n табло не приняли</numerusform>
+            <numerusform>%n табло не приняли</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>rates unreadable</source>
+        <translation>курсы не читаются</translation>
+    </message>
+    <message>
+        <source>status unreadable</source>
+        <translation>состояние не читается</translation>
+    </message>
+    <message>
+        <source>presence unreadable</source>
+        <translation>присутствие не читается</translation>
+    </message>
+    <message>
+        <source>no word yet</source>
+        <translation>вестей нет</translation>
+    </message>
+    <message>
+        <source>nothing published</source>
+        <translation>ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>up to date</source>
+        <translation>всё применено</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Филиал</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>В сети</translation>
+    </message>
+    <message>
+        <source>Published</source>
+        <translation>Опубликовано</translation>
+    </message>
+    <message>
+        <source>Applied</source>
+        <translation>Применено</translation>
+    </message>
+    <message>
+        <source>Applied at</source>
+        <translation>Когда применено</translation>
+    </message>
+    <message>
+        <source>Failed boards</source>
+        <translation>Не приняли табло</translation>
+    </message>
+</context>
+<context>
     <name>ConfigLock</name>
     <message>
         <source>the lock of %1 (process %2), which no longer runs, was taken over</source>
@@ -492,6 +607,173 @@ Actual length is %1</source>
     </message>
 </context>
 <context>
+    <name>HeadOfficeWindow</name>
+    <message>
+        <source>Head Office</source>
+        <translation>Головной офис</translation>
+    </message>
+    <message>
+        <source>Rates</source>
+        <translation>Курсы</translation>
+    </message>
+    <message>
+        <source>The head office&apos;s currency list: type the rates to publish</source>
+        <translation>Список валют головного офиса: введите курсы для публикации</translation>
+    </message>
+    <message>
+        <source>Publish these rates to the checked branches (Ctrl+Enter)</source>
+        <translation>Опубликовать эти курсы для отмеченных филиалов (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>&amp;Publish</source>
+        <translation>&amp;Опубликовать</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Филиалы</translation>
+    </message>
+    <message>
+        <source>What every branch of the branch list reported; the rates go to the checked ones</source>
+        <translation>Что сообщил каждый филиал из списка; курсы получат отмеченные</translation>
+    </message>
+    <message>
+        <source>Last publications</source>
+        <translation>Последние публикации</translation>
+    </message>
+    <message>
+        <source>Double-click a publication to load its rates into the rates table</source>
+        <translation>Двойной щелчок по публикации вносит её курсы в таблицу курсов</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>A double click loads a publication&apos;s rates into the rates table.</source>
+        <translation>Двойной щелчок вносит курсы публикации в таблицу курсов.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>main.ini names no branch list: set branches to the file of branch names in its group [Office].</source>
+        <translation>В main.ini не указан список филиалов: задайте в группе [Office] ключ branches — файл с именами филиалов.</translation>
+    </message>
+    <message>
+        <source>The branch list cannot be used: %1</source>
+        <translation>Список филиалов нельзя использовать: %1</translation>
+    </message>
+    <message>
+        <source>The broker cannot be reached: %1</source>
+        <translation>Брокер недоступен: %1</translation>
+    </message>
+    <message>
+        <source>Connecting to the broker %1 …</source>
+        <translation>Подключение к брокеру %1 …</translation>
+    </message>
+    <message>
+        <source>Connected to the broker: the table shows what the branches report.</source>
+        <translation>Связь с брокером есть: таблица показывает то, что сообщают филиалы.</translation>
+    </message>
+    <message>
+        <source>The broker cannot be used: %1. Trying again; each row says how old its state is.</source>
+        <translation>Брокер недоступен: %1. Новые попытки идут; в каждой строке указано, насколько устарело её состояние.</translation>
+    </message>
+    <message>
+        <source>%1 sell: %2 -&gt; %3</source>
+        <translation>%1 продажа: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>%1 buy: %2 -&gt; %3</source>
+        <translation>%1 покупка: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>Check the rates</source>
+        <translation>Проверьте курсы</translation>
+    </message>
+    <message>
+        <source>These rates differ from the ones last published by more than %1 %:
+
+%2
+
+Publish them anyway?</source>
+        <translation>Эти курсы отличаются от опубликованных последними больше чем на %1 %:
+
+%2
+
+Всё равно опубликовать?</translation>
+    </message>
+    <message>
+        <source>No branch is checked: nothing was published.</source>
+        <translation>Не отмечен ни один филиал: ничего не опубликовано.</translation>
+    </message>
+    <message>
+        <source>The currency list names %1 twice, which a branch refuses: nothing was published.</source>
+        <translation>В списке валют %1 указана дважды, такие курсы филиал отклонит: ничего не опубликовано.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3; nothing was published.</source>
+        <translation>%1 «%2»: %3; ничего не опубликовано.</translation>
+    </message>
+    <message>
+        <source>Nothing was published: the rates are kept for a check.</source>
+        <translation>Ничего не опубликовано: курсы оставлены для проверки.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Publishing to %n branch(es) …</source>
+        <translation>
+            <numerusform>Публикация для %n филиала …</numerusform>
+            <numerusform>Публикация для %n филиалов …</numerusform>
+            <numerusform>Публикация для %n филиалов …</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The rates were not published: %1</source>
+        <translation>Курсы не опубликованы: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Published to %n branch(es).</source>
+        <translation>
+            <numerusform>Опубликовано для %n филиала.</numerusform>
+            <numerusform>Опубликовано для %n филиалов.</numerusform>
+            <numerusform>Опубликовано для %n филиалов.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The rates were published, but could not be stored in main.ini: the rate guard of the next publication compares against the rates stored before.</source>
+        <translation>Курсы опубликованы, но не сохранены в main.ini: проверка скачков при следующей публикации сравнит курсы с сохранёнными ранее.</translation>
+    </message>
+    <message>
+        <source>The last publications cannot be shown: %1</source>
+        <translation>Последние публикации нельзя показать: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 / %3</source>
+        <translation>%1 %2 / %3</translation>
+    </message>
+    <message>
+        <source>%1: buy %2, sell %3</source>
+        <translation>%1: покупка %2, продажа %3</translation>
+    </message>
+    <message>
+        <source>The publication was not added to the last publications: %1</source>
+        <translation>Публикация не добавлена в последние публикации: %1</translation>
+    </message>
+    <message>
+        <source>The rates published %1 are in the rates table; Publish sends them.</source>
+        <translation>Курсы, опубликованные %1, внесены в таблицу курсов; «Опубликовать» отправит их.</translation>
+    </message>
+    <message>
+        <source>Not in the currency list any more, so left out: %1.</source>
+        <translation>Этих валют больше нет в списке, они пропущены: %1.</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>%1 buy %2 sell %3</source>
@@ -860,30 +1142,6 @@ Send them anyway?</source>
 <context>
     <name>PublicationHistory</name>
     <message>
-        <source>it is not an object</source>
-        <translation>это не объект</translation>
-    </message>
-    <message>
-        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
-        <translation>«time» не является датой и временем в формате ISO 8601</translation>
-    </message>
-    <message>
-        <source>&quot;versions&quot; is not an object naming at least one branch</source>
-        <translation>«versions» не является объектом хотя бы с одним филиалом</translation>
-    </message>
-    <message>
-        <source>the version of %1 is not a whole number from 0 to %2</source>
-        <translation>версия филиала %1 не является целым числом от 0 до %2</translation>
-    </message>
-    <message>
-        <source>&quot;rates&quot; is not a list</source>
-        <translation>«rates» не является списком</translation>
-    </message>
-    <message>
-        <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
-        <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
-    </message>
-    <message>
         <source>it is not JSON (%1 at byte %2)</source>
         <translation>это не JSON (%1, байт %2)</translation>
     </message>
@@ -910,6 +1168,30 @@ Send them anyway?</source>
     <message>
         <source>cannot write %1: %2</source>
         <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>it is not an object</source>
+        <translation>это не объект</translation>
+    </message>
+    <message>
+        <source>&quot;time&quot; is not a date and time in ISO 8601</source>
+        <translation>«time» не является датой и временем в формате ISO 8601</translation>
+    </message>
+    <message>
+        <source>&quot;versions&quot; is not an object naming at least one branch</source>
+        <translation>«versions» не является объектом хотя бы с одним филиалом</translation>
+    </message>
+    <message>
+        <source>the version of %1 is not a whole number from 0 to %2</source>
+        <translation>версия филиала %1 не является целым числом от 0 до %2</translation>
+    </message>
+    <message>
+        <source>&quot;rates&quot; is not a list</source>
+        <translation>«rates» не является списком</translation>
+    </message>
+    <message>
+        <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
+        <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
     </message>
 </context>
 <context>
@@ -1439,29 +1721,6 @@ Remove them from the list?</source>
 <context>
     <name>WorkingFolder</name>
     <message>
-        <source>usage: rateboard [--config DIR | --desktop]
-
-Shows the exchange rates panel. It keeps its configuration (main.ini,
-devices/) and the journal in one folder:
-  (no option)   the current folder
-  --config DIR  the folder DIR, which must exist
-  --desktop     the folder rateboard in the user&apos;s configuration folder
-                (~/.config/rateboard unless XDG_CONFIG_HOME says
-                otherwise), made on first start; the menu entry uses it
-</source>
-        <translation>использование: rateboard [--config DIR | --desktop]
-
-Показывает панель курсов валют. Конфигурацию (main.ini, devices/)
-и журнал панель хранит в одном каталоге:
-  (без параметра)  текущий каталог
-  --config DIR     каталог DIR, который должен существовать
-  --desktop        каталог rateboard в каталоге настроек пользователя
-                   (~/.config/rateboard, если XDG_CONFIG_HOME не задаёт
-                   другой); создаётся при первом запуске, так панель
-                   запускается из меню
-</translation>
-    </message>
-    <message>
         <source>--config needs a folder</source>
         <translation>для --config нужно указать каталог</translation>
     </message>
@@ -1496,6 +1755,41 @@ devices/) and the journal in one folder:
     <message>
         <source>The panel cannot work on this folder: %1. Close that program first, then start the panel again.</source>
         <translation>Панель не может работать с этим каталогом: %1. Сначала закройте ту программу, затем снова запустите панель.</translation>
+    </message>
+    <message>
+        <source>usage: rateboard [--head-office] [--config DIR | --desktop]
+
+Shows the exchange rates panel. It keeps its configuration (main.ini,
+devices/) and the journal in one folder:
+  (no option)   the current folder
+  --config DIR  the folder DIR, which must exist
+  --desktop     the folder rateboard in the user&apos;s configuration folder
+                (~/.config/rateboard unless XDG_CONFIG_HOME says
+                otherwise), made on first start; the menu entry uses it
+
+  --head-office shows the head office&apos;s window instead: the branches&apos;
+                state and the rates published to them, on the head
+                office&apos;s folder (main.ini with the group Office, the
+                branch list); with --desktop that is the folder
+                rateboard-head of the user&apos;s configuration folder
+</source>
+        <translation>использование: rateboard [--head-office] [--config DIR | --desktop]
+
+Показывает панель курсов валют. Конфигурацию (main.ini, devices/)
+и журнал панель хранит в одном каталоге:
+  (без параметра)  текущий каталог
+  --config DIR     каталог DIR, который должен существовать
+  --desktop        каталог rateboard в каталоге настроек пользователя
+                   (~/.config/rateboard, если XDG_CONFIG_HOME не задаёт
+                   другой); создаётся при первом запуске, так панель
+                   запускается из меню
+
+  --head-office    вместо панели показывает окно головного офиса:
+                   состояние филиалов и опубликованные для них курсы,
+                   в каталоге головного офиса (main.ini с группой Office,
+                   список филиалов); с --desktop это каталог
+                   rateboard-head в каталоге настроек пользователя
+</translation>
     </message>
 </context>
 <context>

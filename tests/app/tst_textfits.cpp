@@ -1,5 +1,7 @@
+#include "app/HeadOfficeWindow.h"
 #include "app/MainForm.h"
 #include "config/SettingsDialog.h"
+#include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -8,9 +10,12 @@
 #include "editors/DialogDetails.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "office/BranchesTableModel.h"
+#include "office/PublicationHistory.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -141,6 +147,44 @@ void addBoard(const QString &name, int address, int type, int status)
         controller.setAnsweredStatus(row, status);
 }
 
+// A branch report as the broker gives it, heard at a quarter past two.
+BranchReport branchReport(const QString &branch, qint64 published, qint64 applied,
+                          const QList<BoardStatus> &boards, int online)
+{
+    BranchReport report;
+    report.branch = branch;
+    report.heardAt = QDateTime(QDate(2026, 12, 16), QTime(14, 15));
+    report.hasRates = published >= 0;
+    report.publishedVersion = published;
+    report.hasStatus = applied >= 0;
+    report.appliedVersion = applied;
+    report.appliedTime = QDateTime(QDate(2026, 12, 16), QTime(8, 55, 3));
+    report.boards = boards;
+    report.hasOnline = online >= 0;
+    report.online = online > 0;
+    return report;
+}
+
+// Every state the branches' table shows, with the longest texts: the broker
+// away, so that each row carries its age too, and a publication in the
+// history.
+void fillHeadOffice(HeadOfficeWindow &window)
+{
+    auto *model = qobject_cast<BranchesTableModel *>(
+        window.findChild<QTableView *>(QStringLiteral("branchesTable"))->model());
+    QVERIFY(model);
+    const QList<BoardStatus> failed{{QStringLiteral("Hall_left"), 1, true},
+                                    {QStringLiteral("Window_display"), 3, false},
+                                    {QStringLiteral("Old_board"), 5, false}};
+    model->setBranches({"kyiv", "lviv", "odesa", "kharkiv", "dnipro-central"});
+    model->setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(14, 20)); });
+    model->setReport(branchReport(QStringLiteral("kyiv"), 13, 13, {}, 1));
+    model->setReport(branchReport(QStringLiteral("lviv"), 13, 12, failed, 1));
+    model->setReport(branchReport(QStringLiteral("odesa"), 13, -1, {}, 0));
+    model->markSent(QStringLiteral("kharkiv"), 14);
+    model->setLinkUp(false);
+}
+
 } // namespace
 
 // Every window and dialog in English and Russian, with the toolkit's font and
@@ -188,8 +232,8 @@ void TestTextFits::windowsFit_data()
     QTest::addColumn<QString>("window");
     for (const char *language : {"en", "ru"}) {
         for (const qreal scale : {1.0, 1.5}) {
-            for (const char *window :
-                 {"main", "settings timer", "settings boards", "details", "log", "currencies"})
+            for (const char *window : {"main", "settings timer", "settings boards", "details",
+                                       "log", "currencies", "head office"})
                 QTest::addRow("%s, font x%.1f, %s", language, scale, window)
                     << QString::fromLatin1(language) << scale << QString::fromLatin1(window);
         }
@@ -228,7 +272,24 @@ void TestTextFits::windowsFit()
     SettingsStorage *settings = SettingsStorage::instance();
     MainForm main;
     std::unique_ptr<QWidget> shown;
-    if (window == QLatin1String("main")) {
+    const ConfigLock headLock(QDir::currentPath());
+    if (window == QLatin1String("head office")) {
+        PublicationHistory history;
+        history.add({QDateTime(QDate(2026, 12, 16), QTime(8, 55)),
+                     {{"kyiv", 13}, {"lviv", 13}, {"odesa", 12}},
+                     {{"USD", "41,25", "41,80"}, {"EUR", "44,90", "45,60"}}});
+        QString problem;
+        QVERIFY2(history.save(QString::fromLatin1(PublicationHistory::FileName), problem),
+                 qPrintable(problem));
+        auto head = std::make_unique<HeadOfficeWindow>(headLock);
+        QFile::remove(QString::fromLatin1(PublicationHistory::FileName));
+        fillHeadOffice(*head);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(head->findChild<QTreeWidget *>(QStringLiteral("historyList"))->topLevelItemCount(),
+                 1);
+        shown = std::move(head);
+    } else if (window == QLatin1String("main")) {
         main.show();
     } else if (window.startsWith(QLatin1String("settings"))) {
         auto *dialog = new SettingsDialog(&main, PortSources());

@@ -56,6 +56,7 @@ private slots:
     void panelRefusesAMissingConfigFolder();
     void panelRefusesAnUnknownOption();
     void panelAnswersHelpWithoutADisplay();
+    void panelRefusesAFolderInUse_data();
     void panelRefusesAFolderInUse();
     void panelWaitsForAShortWrite();
 
@@ -71,25 +72,36 @@ void TestWorkingFolder::choice_data()
     QTest::addColumn<QString>("configHome");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("create");
+    QTest::addColumn<bool>("headOffice");
 
     QTest::newRow("from a shell: the current folder, never made")
-        << QStringList() << ConfigHome << Shell << false;
+        << QStringList() << ConfigHome << Shell << false << false;
     QTest::newRow("--config names the folder")
-        << QStringList{"--config", "/data/rates"} << ConfigHome << "/data/rates" << false;
+        << QStringList{"--config", "/data/rates"} << ConfigHome << "/data/rates" << false << false;
     QTest::newRow("--config=DIR names the folder")
-        << QStringList{"--config=/data/rates"} << ConfigHome << "/data/rates" << false;
+        << QStringList{"--config=/data/rates"} << ConfigHome << "/data/rates" << false << false;
     QTest::newRow("a relative --config is taken from the current folder")
-        << QStringList{"--config", "branch/../north"} << ConfigHome << "/srv/office/north" << false;
+        << QStringList{"--config", "branch/../north"} << ConfigHome << "/srv/office/north" << false
+        << false;
     QTest::newRow("--desktop: rateboard in the configuration home, made on first start")
-        << QStringList{"--desktop"} << ConfigHome << "/home/kasse/.config/rateboard" << true;
+        << QStringList{"--desktop"} << ConfigHome << "/home/kasse/.config/rateboard" << true
+        << false;
     QTest::newRow("--desktop follows a configuration home given by XDG_CONFIG_HOME")
         << QStringList{"--desktop"} << "/tmp/xdg"
-        << "/tmp/xdg/rateboard" << true;
+        << "/tmp/xdg/rateboard" << true << false;
     QTest::newRow("--desktop without a configuration home has no folder")
-        << QStringList{"--desktop"} << QString() << QString() << true;
+        << QStringList{"--desktop"} << QString() << QString() << true << false;
     QTest::newRow("an explicit --config wins over --desktop")
         << QStringList{"--desktop", "--config", "/data/rates"} << ConfigHome << "/data/rates"
-        << false;
+        << false << false;
+    QTest::newRow("--head-office on the current folder")
+        << QStringList{"--head-office"} << ConfigHome << Shell << false << true;
+    QTest::newRow("--head-office with --config works in that folder")
+        << QStringList{"--config", "/srv/head", "--head-office"} << ConfigHome << "/srv/head"
+        << false << true;
+    QTest::newRow("--head-office from the menu: a folder of its own beside the panel's")
+        << QStringList{"--head-office", "--desktop"} << ConfigHome
+        << "/home/kasse/.config/rateboard-head" << true << true;
 }
 
 void TestWorkingFolder::choice()
@@ -98,11 +110,13 @@ void TestWorkingFolder::choice()
     QFETCH(QString, configHome);
     QFETCH(QString, folder);
     QFETCH(bool, create);
+    QFETCH(bool, headOffice);
 
     const WorkingFolder::Choice choice = WorkingFolder::choose(arguments, Shell, configHome);
     QCOMPARE(choice.request, Request::Run);
     QCOMPARE(choice.folder, folder);
     QCOMPARE(choice.create, create);
+    QCOMPARE(choice.headOffice, headOffice);
 }
 
 void TestWorkingFolder::badUsage_data()
@@ -306,14 +320,29 @@ void TestWorkingFolder::panelAnswersHelpWithoutADisplay()
     QCOMPARE(entriesOf(scratch.path()), QStringList());
 }
 
+void TestWorkingFolder::panelRefusesAFolderInUse_data()
+{
+    QTest::addColumn<QStringList>("firstArguments");
+    QTest::addColumn<QStringList>("secondArguments");
+    QTest::newRow("a second panel") << QStringList() << QStringList();
+    // The head office's window stores the rates it publishes and counts the
+    // folder's versions: it holds the lock as the panel does.
+    QTest::newRow("a panel beside the head office's window")
+        << QStringList{"--head-office"} << QStringList();
+    QTest::newRow("the head office's window beside a panel")
+        << QStringList() << QStringList{"--head-office"};
+}
+
 void TestWorkingFolder::panelRefusesAFolderInUse()
 {
+    QFETCH(QStringList, firstArguments);
+    QFETCH(QStringList, secondArguments);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString configHome = QDir(scratch.path()).filePath(QStringLiteral("xdg"));
 
     QProcess first;
-    startPanel(first, scratch.path(), {}, configHome);
+    startPanel(first, scratch.path(), firstArguments, configHome);
     if (QTest::currentTestFailed())
         return;
     const auto stopFirst = qScopeGuard([&] {
@@ -322,13 +351,16 @@ void TestWorkingFolder::panelRefusesAFolderInUse()
     });
     QTRY_COMPARE_WITH_TIMEOUT(lockOwner(scratch.path()), first.processId(), 20000);
     const QString journal = QDir(scratch.path()).filePath(QStringLiteral("journal"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).isDir(), 20000);
+    // The panel's first log entry makes the journal; the head office's
+    // window without a broker logs nothing.
+    if (firstArguments.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).isDir(), 20000);
     QVERIFY(QDir(journal).removeRecursively());
 
     // A second panel on the same folder would write its own rates back over
     // the first one's when it closes.
     QProcess second;
-    startPanel(second, scratch.path(), {}, configHome);
+    startPanel(second, scratch.path(), secondArguments, configHome);
     if (QTest::currentTestFailed())
         return;
     const auto stopSecond = qScopeGuard([&] {

@@ -47,6 +47,7 @@ QStringList expectedFiles()
         QStringLiteral("/usr/bin/rateboard-sim"),
         QStringLiteral("/usr/share/rateboard/translations/velmo_ru.qm"),
         QStringLiteral("/usr/share/applications/%1.desktop").arg(AppId),
+        QStringLiteral("/usr/share/applications/%1.HeadOffice.desktop").arg(AppId),
         QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(AppId),
         QStringLiteral("/usr/share/man/man1/rateboard.1.gz"),
         QStringLiteral("/usr/share/man/man1/rateboard-cli.1.gz"),
@@ -76,6 +77,7 @@ private slots:
     void compressedFilesAreMadeTheDebianWay();
     void copyrightIsMachineReadable();
     void iconsHaveTheirSize();
+    void desktopEntryStartsThePanelInItsOwnFolder_data();
     void desktopEntryStartsThePanelInItsOwnFolder();
     void metainfoValidates();
     void lintianFindsNoErrors();
@@ -257,19 +259,36 @@ void TestPackage::iconsHaveTheirSize()
     QCOMPARE(icons, 8);
 }
 
+void TestPackage::desktopEntryStartsThePanelInItsOwnFolder_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("panel") << AppId + QStringLiteral(".desktop") << "Exec=rateboard --desktop"
+                           << "Name=Exchange Rates";
+    // The head office's window, on a folder of its own beside the panel's.
+    QTest::newRow("head office") << AppId + QStringLiteral(".HeadOffice.desktop")
+                                 << "Exec=rateboard --head-office --desktop"
+                                 << "Name=Exchange Rates — Head Office";
+}
+
 void TestPackage::desktopEntryStartsThePanelInItsOwnFolder()
 {
-    const QString entry = root + QStringLiteral("/usr/share/applications/%1.desktop").arg(AppId);
-    QFile file(entry);
+    QFETCH(QString, entry);
+    QFETCH(QString, exec);
+    QFETCH(QString, name);
+    const QString path = root + QStringLiteral("/usr/share/applications/") + entry;
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    QVERIFY(lines.contains(QStringLiteral("Exec=rateboard --desktop")));
+    QVERIFY(lines.contains(exec));
+    QVERIFY(lines.contains(name));
     // The menu shows the icon the package installs.
     QVERIFY(lines.contains(QStringLiteral("Icon=") + AppId));
 
     if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
         QSKIP("desktop-file-validate is not installed (package desktop-file-utils)");
-    const Run validate = run(QStringLiteral("desktop-file-validate"), {entry});
+    const Run validate = run(QStringLiteral("desktop-file-validate"), {path});
     qInfo("desktop-file-validate: %s",
           qPrintable(validate.out.isEmpty() ? QStringLiteral("no remarks") : validate.out));
     QVERIFY2(validate.exitCode == 0 && validate.out.trimmed().isEmpty(), qPrintable(validate.out));
@@ -285,6 +304,9 @@ void TestPackage::metainfoValidates()
     QVERIFY(text.contains(QStringLiteral("<id>%1</id>").arg(AppId)));
     QVERIFY(text.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(AppId)));
+    QVERIFY(text.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">%1.HeadOffice.desktop</launchable>")
+            .arg(AppId)));
 
     if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
         QSKIP("appstreamcli is not installed (package appstream)");

@@ -1,0 +1,454 @@
+#include "app/HeadOfficeWindow.h"
+
+#include "data/ConfigLock.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/DisplayEditFilter.h"
+#include "data/RateRules.h"
+#include "data/SettingsStorage.h"
+#include "editors/MaskDelegate.h"
+#include "editors/RatesTableView.h"
+#include "log/LogModel.h"
+#include "log/LoggingCategories.h"
+#include "office/BranchWatch.h"
+#include "office/BranchesTableModel.h"
+#include "office/HeadOffice.h"
+#include "office/MqttClient.h"
+#include "office/OfficeReport.h"
+#include "office/OfficeSettings.h"
+#include "ui_HeadOfficeWindow.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int HistoryIndexRole = Qt::UserRole;
+
+enum HistoryColumn
+{
+    HistoryTime = 0,
+    HistoryVersion = 1,
+    HistoryBranches = 2,
+    HistoryRates = 3
+};
+
+QString historyPath()
+{
+    return QString::fromLatin1(PublicationHistory::FileName);
+}
+
+// "13", or "12–14" when the branches got different versions.
+QString versionsText(const QMap<QString, qint64> &versions)
+{
+    if (versions.isEmpty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(versions.cbegin(), versions.cend());
+    if (*low == *high)
+        return QString::number(*low);
+    return QStringLiteral("%1–%2").arg(*low).arg(*high);
+}
+
+} // namespace
+
+HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::HeadOfficeWindow>()), folderLock(folderLock)
+{
+    ui->setupUi(this);
+    settings = SettingsStorage::instance();
+
+    // What `rateboard-cli publish` guards against: the rates main.ini holds,
+    // not the placeholders a currency without a stored rate is shown with.
+    const CurrencyNamesValues *currencies = settings->currencyModel;
+    for (int row = 0; row < currencies->rowCount(); ++row) {
+        const auto stored = [&](int column) {
+            return settings->rateWasInFile(row, column)
+                       ? currencies->index(row, column).data(Qt::EditRole).toString()
+                       : QString();
+        };
+        storedRates.append({currencies->nameAt(row), stored(CurrencyNamesValues::ColBuy),
+                            stored(CurrencyNamesValues::ColSell)});
+    }
+
+    setupRatesTable();
+    setupBranchesTable();
+
+    // A rate still in its editor is written first: Alt+P or Ctrl+Enter
+    // publish without the focus ever leaving the cell.
+    connect(ui->pbPublish, &QPushButton::clicked, ui->ratesTable, &RatesTableView::commitEdit);
+    connect(ui->pbPublish, &QPushButton::clicked, this, &HeadOfficeWindow::publish);
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, ui->pbPublish, &QPushButton::click);
+    }
+
+    connect(ui->historyList, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { loadPublication(item); });
+    loadHistory();
+
+    // The ages move on only while the broker is away; connected, nothing
+    // runs until a message comes.
+    ageRefresh.setInterval(AgeRefreshMs);
+    connect(&ageRefresh, &QTimer::timeout, branchesModel, &BranchesTableModel::refreshAges);
+
+    // Told once, as soon as the window is up to carry the box.
+    const QStringList loadProblems = settings->loadProblems();
+    if (!loadProblems.isEmpty()) {
+        QTimer::singleShot(0, this, [this, loadProblems] {
+            QMessageBox::critical(this, tr("Error"), loadProblems.join(QStringLiteral("\n\n")),
+                                  QMessageBox::Ok);
+        });
+    }
+
+    watchBranches();
+    ui->pbPublish->setEnabled(watch != nullptr);
+}
+
+HeadOfficeWindow::~HeadOfficeWindow() = default;
+
+void HeadOfficeWindow::setupRatesTable()
+{
+    auto *delegate = new MaskDelegate(this);
+    RatesTableView *table = ui->ratesTable;
+    table->setItemDelegateForColumn(DisplayEditFilter::ColBuy, delegate);
+    table->setItemDelegateForColumn(DisplayEditFilter::ColSell, delegate);
+    ratesFilter = std::make_unique<DisplayEditFilter>();
+    ratesFilter->setSourceModel(settings->currencyModel);
+
+    // The panel's typing: a cell opens when it becomes current, on a key, a
+    // double click or F2.
+    table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setWordWrap(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->setHighlightSections(false);
+    table->setModel(ratesFilter.get());
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Room for a five-digit rate with its comma in each column beside the
+    // currency names.
+    const int rateWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("00000,0")) +
+                          2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int headerWidth = std::max({rateWidth,
+                                      table->fontMetrics().horizontalAdvance(
+                                          ratesFilter->headerData(0, Qt::Horizontal).toString()) +
+                                          16,
+                                      table->fontMetrics().horizontalAdvance(
+                                          ratesFilter->headerData(1, Qt::Horizontal).toString()) +
+                                          16});
+    table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + 2 * headerWidth +
+                           table->verticalScrollBar()->sizeHint().width() +
+                           2 * table->frameWidth());
+}
+
+void HeadOfficeWindow::setupBranchesTable()
+{
+    branchesModel = new BranchesTableModel(this);
+    QTableView *table = ui->branchesTable;
+    table->setModel(branchesModel);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    connect(branchesModel, &QAbstractItemModel::dataChanged, this,
+            &HeadOfficeWindow::fitBranchesTable);
+    connect(branchesModel, &QAbstractItemModel::modelReset, this,
+            &HeadOfficeWindow::fitBranchesTable);
+    fitBranchesTable();
+}
+
+void HeadOfficeWindow::fitBranchesTable()
+{
+    // Every column as wide as its widest text, and the table wide enough for
+    // all of them: a state cut off at the edge would hide what matters most.
+    QTableView *table = ui->branchesTable;
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < branchesModel->columnCount(); ++column)
+        width += table->horizontalHeader()->sectionSize(column);
+    table->setMinimumWidth(width);
+}
+
+void HeadOfficeWindow::watchBranches()
+{
+    const OfficeSettings office = OfficeSettings::load();
+    if (office.branches.isEmpty()) {
+        setStatusLine(tr("main.ini names no branch list: set branches to the file of branch "
+                         "names in its group [Office]."));
+        return;
+    }
+    const BranchListFile list = readBranchListFile(office.branches);
+    if (!list.problem.isEmpty()) {
+        setStatusLine(tr("The branch list cannot be used: %1").arg(list.problem));
+        return;
+    }
+    branchesModel->setBranches(list.branches);
+
+    MqttEndpoint endpoint;
+    QStringList problems;
+    if (!HeadOffice::readEndpoint(endpoint, problems)) {
+        setStatusLine(problems.join(u'\n'));
+        return;
+    }
+    watch = new BranchWatch(endpoint, list.branches, this);
+    connect(watch, &BranchWatch::branchChanged, this, &HeadOfficeWindow::branchChanged);
+    connect(watch, &BranchWatch::linkChanged, this, &HeadOfficeWindow::linkChanged);
+    QString problem;
+    if (!watch->start(problem)) {
+        setStatusLine(tr("The broker cannot be reached: %1").arg(problem));
+        delete watch;
+        watch = nullptr;
+        return;
+    }
+    setStatusLine(tr("Connecting to the broker %1 …").arg(urlForDisplay(office.broker)));
+    ageRefresh.start();
+}
+
+void HeadOfficeWindow::branchChanged(const QString &branch)
+{
+    branchesModel->setReport(watch->report(branch));
+}
+
+void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
+{
+    branchesModel->setLinkUp(connected);
+    // The journal keeps when the table could not be trusted.
+    if (connected) {
+        ageRefresh.stop();
+        setStatusLine(tr("Connected to the broker: the table shows what the branches report."));
+        LogModel::instance()->addItem(LogKind::Info, ui->statusLine->text());
+        return;
+    }
+    ageRefresh.start();
+    // The library's reasons are sentences of their own.
+    QString why = reason.trimmed();
+    while (why.endsWith(u'.'))
+        why.chop(1);
+    setStatusLine(tr("The broker cannot be used: %1. Trying again; each row says how old its "
+                     "state is.")
+                      .arg(why));
+    LogModel::instance()->addItem(LogKind::Error, ui->statusLine->text());
+}
+
+void HeadOfficeWindow::setStatusLine(const QString &text)
+{
+    ui->statusLine->setText(text);
+    qCInfo(lcApp) << "head office:" << text;
+}
+
+bool HeadOfficeWindow::confirmRateJumps(const QList<GuardedRate> &typed)
+{
+    const QList<RateJump> jumps = rateJumps(storedRates, typed, settings->rateGuardPercent);
+    if (jumps.isEmpty())
+        return true;
+    QStringList lines;
+    for (const RateJump &jump : jumps)
+        lines << (jump.sell ? tr("%1 sell: %2 -> %3") : tr("%1 buy: %2 -> %3"))
+                     .arg(jump.currency, jump.before, jump.after);
+    return QMessageBox::question(
+               this, tr("Check the rates"),
+               tr("These rates differ from the ones last published by more than %1 %:\n\n%2\n\n"
+                  "Publish them anyway?")
+                   .arg(settings->rateGuardPercent)
+                   .arg(lines.join(u'\n')),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void HeadOfficeWindow::publish()
+{
+    if (publishing || !watch)
+        return;
+    ui->ratesTable->commitEdit();
+    const QStringList branches = branchesModel->checkedBranches();
+    if (branches.isEmpty()) {
+        ui->publishResult->setText(tr("No branch is checked: nothing was published."));
+        return;
+    }
+    // A branch refuses the whole message for one rate it cannot read or one
+    // currency named twice; better said here than found in its log.
+    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
+    QSet<QString> seen;
+    for (const GuardedRate &rate : typed) {
+        if (seen.contains(rate.name)) {
+            ui->publishResult->setText(
+                tr("The currency list names %1 twice, which a branch refuses: nothing was "
+                   "published.")
+                    .arg(rate.name));
+            return;
+        }
+        seen.insert(rate.name);
+        for (const QString &side : {rate.buy, rate.sell}) {
+            const QString problem = rateTextProblem(side);
+            if (!problem.isEmpty()) {
+                ui->publishResult->setText(
+                    tr("%1 \"%2\": %3; nothing was published.").arg(rate.name, side, problem));
+                return;
+            }
+        }
+    }
+    if (!confirmRateJumps(typed)) {
+        ui->publishResult->setText(tr("Nothing was published: the rates are kept for a check."));
+        return;
+    }
+
+    QList<OfficeRate> rates;
+    for (const GuardedRate &rate : typed)
+        rates.append({rate.name, storedRateText(rate.buy), storedRateText(rate.sell)});
+
+    publishing = true;
+    ui->pbPublish->setEnabled(false);
+    ui->ratesTable->setEnabled(false);
+    ui->historyList->setEnabled(false);
+    ui->publishResult->setText(tr("Publishing to %n branch(es) …", nullptr, int(branches.size())));
+
+    QStringList complaints;
+    HeadOffice office([](const QString &) {},
+                      [&complaints](const QString &text) { complaints << text; });
+    office.useHeldLock(folderLock);
+    const OfficeResult result = office.publish(branches, rates);
+
+    publishing = false;
+    ui->pbPublish->setEnabled(true);
+    ui->ratesTable->setEnabled(true);
+    ui->historyList->setEnabled(true);
+    if (result != OfficeResult::Done) {
+        ui->publishResult->setText(
+            tr("The rates were not published: %1").arg(complaints.join(QStringLiteral("; "))));
+    } else {
+        Publication publication;
+        publication.time = QDateTime::currentDateTime();
+        publication.versions = office.publishedVersions();
+        publication.rates = rates;
+        for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it)
+            branchesModel->markSent(it.key(), it.value());
+        storedRates = typed;
+        QString text = tr("Published to %n branch(es).", nullptr, int(branches.size()));
+        if (!complaints.isEmpty())
+            text += u' ' + complaints.join(QStringLiteral("; "));
+        ui->publishResult->setText(text);
+        // The next publication, here or by `rateboard-cli publish`, is
+        // guarded against these rates.
+        if (!settings->saveStaticSettings()) {
+            qCWarning(lcSettings) << "storing the published rates in main.ini failed";
+            QMessageBox::critical(this, tr("Error"),
+                                  tr("The rates were published, but could not be stored in "
+                                     "main.ini: the rate guard of the next publication "
+                                     "compares against the rates stored before."));
+        }
+        recordPublication(publication);
+    }
+    if (closeWhenPublished)
+        close();
+}
+
+void HeadOfficeWindow::loadHistory()
+{
+    QString problem;
+    history = PublicationHistory::load(historyPath(), problem);
+    if (!problem.isEmpty()) {
+        QTimer::singleShot(0, this, [this, problem] {
+            QMessageBox::critical(this, tr("Error"),
+                                  tr("The last publications cannot be shown: %1").arg(problem),
+                                  QMessageBox::Ok);
+        });
+    }
+    showHistory();
+}
+
+void HeadOfficeWindow::showHistory()
+{
+    QTreeWidget *list = ui->historyList;
+    list->clear();
+    // The newest first: it is the one most often looked for.
+    for (qsizetype i = history.entries.size() - 1; i >= 0; --i) {
+        const Publication &publication = history.entries.at(i);
+        QStringList rates;
+        QStringList rateLines;
+        for (const OfficeRate &rate : publication.rates) {
+            rates << tr("%1 %2 / %3").arg(rate.currency, rate.buy, rate.sell);
+            rateLines << tr("%1: buy %2, sell %3").arg(rate.currency, rate.buy, rate.sell);
+        }
+        auto *item = new QTreeWidgetItem(list);
+        item->setText(HistoryTime,
+                      QLocale().toString(publication.time.toLocalTime(), QLocale::ShortFormat));
+        item->setText(HistoryVersion, versionsText(publication.versions));
+        item->setText(HistoryBranches, publication.versions.keys().join(QStringLiteral(", ")));
+        item->setText(HistoryRates, rates.join(QStringLiteral("; ")));
+        item->setToolTip(HistoryRates, rateLines.join(u'\n'));
+        item->setData(HistoryTime, HistoryIndexRole, qlonglong(i));
+    }
+    for (int column : {HistoryTime, HistoryVersion, HistoryBranches})
+        list->resizeColumnToContents(column);
+}
+
+void HeadOfficeWindow::recordPublication(const Publication &publication)
+{
+    history.add(publication);
+    QString problem;
+    if (!history.save(historyPath(), problem))
+        QMessageBox::critical(
+            this, tr("Error"),
+            tr("The publication was not added to the last publications: %1").arg(problem));
+    showHistory();
+}
+
+void HeadOfficeWindow::loadPublication(QTreeWidgetItem *item)
+{
+    if (publishing || !item)
+        return;
+    const qlonglong index = item->data(HistoryTime, HistoryIndexRole).toLongLong();
+    if (index < 0 || index >= history.entries.size())
+        return;
+    const Publication &publication = history.entries.at(index);
+    ui->ratesTable->commitEdit();
+    CurrencyNamesValues *currencies = settings->currencyModel;
+    QStringList missing;
+    for (const OfficeRate &rate : publication.rates) {
+        bool found = false;
+        for (int row = 0; row < currencies->rowCount(); ++row) {
+            if (currencies->nameAt(row) != rate.currency)
+                continue;
+            currencies->setData(currencies->index(row, CurrencyNamesValues::ColBuy), rate.buy);
+            currencies->setData(currencies->index(row, CurrencyNamesValues::ColSell), rate.sell);
+            found = true;
+        }
+        if (!found)
+            missing << rate.currency;
+    }
+    QString text =
+        tr("The rates published %1 are in the rates table; Publish sends them.")
+            .arg(QLocale().toString(publication.time.toLocalTime(), QLocale::ShortFormat));
+    if (!missing.isEmpty())
+        text += u' ' + tr("Not in the currency list any more, so left out: %1.")
+                           .arg(missing.join(QStringLiteral(", ")));
+    ui->publishResult->setText(text);
+}
+
+void HeadOfficeWindow::closeEvent(QCloseEvent *event)
+{
+    // The publication runs inside this window's event loop; it ends within
+    // the broker's wait, and the window closes then.
+    if (publishing) {
+        closeWhenPublished = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void HeadOfficeWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        showHistory();
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "office/OfficeReport.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// How a branch stands as far as the head office can tell: what the state
+// column says of it, and which hint colour goes with that.
+enum class BranchAlarm
+{
+    // Every board shows the version published last.
+    None,
+    // Nothing can be said yet (never published, no word), or the word is old
+    // (the broker link is down), or a publication awaits its answer.
+    Waiting,
+    // Behind, offline, a board failed, or a message it cannot read.
+    Attention,
+};
+
+// What the head office knows of one branch, and what it did itself.
+struct BranchRow
+{
+    BranchReport report;
+    // Whether the next publication goes to this branch.
+    bool checked = true;
+    // The version this window published to the branch and has not yet seen
+    // a status for; -1 for none.
+    qint64 sentVersion = -1;
+};
+
+// The state of a branch in a few words, text first ("behind", "offline",
+// "2 boards failed", "sent"), and with the link to the broker down also how
+// old that is, so that no row pretends to be current.
+QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now);
+BranchAlarm branchAlarm(const BranchRow &row, bool linkUp);
+// "as of 14:02, 5 min ago"; the day too once it is not today.
+QString branchAgeText(const QDateTime &heardAt, const QDateTime &now);
+// The muted hint behind the state's text; light in every theme.
+QColor branchAlarmColor(BranchAlarm alarm);
+
+// The head office's table of branches, one row per name of its branch list in
+// the list's order, fed with what the broker holds about each. The first
+// column carries the check box that picks the branches a publication goes
+// to; all are checked at first.
+class BranchesTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        ColBranch = 0,
+        ColState = 1,
+        ColOnline = 2,
+        ColPublished = 3,
+        ColApplied = 4,
+        ColAppliedAt = 5,
+        ColFailed = 6,
+        ColumnCount = 7
+    };
+
+    using Clock = std::function<QDateTime()>;
+
+    explicit BranchesTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The rows anew; a branch listed before keeps what was known of it and
+    // its check.
+    void setBranches(const QStringList &branches);
+    QStringList branches() const;
+    QStringList checkedBranches() const;
+    // What the broker holds about the branch now; a branch the list does not
+    // name is not shown.
+    void setReport(const BranchReport &report);
+    // A publication of `version` went out to the branch: the row says "sent"
+    // until the branch's status for it (or a newer one) comes.
+    void markSent(const QString &branch, qint64 version);
+    // With the link down every row shows how old its word is.
+    void setLinkUp(bool up);
+    bool isLinkUp() const { return linkUp; }
+    // Tells the views that the ages have moved on.
+    void refreshAges();
+    // Where "now" comes from for the ages; the system clock unless changed.
+    void setClock(Clock clock);
+
+    const BranchRow *rowOf(const QString &branch) const;
+
+private:
+    int indexOf(const QString &branch) const;
+    QString displayText(const BranchRow &row, int column) const;
+
+    QList<BranchRow> rows;
+    bool linkUp = false;
+    Clock clock;
+};

@@ -1,0 +1,362 @@
+#include "app/HeadOfficeWindow.h"
+#include "data/ConfigLock.h"
+#include "data/CurrencyNamesValues.h"
+#include "data/SettingsStorage.h"
+#include "log/LogModel.h"
+#include "office/BranchesTableModel.h"
+#include "office/RatesMessage.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FollowingBranch.h"
+#include "tests/support/LogMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QString Kyiv = QStringLiteral("kyiv");
+const QString Lviv = QStringLiteral("lviv");
+// Long enough for a follower to start and connect on a busy machine; every
+// wait ends as soon as what it waits for is there.
+constexpr int WaitMs = 30000;
+
+// The head office's stored rates: what a publication is guarded against.
+const QStringList StoredRates{"41,25", "41,80", "44,90", "45,60", "52,10", "53,40"};
+
+QByteArray ratesMessage(qint64 version)
+{
+    RatesMessage message;
+    message.version = version;
+    message.time = QDateTime::currentDateTimeUtc();
+    message.rates = {{QStringLiteral("USD"), QStringLiteral("41,5"), QStringLiteral("42")}};
+    return message.toJson();
+}
+
+QByteArray statusMessage(qint64 version, bool windowTookIt)
+{
+    return R"({"version": )" + QByteArray::number(version) +
+           R"(, "time": "2026-12-16T14:02:00+02:00", "boards": [
+               {"name": "Hall_left", "address": 1, "ok": true},
+               {"name": "Window", "address": 3, "ok": )" +
+           (windowTookIt ? "true" : "false") + "}]}";
+}
+
+void setRate(int row, int column, const QString &rate)
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    currencies->setData(currencies->index(row, column), rate);
+}
+
+} // namespace
+
+class TestHeadOfficeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void statusAndPresenceChangeTheTable();
+    void publishReachesTheBoardsAndTheRowTurnsFromSentToApplied();
+    void theRateGuardAsksBeforePublishing();
+    void brokerGoingAwayIsReportedOnce();
+    void withoutABranchListNothingIsWatched();
+
+private:
+    void openWindow();
+    QString cell(const QString &branch, int column) const;
+    QString statusLine() const;
+    int logCount(const QString &start) const;
+
+    std::unique_ptr<BrokerFixture> broker;
+    std::unique_ptr<ConfigLock> lock;
+    std::unique_ptr<HeadOfficeWindow> window;
+};
+
+void TestHeadOfficeWindow::initTestCase()
+{
+    SKIP_WITHOUT_BROKER();
+    QFile ini(QStringLiteral("main.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
+              "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\n3\\value=\"44,90\"\n"
+              "4\\value=\"45,60\"\n5\\value=\"52,10\"\n6\\value=\"53,40\"\nsize=6\n");
+    ini.close();
+    QCOMPARE(SettingsStorage::instance()->currencyModel->rowCount(), 3);
+    QFile list(QStringLiteral("branches.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("# the chain\nkyiv\nlviv\n");
+}
+
+void TestHeadOfficeWindow::init()
+{
+    // A broker of its own for every test, so that no retained message of one
+    // reaches the next.
+    broker = std::make_unique<BrokerFixture>(QStringList{Kyiv, Lviv});
+    QString error;
+    QVERIFY2(broker->start(error), qPrintable(error));
+    QVERIFY(broker->writeCredentials(QStringLiteral("head.cred"),
+                                     QString::fromLatin1(BrokerFixture::HeadUser)));
+    {
+        QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Office"));
+        ini.setValue(QStringLiteral("broker"), broker->url());
+        ini.setValue(QStringLiteral("ca"), broker->caFile());
+        ini.setValue(QStringLiteral("credentials"), QStringLiteral("head.cred"));
+        ini.setValue(QStringLiteral("branches"), QStringLiteral("branches.txt"));
+    }
+    QFile::remove(QStringLiteral("published.ini"));
+    QFile::remove(QString::fromLatin1(PublicationHistory::FileName));
+    for (int i = 0; i < StoredRates.size(); ++i)
+        setRate(i / 2, CurrencyNamesValues::ColBuy + i % 2, StoredRates.at(i));
+    LogModel::instance()->clear();
+    lock = std::make_unique<ConfigLock>(QDir::currentPath());
+    QVERIFY(lock->tryLock(0));
+}
+
+void TestHeadOfficeWindow::cleanup()
+{
+    window.reset();
+    lock.reset();
+    broker.reset();
+}
+
+void TestHeadOfficeWindow::openWindow()
+{
+    window = std::make_unique<HeadOfficeWindow>(*lock);
+    window->show();
+}
+
+QString TestHeadOfficeWindow::cell(const QString &branch, int column) const
+{
+    const QAbstractItemModel *model =
+        window->findChild<QTableView *>(QStringLiteral("branchesTable"))->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, BranchesTableModel::ColBranch).data().toString() == branch)
+            return model->index(row, column).data().toString();
+    }
+    return QStringLiteral("(no row)");
+}
+
+QString TestHeadOfficeWindow::statusLine() const
+{
+    return window->findChild<QLabel *>(QStringLiteral("statusLine"))->text();
+}
+
+int TestHeadOfficeWindow::logCount(const QString &start) const
+{
+    int count = 0;
+    for (const QString &message : logMessages())
+        count += message.startsWith(start) ? 1 : 0;
+    return count;
+}
+
+void TestHeadOfficeWindow::statusAndPresenceChangeTheTable()
+{
+    openWindow();
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("no word yet"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("no word yet"));
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+
+    FollowingBranch kyiv(*broker, Kyiv);
+    QVERIFY(kyiv.start());
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColOnline), QStringLiteral("yes"),
+                              WaitMs);
+
+    // Published by another system of the head office: the row follows the
+    // branch applying it.
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates"),
+                            ratesMessage(3)));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColApplied), QStringLiteral("3"),
+                              WaitMs);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColPublished), QStringLiteral("3"));
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    QVERIFY(cell(Kyiv, BranchesTableModel::ColAppliedAt) != QLatin1String("-"));
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColFailed), QStringLiteral("-"));
+
+    // A board that did not take it.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(3, false)));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColFailed),
+                              QStringLiteral("Window (3)"), WaitMs);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("1 board failed"));
+
+    // The branch stops: it says so on its presence topic.
+    QCOMPARE(kyiv.stop(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColOnline), QStringLiteral("no"),
+                              WaitMs);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("offline, 1 board failed"));
+    // The other branch never said anything.
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColOnline), QStringLiteral("-"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("no word yet"));
+}
+
+void TestHeadOfficeWindow::publishReachesTheBoardsAndTheRowTurnsFromSentToApplied()
+{
+    FollowingBranch kyiv(*broker, Kyiv);
+    QVERIFY(kyiv.start());
+    openWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColOnline), QStringLiteral("yes"),
+                              WaitMs);
+
+    // The USD buy rate typed as the panel takes it, a full stop for the
+    // comma; the others set directly.
+    auto *rates = window->findChild<QTableView *>(QStringLiteral("ratesTable"));
+    const QModelIndex usdBuy = rates->model()->index(0, 0);
+    rates->setCurrentIndex(usdBuy);
+    rates->edit(usdBuy);
+    auto *editor = qobject_cast<QLineEdit *>(rates->indexWidget(usdBuy));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "39.5");
+    setRate(0, CurrencyNamesValues::ColSell, QStringLiteral("40,75"));
+    setRate(2, CurrencyNamesValues::ColBuy, QStringLiteral("51,2"));
+    setRate(2, CurrencyNamesValues::ColSell, QStringLiteral("52,9"));
+
+    auto *publish = window->findChild<QPushButton *>(QStringLiteral("pbPublish"));
+    QVERIFY(publish->isEnabled());
+    // Looked at while the publication runs.
+    bool enabledMeanwhile = true;
+    bool publishingMeanwhile = false;
+    QTimer::singleShot(0, this, [&] {
+        enabledMeanwhile = publish->isEnabled();
+        publishingMeanwhile = window->isPublishing();
+    });
+    publish->click();
+    QVERIFY(!enabledMeanwhile);
+    QVERIFY(publishingMeanwhile);
+    QVERIFY(publish->isEnabled());
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("publishResult"))->text(),
+             QStringLiteral("Published to 2 branch(es)."));
+
+    // Nobody follows lviv: it waits for its status.
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("sent"));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColApplied), QStringLiteral("1"),
+                              WaitMs);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColPublished), QStringLiteral("1"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("sent"));
+
+    // The frames of these rates (EUR keeps 44,90 and 45,60), as the panel
+    // and `rateboard-cli publish` put them on the line: a static board at
+    // 1, a dynamic one at 3 and one at 5 taking plain frames, twice.
+    const QByteArray fixed =
+        QByteArray::fromHex("AA011503 0A031905 04100705 04140900 04150600 3768"
+                            "AA032303 0A0A031905 0A04100705 0A04140900 0A04150600 "
+                            "0A0A051102 0A0A051209 74FB") +
+        QByteArray::fromHex("AA051A14 0A0A031905 0A04100705 0A0A051102 0A0A051209 0A0A0A0A")
+            .repeated(2);
+    QTRY_COMPARE_WITH_TIMEOUT(kyiv.peer->received().toHex(' '), fixed.toHex(' '), WaitMs);
+
+    // Stored for the rate guard of the next publication, here or by the
+    // command line.
+    {
+        QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("values/1/value")).toString(), QStringLiteral("39,5"));
+        QCOMPARE(ini.value(QStringLiteral("values/6/value")).toString(), QStringLiteral("52,9"));
+        QCOMPARE(ini.value(QStringLiteral("Office/branches")).toString(),
+                 QStringLiteral("branches.txt"));
+    }
+
+    // The history shows it, and gives its rates back.
+    auto *history = window->findChild<QTreeWidget *>(QStringLiteral("historyList"));
+    QCOMPARE(history->topLevelItemCount(), 1);
+    QCOMPARE(history->topLevelItem(0)->text(1), QStringLiteral("1"));
+    QCOMPARE(history->topLevelItem(0)->text(2), QStringLiteral("kyiv, lviv"));
+    QCOMPARE(history->topLevelItem(0)->text(3),
+             QStringLiteral("USD 39,5 / 40,75; EUR 44,90 / 45,60; GBP 51,2 / 52,9"));
+    setRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("40"));
+    emit history->itemDoubleClicked(history->topLevelItem(0), 0);
+    QCOMPARE(rates->model()->index(0, 0).data().toString(), QStringLiteral("39,5"));
+}
+
+void TestHeadOfficeWindow::theRateGuardAsksBeforePublishing()
+{
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    // A slipped digit: 412,5 for 41,25.
+    setRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("412,5"));
+
+    QStringList questions;
+    QTimer answering;
+    answering.setInterval(50);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        questions << box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    answering.start();
+    window->findChild<QPushButton *>(QStringLiteral("pbPublish"))->click();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QLatin1String("USD buy: 41,25 -> 412,5")),
+             qPrintable(questions.first()));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("publishResult"))->text(),
+             QStringLiteral("Nothing was published: the rates are kept for a check."));
+    QVERIFY(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates"))
+                .isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("published.ini")));
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("no word yet"));
+}
+
+void TestHeadOfficeWindow::brokerGoingAwayIsReportedOnce()
+{
+    FollowingBranch kyiv(*broker, Kyiv);
+    QVERIFY(kyiv.start());
+    openWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColOnline), QStringLiteral("yes"),
+                              WaitMs);
+    QCOMPARE(logCount(QStringLiteral("Connected to the broker")), 1);
+
+    broker->stop();
+    const QString lost = QStringLiteral("The broker cannot be used: ");
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(lost), WaitMs);
+    // Every row says how old it is.
+    QVERIFY2(cell(Kyiv, BranchesTableModel::ColState).contains(QLatin1String("(as of ")),
+             qPrintable(cell(Kyiv, BranchesTableModel::ColState)));
+    // Several tries of the clients fail meanwhile; said once all the same.
+    QTest::qWait(4000);
+    QCOMPARE(logCount(lost), 1);
+    QVERIFY(statusLine().startsWith(lost));
+
+    QString error;
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs * 2);
+    QCOMPARE(logCount(lost), 1);
+    QCOMPARE(logCount(QStringLiteral("Connected to the broker")), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!cell(Kyiv, BranchesTableModel::ColState).contains(u'('), WaitMs);
+}
+
+void TestHeadOfficeWindow::withoutABranchListNothingIsWatched()
+{
+    {
+        QSettings ini(QStringLiteral("main.ini"), QSettings::IniFormat);
+        ini.remove(QStringLiteral("Office/branches"));
+    }
+    openWindow();
+    QVERIFY2(statusLine().startsWith(QLatin1String("main.ini names no branch list")),
+             qPrintable(statusLine()));
+    QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("pbPublish"))->isEnabled());
+    QCOMPARE(window->findChild<QTableView *>(QStringLiteral("branchesTable"))->model()->rowCount(),
+             0);
+}
+
+QTEST_MAIN(TestHeadOfficeWindow)
+#include "tst_headofficewindow.moc"
