@@ -15,15 +15,18 @@
 #include "office/MqttClient.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
+#include "tools/iconpainter/PaintedIconEngine.h"
 #include "ui_HeadOfficeWindow.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,6 +65,7 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
     : QMainWindow(parent), ui(std::make_unique<Ui::HeadOfficeWindow>()), folderLock(folderLock)
 {
     ui->setupUi(this);
+    setWindowIcon(PaintedIconEngine::icon(QStringLiteral("icon")));
     settings = SettingsStorage::instance();
 
     // What `rateboard-cli publish` guards against: the rates main.ini holds,
@@ -157,7 +161,8 @@ void HeadOfficeWindow::setupBranchesTable()
     table->setModel(branchesModel);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // No stretched last column: on a narrow screen it would be squeezed and
+    // cut the failed boards off instead of letting the table scroll to them.
     connect(branchesModel, &QAbstractItemModel::dataChanged, this,
             &HeadOfficeWindow::fitBranchesTable);
     connect(branchesModel, &QAbstractItemModel::modelReset, this,
@@ -171,10 +176,35 @@ void HeadOfficeWindow::fitBranchesTable()
     // all of them: a state cut off at the edge would hide what matters most.
     QTableView *table = ui->branchesTable;
     table->resizeColumnsToContents();
-    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < branchesModel->columnCount(); ++column)
-        width += table->horizontalHeader()->sectionSize(column);
-    table->setMinimumWidth(width);
+        wanted += table->horizontalHeader()->sectionSize(column);
+    table->setMinimumWidth(wanted);
+    // Except where the screen is narrower than the window would then be:
+    // there the table scrolls sideways, and the window, Publish and the
+    // status line stay on the screen.
+    if (const QScreen *shownOn = screen()) {
+        int frame = frameGeometry().width() - width();
+        if (frame <= 0)
+            frame = FrameAllowance;
+        const int excess =
+            minimumSizeHint().width() + frame - shownOn->availableGeometry().width();
+        if (excess > 0)
+            table->setMinimumWidth(std::max(table->minimumSizeHint().width(), wanted - excess));
+    }
+}
+
+void HeadOfficeWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen *shownOn = screen()) {
+        QSize frame = frameGeometry().size() - size();
+        if (frame.isEmpty())
+            frame = QSize(FrameAllowance, FrameAllowance);
+        resize(size().boundedTo(shownOn->availableGeometry().size() - frame));
+    }
 }
 
 void HeadOfficeWindow::watchBranches()

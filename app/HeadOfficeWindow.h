@@ -32,6 +32,8 @@ class HeadOfficeWindow : public QMainWindow
 public:
     // How often the rows' ages are redrawn while the broker is away.
     static constexpr int AgeRefreshMs = 30000;
+    // Room kept for the window manager's frame while it is not yet known.
+    static constexpr int FrameAllowance = 40;
 
     explicit HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent = nullptr);
     ~HeadOfficeWindow() override;
@@ -45,6 +47,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupRatesTable();

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
@@ -74,6 +76,7 @@ private slots:
     void theRateGuardAsksBeforePublishing();
     void brokerGoingAwayIsReportedOnce();
     void withoutABranchListNothingIsWatched();
+    void staysOnAScreenNarrowerThanItsColumns();
 
 private:
     void openWindow();
@@ -356,6 +359,45 @@ void TestHeadOfficeWindow::withoutABranchListNothingIsWatched()
     QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("pbPublish"))->isEnabled());
     QCOMPARE(window->findChild<QTableView *>(QStringLiteral("branchesTable"))->model()->rowCount(),
              0);
+}
+
+void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
+{
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *table = window->findChild<QTableView *>(QStringLiteral("branchesTable"));
+    auto *model = qobject_cast<BranchesTableModel *>(table->model());
+    QVERIFY(model);
+    // A branch whose failed boards take more room than the screen has (the
+    // suite's screen is 800 pixels wide).
+    BranchReport lviv;
+    lviv.branch = Lviv;
+    lviv.hasRates = true;
+    lviv.publishedVersion = 13;
+    lviv.hasStatus = true;
+    lviv.appliedVersion = 13;
+    lviv.appliedTime = QDateTime::currentDateTime();
+    for (int address = 1; address <= 6; ++address)
+        lviv.boards.append({QStringLiteral("Window_display_%1").arg(address), address, false});
+    model->setReport(lviv);
+
+    const QRect screen = window->screen()->availableGeometry();
+    QTRY_VERIFY2(window->frameGeometry().width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(window->frameGeometry().width())
+                                .arg(screen.width())));
+    for (const char *name : {"pbPublish", "statusLine"}) {
+        auto *widget = window->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(window->rect().contains(
+                     QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size())),
+                 name);
+    }
+    // The failed boards are still there, a scroll away.
+    QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(model->index(1, BranchesTableModel::ColFailed)
+                .data()
+                .toString()
+                .contains(QLatin1String("Window_display_6")));
 }
 
 QTEST_MAIN(TestHeadOfficeWindow)
