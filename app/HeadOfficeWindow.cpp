@@ -26,7 +26,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -114,6 +113,7 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
 
     watchBranches();
     ui->pbPublish->setEnabled(watch != nullptr);
+    fitToScreen();
 }
 
 HeadOfficeWindow::~HeadOfficeWindow() = default;
@@ -180,6 +180,7 @@ void HeadOfficeWindow::fitBranchesTable()
     for (int column = 0; column < branchesModel->columnCount(); ++column)
         wanted += table->horizontalHeader()->sectionSize(column);
     table->setMinimumWidth(wanted);
+    settleLayouts(table);
     // Except where the screen is narrower than the window would then be:
     // there the table scrolls sideways, and the window, Publish and the
     // status line stay on the screen.
@@ -189,22 +190,35 @@ void HeadOfficeWindow::fitBranchesTable()
             frame = FrameAllowance;
         const int excess =
             minimumSizeHint().width() + frame - shownOn->availableGeometry().width();
-        if (excess > 0)
+        if (excess > 0) {
             table->setMinimumWidth(std::max(table->minimumSizeHint().width(), wanted - excess));
+            settleLayouts(table);
+        }
     }
 }
 
-void HeadOfficeWindow::showEvent(QShowEvent *event)
+void HeadOfficeWindow::settleLayouts(QWidget *changed)
 {
-    QMainWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (const QScreen *shownOn = screen()) {
-        QSize frame = frameGeometry().size() - size();
-        if (frame.isEmpty())
-            frame = QSize(FrameAllowance, FrameAllowance);
-        resize(size().boundedTo(shownOn->availableGeometry().size() - frame));
+    // The layouts learn of a new minimum only from posted requests, one
+    // level at a time; the window's minimum is read right away.
+    for (QWidget *widget = changed->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->layout())
+            widget->layout()->activate();
+        if (widget == this)
+            break;
     }
+}
+
+void HeadOfficeWindow::fitToScreen()
+{
+    // Before the window is shown, while its size is still its own to set: a
+    // window manager may keep a shown window at the size it was mapped with.
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QSize room =
+        shownOn->availableGeometry().size() - QSize(FrameAllowance, FrameAllowance);
+    resize(sizeHint().boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 void HeadOfficeWindow::watchBranches()

@@ -47,12 +47,13 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void setupRatesTable();
     void setupBranchesTable();
     void fitBranchesTable();
+    void fitToScreen();
+    void settleLayouts(QWidget *changed);
     void watchBranches();
     void branchChanged(const QString &branch);
     void linkChanged(bool connected, const QString &reason);
