@@ -179,22 +179,23 @@ void HeadOfficeWindow::fitBranchesTable()
     int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < branchesModel->columnCount(); ++column)
         wanted += table->horizontalHeader()->sectionSize(column);
-    table->setMinimumWidth(wanted);
-    settleLayouts(table);
     // Except where the screen is narrower than the window would then be:
     // there the table scrolls sideways, and the window, Publish and the
-    // status line stay on the screen.
+    // status line stay on the screen. The rest of the window is measured
+    // with the table at its least, so that the window never grows past the
+    // screen on the way.
+    table->setMinimumWidth(0);
+    settleLayouts(table);
+    const int least = table->minimumSizeHint().width();
+    int room = wanted;
     if (const QScreen *shownOn = screen()) {
         int frame = frameGeometry().width() - width();
         if (frame <= 0)
             frame = FrameAllowance;
-        const int excess =
-            minimumSizeHint().width() + frame - shownOn->availableGeometry().width();
-        if (excess > 0) {
-            table->setMinimumWidth(std::max(table->minimumSizeHint().width(), wanted - excess));
-            settleLayouts(table);
-        }
+        room = shownOn->availableGeometry().width() - frame - (minimumSizeHint().width() - least);
     }
+    table->setMinimumWidth(std::max(least, std::min(wanted, room)));
+    settleLayouts(table);
 }
 
 void HeadOfficeWindow::settleLayouts(QWidget *changed)
