@@ -106,9 +106,14 @@ int main(int argc, char *argv[])
     }
     if (!configLock.isLocked()) {
         const QString problem =
-            QCoreApplication::translate("WorkingFolder",
-                                        "The panel cannot work on this folder: %1. Close that "
-                                        "program first, then start the panel again.")
+            (choice.headOffice
+                 ? QCoreApplication::translate("WorkingFolder",
+                                               "The head office's window cannot work on this "
+                                               "folder: %1. Close that program first, then "
+                                               "start the window again.")
+                 : QCoreApplication::translate("WorkingFolder",
+                                               "The panel cannot work on this folder: %1. Close "
+                                               "that program first, then start the panel again."))
                 .arg(configLock.refusal());
         QTextStream(stderr) << "rateboard: " << problem << Qt::endl;
         QMessageBox::critical(nullptr, QCoreApplication::translate("WorkingFolder", "Error"),

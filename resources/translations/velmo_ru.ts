@@ -1791,6 +1791,10 @@ devices/) and the journal in one folder:
                    rateboard-head в каталоге настроек пользователя
 </translation>
     </message>
+    <message>
+        <source>The head office&apos;s window cannot work on this folder: %1. Close that program first, then start the window again.</source>
+        <translation>Окно головного офиса не может работать с этим каталогом: %1. Сначала закройте ту программу, затем снова откройте окно.</translation>
+    </message>
 </context>
 <context>
     <name>settingsDialog</name>

@@ -324,19 +324,23 @@ void TestWorkingFolder::panelRefusesAFolderInUse_data()
 {
     QTest::addColumn<QStringList>("firstArguments");
     QTest::addColumn<QStringList>("secondArguments");
-    QTest::newRow("a second panel") << QStringList() << QStringList();
+    QTest::addColumn<QString>("refused");
+    const QString panel = QStringLiteral("The panel cannot work");
+    QTest::newRow("a second panel") << QStringList() << QStringList() << panel;
     // The head office's window stores the rates it publishes and counts the
     // folder's versions: it holds the lock as the panel does.
     QTest::newRow("a panel beside the head office's window")
-        << QStringList{"--head-office"} << QStringList();
+        << QStringList{"--head-office"} << QStringList() << panel;
     QTest::newRow("the head office's window beside a panel")
-        << QStringList() << QStringList{"--head-office"};
+        << QStringList() << QStringList{"--head-office"}
+        << QStringLiteral("The head office's window cannot work");
 }
 
 void TestWorkingFolder::panelRefusesAFolderInUse()
 {
     QFETCH(QStringList, firstArguments);
     QFETCH(QStringList, secondArguments);
+    QFETCH(QString, refused);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString configHome = QDir(scratch.path()).filePath(QStringLiteral("xdg"));
@@ -368,9 +372,8 @@ void TestWorkingFolder::panelRefusesAFolderInUse()
         second.waitForFinished(10000);
     });
     const QByteArray expected =
-        QStringLiteral("rateboard: The panel cannot work on this folder: the folder %1 is in use "
-                       "by ")
-            .arg(scratch.path())
+        QStringLiteral("rateboard: %1 on this folder: the folder %2 is in use by ")
+            .arg(refused, scratch.path())
             .toUtf8();
     QByteArray err;
     QTRY_VERIFY2_WITH_TIMEOUT((err += second.readAllStandardError()).contains(expected),
