@@ -11,6 +11,7 @@
 
 #include "app/HeadOfficeWindow.h"
 #include "bench/BenchStats.h"
+#include "bench/OfficeBenchOptions.h"
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/SettingsStorage.h"
@@ -41,13 +42,6 @@
 namespace {
 
 constexpr int WaitMs = 180000;
-
-struct Options
-{
-    int rounds = 5;
-    int branches = 50;
-    int idleSeconds = 60;
-};
 
 void say(const QString &line)
 {
@@ -111,7 +105,7 @@ bool everyRow(const QAbstractItemModel *model, int column, const QString &text)
     return model->rowCount() > 0;
 }
 
-void publishRounds(const Options &options)
+void publishRounds(const OfficeBenchOptions &options)
 {
     ConfigLock lock(QDir::currentPath());
     if (!lock.tryLock(0)) {
@@ -156,7 +150,7 @@ void publishRounds(const Options &options)
             .arg(HeadOffice::RetainedWaitMs));
 }
 
-void idleWindow(const Options &options, int branches)
+void idleWindow(const OfficeBenchOptions &options, int branches)
 {
     QProcess window;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -207,22 +201,6 @@ void idleWindow(const Options &options, int branches)
     }
 }
 
-Options readOptions(const QStringList &arguments)
-{
-    Options options;
-    for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
-        const int value = arguments.at(i + 1).toInt();
-        if (value <= 0)
-            continue;
-        if (arguments.at(i) == QLatin1String("--rounds"))
-            options.rounds = value;
-        else if (arguments.at(i) == QLatin1String("--branches"))
-            options.branches = value;
-        else if (arguments.at(i) == QLatin1String("--idle"))
-            options.idleSeconds = value;
-    }
-    return options;
-}
 
 } // namespace
 
@@ -234,7 +212,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("rateboard.*.debug=false\n"
                                                     "rateboard.*.info=false"));
-    const Options options = readOptions(app.arguments().mid(1));
+    const OfficeBenchOptions options =
+        readOfficeBenchOptions(app.arguments().mid(1), {5, 50, 60});
     const QString missing = BrokerFixture::unavailableReason();
     if (!missing.isEmpty()) {
         say(missing);

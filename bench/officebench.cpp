@@ -10,6 +10,7 @@
 // Reports figures; it has no pass or fail.
 
 #include "bench/BenchStats.h"
+#include "bench/OfficeBenchOptions.h"
 #include "office/MqttClient.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
@@ -37,13 +38,6 @@ namespace {
 
 const QByteArray Ack = QByteArray::fromHex("E00600000000");
 constexpr int WaitMs = 120000;
-
-struct Options
-{
-    int rounds = 25;
-    int branches = 50;
-    int idleSeconds = 10;
-};
 
 void say(const QString &line)
 {
@@ -304,22 +298,6 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
             .arg(BenchStats::residentKiB(branchPid)));
 }
 
-Options readOptions(const QStringList &arguments)
-{
-    Options options;
-    for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
-        const int value = arguments.at(i + 1).toInt();
-        if (value <= 0)
-            continue;
-        if (arguments.at(i) == QLatin1String("--rounds"))
-            options.rounds = value;
-        else if (arguments.at(i) == QLatin1String("--branches"))
-            options.branches = value;
-        else if (arguments.at(i) == QLatin1String("--idle"))
-            options.idleSeconds = value;
-    }
-    return options;
-}
 
 } // namespace
 
@@ -328,7 +306,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Figures only; the link's own diagnostics stay off unless asked for.
     QLoggingCategory::setFilterRules(QStringLiteral("rateboard.*.debug=false"));
-    const Options options = readOptions(app.arguments().mid(1));
+    const OfficeBenchOptions options =
+        readOfficeBenchOptions(app.arguments().mid(1), {25, 50, 10});
     const QString missing = BrokerFixture::unavailableReason();
     if (!missing.isEmpty()) {
         say(missing);

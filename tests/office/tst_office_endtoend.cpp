@@ -6,6 +6,7 @@
 #include "sim/PtyPeer.h"
 #include "tests/support/BranchFolder.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/FollowingBranch.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,62 +73,6 @@ int statusVersion(const BrokerFixture &broker, const QString &branch)
             .object();
     return status.value(QStringLiteral("version")).toInt(-1);
 }
-
-// A headless branch: `rateboard-cli follow` on its own folder and its own
-// boards.
-class Branch
-{
-public:
-    Branch(const BrokerFixture &broker, const QString &branch, const QString &user)
-        : broker(broker), peer(startPeer())
-    {
-        credentials = folder.filePath(QStringLiteral("credentials"));
-        prepared = BranchFolder::write(folder.path(), peer->slavePath(),
-                                       BranchFolder::officeGroup(broker.url(), branch,
-                                                                 broker.caFile(), credentials)) &&
-                   broker.writeCredentials(credentials, user);
-    }
-    ~Branch() { stop(); }
-
-    bool start()
-    {
-        if (!prepared)
-            return false;
-        follower.setProcessChannelMode(QProcess::MergedChannels);
-        follower.start(QStringLiteral(RATEBOARD_CLI_PATH),
-                       {QStringLiteral("--config"), folder.path(), QStringLiteral("follow")});
-        return follower.waitForStarted(10000);
-    }
-
-    // Ends the follower as a service manager would; its exit code, -2 for a
-    // crash.
-    int stop()
-    {
-        if (follower.state() == QProcess::NotRunning)
-            return follower.exitStatus() == QProcess::NormalExit ? follower.exitCode() : -2;
-        follower.terminate();
-        if (!follower.waitForFinished(20000)) {
-            follower.kill();
-            follower.waitForFinished();
-            return -3;
-        }
-        return follower.exitStatus() == QProcess::NormalExit ? follower.exitCode() : -2;
-    }
-
-    QString output()
-    {
-        text += QString::fromLocal8Bit(follower.readAll());
-        return text;
-    }
-
-    const BrokerFixture &broker;
-    QTemporaryDir folder;
-    QString credentials;
-    std::unique_ptr<PtyPeer> peer;
-    bool prepared = false;
-    QProcess follower;
-    QString text;
-};
 
 } // namespace
 
@@ -229,7 +174,7 @@ void TestOfficeEndToEnd::ratesReachTheBoardsAndStatusComesBack()
             .repeated(2);
     QCOMPARE(expected.toHex(' '), fixed.toHex(' '));
 
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());
     QVERIFY(publish(Kyiv, ratesMessage(4, rates)));
 
@@ -284,7 +229,7 @@ void TestOfficeEndToEnd::headOfficeCommandsOnBothEnds()
         return qMakePair(cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()));
     };
 
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());
     const auto published = headCli({"publish", "--branch", "kyiv", "rates.csv"});
     QCOMPARE(published.first, 0);
@@ -344,7 +289,7 @@ void TestOfficeEndToEnd::ignoredMessagesChangeNothing()
     // A message names only some currencies; the others keep their rates.
     const QByteArray lastFrames = panelFrames(first + last);
 
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());
     QVERIFY(publish(Kyiv, ratesMessage(5, first)));
     QTRY_COMPARE_WITH_TIMEOUT(branch.peer->received().toHex(' '), firstFrames.toHex(' '),
@@ -366,7 +311,7 @@ void TestOfficeEndToEnd::anotherBranchsTopicIsNotFollowed()
 {
     // With the head office's login the broker would let the branch read every
     // branch's rates; only the branch's own subscription keeps them out.
-    Branch branch(*broker, Kyiv, QString::fromLatin1(BrokerFixture::HeadUser));
+    FollowingBranch branch(*broker, Kyiv, QString::fromLatin1(BrokerFixture::HeadUser));
     QVERIFY(branch.start());
     const Rates own = {{"USD", "39,5", "40,75"}};
     const Rates foreign = {{"USD", "1", "2"}};
@@ -388,7 +333,7 @@ void TestOfficeEndToEnd::brokerRestartInTheMiddle()
 {
     const Rates before = {{"USD", "39,5", "40,75"}};
     const Rates after = {{"EUR", "45", "46,5"}};
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());
     QVERIFY(publish(Kyiv, ratesMessage(1, before)));
     QTRY_COMPARE_WITH_TIMEOUT(branch.peer->received().toHex(' '), panelFrames(before).toHex(' '),
@@ -420,7 +365,7 @@ void TestOfficeEndToEnd::followerRestartKeepsTheAppliedVersion()
     const Rates first = {{"USD", "39,5", "40,75"}};
     const Rates whileAway = {{"GBP", "50", "51"}};
     const Rates last = {{"EUR", "45", "46,5"}};
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(branch.start());
     QVERIFY(publish(Kyiv, ratesMessage(1, first)));
     QTRY_COMPARE_WITH_TIMEOUT(statusVersion(*broker, Kyiv), 1, ArrivalTimeoutMs);
@@ -448,7 +393,7 @@ void TestOfficeEndToEnd::wrongCredentialsAreRefused()
     const Rates rates = {{"USD", "39,5", "40,75"}};
     QVERIFY(publish(Kyiv, ratesMessage(1, rates)));
 
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QFile credentials(branch.credentials);
     QVERIFY(credentials.open(QIODevice::WriteOnly | QIODevice::Truncate));
     credentials.write("branch-kyiv:not-the-password\n");
@@ -476,11 +421,11 @@ void TestOfficeEndToEnd::wrongCredentialsAreRefused()
 void TestOfficeEndToEnd::credentialsReadableByOthersAreRefused()
 {
     QVERIFY(publish(Kyiv, ratesMessage(1, {{"USD", "39,5", "40,75"}})));
-    Branch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
+    FollowingBranch branch(*broker, Kyiv, BrokerFixture::branchUser(Kyiv));
     QVERIFY(QFile::setPermissions(branch.credentials, QFile::ReadOwner | QFile::WriteOwner |
                                                           QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(branch.start());
-    QVERIFY(branch.follower.waitForFinished(30000));
+    QVERIFY(branch.endsWithin(30000));
     QVERIFY(branch.stop() != 0);
     const QString output = branch.output();
     QVERIFY2(output.contains(branch.credentials), qPrintable(output));

@@ -4,6 +4,7 @@
 #include "tests/support/BranchFolder.h"
 #include "tests/support/BrokerFixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,12 +14,13 @@
 // A headless branch as an office without a screen runs it: `rateboard-cli
 // follow` as a process of its own on a folder of its own (BranchFolder), its
 // boards a scripted peer on a pseudo-terminal that acknowledges every frame
-// but the plain ones of BranchFolder::PlainBoardAddress. Needs
-// RATEBOARD_CLI_PATH.
+// but the plain ones of BranchFolder::PlainBoardAddress. It logs in as the
+// branch's own user unless `user` says otherwise. Needs RATEBOARD_CLI_PATH.
 class FollowingBranch
 {
 public:
-    FollowingBranch(const BrokerFixture &broker, const QString &branch)
+    FollowingBranch(const BrokerFixture &broker, const QString &branch,
+                    const QString &user = QString())
     {
         peer = std::make_unique<PtyPeer>(
             [](int, const SimFrame &) {
@@ -27,16 +29,19 @@ public:
                 return step;
             },
             [](quint8 address) { return address == BranchFolder::PlainBoardAddress; });
-        const QString credentials = folder.filePath(QStringLiteral("credentials"));
+        credentials = folder.filePath(QStringLiteral("credentials"));
         QString error;
         prepared = peer->start(error) &&
                    BranchFolder::write(folder.path(), peer->slavePath(),
                                        BranchFolder::officeGroup(broker.url(), branch,
                                                                  broker.caFile(), credentials)) &&
-                   broker.writeCredentials(credentials, BrokerFixture::branchUser(branch));
-        // Nobody reads its log; a full pipe must not stall it.
-        follower.setStandardOutputFile(QProcess::nullDevice());
-        follower.setStandardErrorFile(QProcess::nullDevice());
+                   broker.writeCredentials(credentials, user.isEmpty()
+                                                            ? BrokerFixture::branchUser(branch)
+                                                            : user);
+        // Into a file: a pipe nobody reads while dozens of branches run would
+        // fill and stall the follower.
+        follower.setProcessChannelMode(QProcess::MergedChannels);
+        follower.setStandardOutputFile(folder.filePath(QStringLiteral("follow.log")));
     }
     FollowingBranch(const FollowingBranch &) = delete;
     FollowingBranch &operator=(const FollowingBranch &) = delete;
@@ -68,7 +73,18 @@ public:
 
     qint64 processId() const { return follower.processId(); }
 
+    // What the follower wrote so far, both channels.
+    QString output() const
+    {
+        QFile log(folder.filePath(QStringLiteral("follow.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
+
+    // Whether the follower ended by itself within `ms`.
+    bool endsWithin(int ms) { return follower.waitForFinished(ms); }
+
     QTemporaryDir folder;
+    QString credentials;
     std::unique_ptr<PtyPeer> peer;
 
 private:
