@@ -12,6 +12,7 @@
 #include "app/HeadOfficeWindow.h"
 #include "bench/BenchStats.h"
 #include "bench/OfficeBenchOptions.h"
+#include "bench/RunUntil.h"
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/SettingsStorage.h"
@@ -49,23 +50,10 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// Lets events run until `done` or the wait is over; looks every 10 ms, well
-// below the figures measured.
-bool runUntil(const std::function<bool()> &done, int ms = WaitMs)
+// Waits for `done`, looking every 10 ms, well below the figures measured.
+bool waitFor(const std::function<bool()> &done, int ms = WaitMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    tick.start();
-    loop.exec();
-    return done();
+    return runUntil(done, ms, 10);
 }
 
 QString spread(const QList<double> &values, const char *what)
@@ -117,7 +105,7 @@ void publishRounds(const OfficeBenchOptions &options)
     const QAbstractItemModel *model =
         window.findChild<QTableView *>(QStringLiteral("branchesTable"))->model();
     auto *publish = window.findChild<QPushButton *>(QStringLiteral("pbPublish"));
-    if (!runUntil([&] { return everyRow(model, BranchesTableModel::ColOnline, "yes"); })) {
+    if (!waitFor([&] { return everyRow(model, BranchesTableModel::ColOnline, "yes"); })) {
         say(QStringLiteral("publish: not every branch came online"));
         return;
     }
@@ -133,7 +121,7 @@ void publishRounds(const OfficeBenchOptions &options)
         publish->click();
         toReturn << double(clock.nsecsElapsed()) / 1e6;
         const QString version = QString::number(round);
-        if (!runUntil([&] { return everyRow(model, BranchesTableModel::ColApplied, version); })) {
+        if (!waitFor([&] { return everyRow(model, BranchesTableModel::ColApplied, version); })) {
             say(QStringLiteral("publish: round %1 was not applied everywhere").arg(round));
             return;
         }
@@ -167,7 +155,7 @@ void idleWindow(const OfficeBenchOptions &options, int branches)
         return;
     }
     QByteArray output;
-    const bool connected = runUntil([&] {
+    const bool connected = waitFor([&] {
         output += window.readAll();
         return output.contains("Connected to the broker");
     });

@@ -11,6 +11,7 @@
 
 #include "bench/BenchStats.h"
 #include "bench/OfficeBenchOptions.h"
+#include "bench/RunUntil.h"
 #include "office/MqttClient.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
@@ -50,24 +51,12 @@ QString spread(const QList<double> &values)
     return BenchStats::spreadText(BenchStats::spreadOf(values), "ms", 1, "samples");
 }
 
-// Lets events run until `done` or the wait is over. The boards' peer runs on
+// Waits for `done`. The boards' peer runs on
 // a thread of its own and keeps its own time stamps, so looking every
 // millisecond costs the figures nothing.
-bool runUntil(const std::function<bool()> &done, int ms = WaitMs)
+bool waitFor(const std::function<bool()> &done, int ms = WaitMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    tick.start();
-    loop.exec();
-    return done();
+    return runUntil(done, ms, 1);
 }
 
 // One headless branch: its folder, its bus and its follower process.
@@ -156,7 +145,7 @@ public:
                          });
         if (!client.start(error))
             return false;
-        if (!runUntil([this] { return client.isConnected(); }, 30000)) {
+        if (!waitFor([this] { return client.isConnected(); }, 30000)) {
             error = QStringLiteral("the head office could not connect");
             return false;
         }
@@ -192,13 +181,13 @@ void latency(const BrokerFixture &broker, Head &head, const QString &name, int r
             say(QStringLiteral("latency: the head office lost its connection"));
             return;
         }
-        if (!runUntil([&] { return branch.peer->timings().size() > framesBefore; })) {
+        if (!waitFor([&] { return branch.peer->timings().size() > framesBefore; })) {
             say(QStringLiteral("latency: round %1 never reached the boards").arg(round));
             return;
         }
         const double firstFrameMs =
             double(branch.peer->timings().at(framesBefore).frameReadNs - publishedNs) / 1e6;
-        if (!runUntil([&] { return head.applied.value(name) == round; })) {
+        if (!waitFor([&] { return head.applied.value(name) == round; })) {
             say(QStringLiteral("latency: no status for round %1").arg(round));
             return;
         }
@@ -233,7 +222,7 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
     clock.start();
     for (const QString &name : names)
         head.publish(name, 1);
-    if (!runUntil([&] {
+    if (!waitFor([&] {
             return std::all_of(names.cbegin(), names.cend(),
                                [&](const QString &name) { return head.applied.value(name) == 1; });
         })) {
@@ -254,7 +243,7 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
     const double branchIdleStart = BenchStats::processorMs(branchPid);
     QElapsedTimer idle;
     idle.start();
-    runUntil([&] { return idle.elapsed() >= idleSeconds * 1000; }, idleSeconds * 1000 + 1000);
+    waitFor([&] { return idle.elapsed() >= idleSeconds * 1000; }, idleSeconds * 1000 + 1000);
     const double idleMs = double(idle.elapsed());
     say(QStringLiteral("idle for %1 s: broker %2 ms CPU (%3 %), one branch %4 ms CPU (%5 %)")
             .arg(idleMs / 1000, 0, 'f', 1)
@@ -277,7 +266,7 @@ void manyBranches(const BrokerFixture &broker, Head &head, const QStringList &na
     clock.restart();
     for (const QString &name : names)
         head.publish(name, 2);
-    if (!runUntil([&] {
+    if (!waitFor([&] {
             return std::all_of(names.cbegin(), names.cend(),
                                [&](const QString &name) { return head.applied.value(name) == 2; });
         })) {
