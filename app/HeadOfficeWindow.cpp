@@ -70,15 +70,10 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
     // What `rateboard-cli publish` guards against: the rates main.ini holds,
     // not the placeholders a currency without a stored rate is shown with.
     const CurrencyNamesValues *currencies = settings->currencyModel;
-    for (int row = 0; row < currencies->rowCount(); ++row) {
-        const auto stored = [&](int column) {
-            return settings->rateWasInFile(row, column)
-                       ? currencies->index(row, column).data(Qt::EditRole).toString()
-                       : QString();
-        };
-        storedRates.append({currencies->nameAt(row), stored(CurrencyNamesValues::ColBuy),
-                            stored(CurrencyNamesValues::ColSell)});
-    }
+    for (int row = 0; row < currencies->rowCount(); ++row)
+        storedRates.append({currencies->nameAt(row),
+                            settings->storedRate(row, CurrencyNamesValues::ColBuy),
+                            settings->storedRate(row, CurrencyNamesValues::ColSell)});
 
     setupRatesTable();
     setupBranchesTable();

@@ -103,19 +103,14 @@ bool RateCommands::passesRateGuard(const RateImport &rates, const QString &sourc
 {
     const CurrencyNamesValues *currencies = run.settings->currencyModel;
     const double allowed = run.settings->rateGuardPercent;
-    // A rate main.ini never held (a folder kept only for publishing) is no
-    // stored rate, whatever placeholder the list shows for it.
-    const auto stored = [&](int row, int column) {
-        return run.settings->rateWasInFile(row, column)
-                   ? currencies->index(row, column).data(Qt::EditRole).toString()
-                   : QString();
-    };
     bool passed = true;
     for (const ImportedRate &rate : rates.rates) {
         const QString name = currencies->nameAt(rate.row);
+        // A rate main.ini never held (a folder kept only for publishing) is no
+        // stored rate, whatever placeholder the list shows for it.
         const QList<RateJump> jumps =
-            rateJumps({{name, stored(rate.row, CurrencyNamesValues::ColBuy),
-                        stored(rate.row, CurrencyNamesValues::ColSell)}},
+            rateJumps({{name, run.settings->storedRate(rate.row, CurrencyNamesValues::ColBuy),
+                        run.settings->storedRate(rate.row, CurrencyNamesValues::ColSell)}},
                       {{name, rate.buy, rate.sell}}, allowed);
         for (const RateJump &jump : jumps) {
             passed = false;

@@ -3,6 +3,7 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
+#include "data/StateShade.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ QColor deviceStatusColor(int status)
 {
     switch (status) {
     case DeviceStatus::Offline:
-        return QColor(0xf2, 0xc4, 0xc4);
+        return StateShade::attention();
     case DeviceStatus::Day:
     case DeviceStatus::Night:
     case DeviceStatus::Off:
-        return QColor(0xcd, 0xe8, 0xcd);
+        return StateShade::good();
     default:
-        return QColor(0xf5, 0xe6, 0xb0);
+        return StateShade::waiting();
     }
 }
 

@@ -213,10 +213,12 @@ void SettingsStorage::loadCurrencies(QSettings &file)
     file.endArray();
 }
 
-bool SettingsStorage::rateWasInFile(int row, int column) const
+QString SettingsStorage::storedRate(int row, int column) const
 {
     const qsizetype element = 2 * qsizetype(row) + column - CurrencyNamesValues::ColBuy;
-    return element >= 0 && element < ratesInFile.size() && ratesInFile.at(element);
+    if (element < 0 || element >= ratesInFile.size() || !ratesInFile.at(element))
+        return QString();
+    return currencyModel->index(row, column).data(Qt::EditRole).toString();
 }
 
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)

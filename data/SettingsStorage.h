@@ -90,9 +90,10 @@ public:
     double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
 
-    // Whether main.ini held this rate (column ColBuy or ColSell) when it was
-    // read: a missing one is given a placeholder, which is no price to guard.
-    bool rateWasInFile(int row, int column) const;
+    // The rate (column ColBuy or ColSell) as it stands if main.ini held it
+    // when it was read, or empty: a missing one is given a placeholder, which
+    // is no price to guard.
+    QString storedRate(int row, int column) const;
 
 private:
     void checkMainFile();

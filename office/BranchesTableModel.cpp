@@ -1,5 +1,7 @@
 #include "office/BranchesTableModel.h"
 
+#include "data/StateShade.h"
+
 #include <QLocale>
 
 namespace {
@@ -102,16 +104,15 @@ BranchAlarm branchAlarm(const BranchRow &row, bool linkUp)
 
 QColor branchAlarmColor(BranchAlarm alarm)
 {
-    // The shades of the panel's board status column.
     switch (alarm) {
     case BranchAlarm::None:
-        return QColor(0xcd, 0xe8, 0xcd);
+        return StateShade::good();
     case BranchAlarm::Waiting:
-        return QColor(0xf5, 0xe6, 0xb0);
+        return StateShade::waiting();
     case BranchAlarm::Attention:
         break;
     }
-    return QColor(0xf2, 0xc4, 0xc4);
+    return StateShade::attention();
 }
 
 BranchesTableModel::BranchesTableModel(QObject *parent)
