@@ -88,7 +88,7 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
         connect(shortcut, &QShortcut::activated, ui->pbPublish, &QPushButton::click);
     }
 
-    connect(ui->historyList, &QTreeWidget::itemDoubleClicked, this,
+    connect(ui->historyList, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { loadPublication(item); });
     loadHistory();
 

@@ -653,8 +653,8 @@ Actual length is %1</source>
         <translation>Версия</translation>
     </message>
     <message>
-        <source>A double click loads a publication&apos;s rates into the rates table.</source>
-        <translation>Двойной щелчок вносит курсы публикации в таблицу курсов.</translation>
+        <source>A double click or Enter loads a publication&apos;s rates into the rates table.</source>
+        <translation>Двойной щелчок или Enter вносит курсы публикации в таблицу курсов.</translation>
     </message>
     <message>
         <source>Error</source>

@@ -282,8 +282,16 @@ void TestHeadOfficeWindow::publishReachesTheBoardsAndTheRowTurnsFromSentToApplie
     QCOMPARE(history->topLevelItem(0)->text(2), QStringLiteral("kyiv, lviv"));
     QCOMPARE(history->topLevelItem(0)->text(3),
              QStringLiteral("USD 39,5 / 40,75; EUR 44,90 / 45,60; GBP 51,2 / 52,9"));
+    // By a double click, or from the keyboard by Enter on the entry.
+    const QRect entry = history->visualItemRect(history->topLevelItem(0));
     setRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("40"));
-    emit history->itemDoubleClicked(history->topLevelItem(0), 0);
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::mouseDClick(history->viewport(), Qt::LeftButton, {}, entry.center());
+    QCOMPARE(rates->model()->index(0, 0).data().toString(), QStringLiteral("39,5"));
+    setRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("40"));
+    history->setFocus();
+    history->setCurrentItem(history->topLevelItem(0));
+    QTest::keyClick(history, Qt::Key_Return);
     QCOMPARE(rates->model()->index(0, 0).data().toString(), QStringLiteral("39,5"));
 }
 
