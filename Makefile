@@ -31,7 +31,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the demo starts: the panel with its translations and the bus
+# simulator, so a first run does not wait for the suites to build.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target rateboard rateboard-sim rateboard_translations
 	./tools/demo.sh $(BUILD)
 
 test: build

@@ -15,7 +15,7 @@
 #include "office/MqttClient.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "ui_HeadOfficeWindow.h"
 
 #include <QCloseEvent>

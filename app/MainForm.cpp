@@ -17,8 +17,8 @@
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
-#include "tools/iconpainter/IconPainter.h"
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/IconPainter.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "data/CurrencyNamesValues.h"
 #include "log/LoggingCategories.h"
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "ui_CurrencyNamesDialog.h"
 
 CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *parent)

@@ -1,6 +1,6 @@
 #include "log/LogModel.h"
 
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/PaintedIconEngine.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
-#include "tools/iconpainter/IconPainter.h"
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/IconPainter.h"
+#include "iconpainter/PaintedIconEngine.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "tools/iconpainter/IconPainter.h"
+#include "iconpainter/IconPainter.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tools/iconpainter/LedGlyphs.h"
+#include "iconpainter/LedGlyphs.h"
 
 #include <QPolygonF>
 

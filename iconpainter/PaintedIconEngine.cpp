@@ -1,6 +1,6 @@
-#include "tools/iconpainter/PaintedIconEngine.h"
+#include "iconpainter/PaintedIconEngine.h"
 
-#include "tools/iconpainter/IconPainter.h"
+#include "iconpainter/IconPainter.h"
 
 #include <QPainter>
 #include <QPixmapCache>

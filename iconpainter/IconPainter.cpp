@@ -1,6 +1,6 @@
-#include "tools/iconpainter/IconPainter.h"
+#include "iconpainter/IconPainter.h"
 
-#include "tools/iconpainter/Pictures.h"
+#include "iconpainter/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>

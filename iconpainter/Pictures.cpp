@@ -1,6 +1,6 @@
-#include "tools/iconpainter/Pictures.h"
+#include "iconpainter/Pictures.h"
 
-#include "tools/iconpainter/LedGlyphs.h"
+#include "iconpainter/LedGlyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>
