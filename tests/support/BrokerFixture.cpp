@@ -1,10 +1,12 @@
 #include "tests/support/BrokerFixture.h"
 
+#include "tests/support/ListeningSockets.h"
+#include "tests/support/Waiting.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,45 +16,16 @@
 
 namespace {
 
-constexpr int ToolTimeoutMs = 30000;
-constexpr int StartTimeoutMs = 10000;
-constexpr int StopTimeoutMs = 10000;
+// A retained message every user may read, on a topic of the fixture's own:
+// subscribed to after the topic a test asks about, it comes after that
+// topic's retained message, so that its arrival says that nothing more is to
+// come, however long a loaded machine took to send it.
+const char *const MarkerUser = "fixture";
+const QString MarkerTopic = QStringLiteral("rateboard-fixture/end");
 
-// A port the system has just handed out for 127.0.0.1; the broker binds it a
-// moment later, which another process could race for, but only in theory on
-// a test machine.
-quint16 freeLocalPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool acceptsConnections(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return connected;
-}
+constexpr int ToolTimeoutMs = LoadedMachineWaitMs;
+constexpr int StartTimeoutMs = LoadedMachineWaitMs;
+constexpr int StopTimeoutMs = LoadedMachineWaitMs;
 
 bool isIpAddress(const QString &name)
 {
@@ -117,6 +90,7 @@ BrokerFixture::BrokerFixture(const QStringList &branches, const QStringList &cer
     : branches(branches), certificateNames(certificateNames)
 {
     passwords.insert(QString::fromLatin1(HeadUser), randomPassword());
+    passwords.insert(QString::fromLatin1(MarkerUser), randomPassword());
     for (const QString &branch : branches)
         passwords.insert(branchUser(branch), randomPassword());
 }
@@ -241,7 +215,10 @@ bool BrokerFixture::writeAccessFiles(QString &error)
 
     // The same rules as the README's configuration: the head office writes
     // rates and reads every status, a branch only its own pair of topics.
-    QByteArray acl = "user head\n"
+    QByteArray acl = "pattern read " + MarkerTopic.toUtf8() + "\n\nuser " + MarkerUser +
+                     "\ntopic write " + MarkerTopic.toUtf8() +
+                     "\n\n"
+                     "user head\n"
                      "topic readwrite rateboard/+/rates\n"
                      "topic read rateboard/+/status\n"
                      "topic read rateboard/+/online\n";
@@ -284,11 +261,9 @@ bool BrokerFixture::prepare(QString &error)
         error = QStringLiteral("no temporary folder: %1").arg(dir.errorString());
         return false;
     }
-    listenPort = freeLocalPort();
-    if (listenPort == 0) {
-        error = QStringLiteral("no free local port");
+    if (!reservation.reserve(error))
         return false;
-    }
+    listenPort = reservation.port();
     if (!makeCertificates(error) || !writeAccessFiles(error) || !writeConfiguration(error))
         return false;
     prepared = true;
@@ -308,16 +283,19 @@ bool BrokerFixture::launch(QString &error)
         error = QStringLiteral("mosquitto did not start: %1").arg(broker.errorString());
         return false;
     }
-    const QDeadlineTimer deadline(StartTimeoutMs);
-    while (!acceptsConnections(listenPort)) {
-        if (broker.state() != QProcess::Running || deadline.hasExpired()) {
-            error = QStringLiteral("mosquitto does not listen on port %1:\n%2")
-                        .arg(listenPort)
-                        .arg(log());
-            stop();
-            return false;
-        }
-        QThread::msleep(20);
+    // Something answering on the port is not yet this broker: only the
+    // broker process holding the listening socket itself is.
+    const bool listening = waitUntil(
+        [this] {
+            return broker.state() != QProcess::Running ||
+                   listensOnLoopback(broker.processId(), listenPort);
+        },
+        StartTimeoutMs);
+    if (!listening || broker.state() != QProcess::Running) {
+        error =
+            QStringLiteral("mosquitto does not listen on port %1:\n%2").arg(listenPort).arg(log());
+        stop();
+        return false;
     }
     return true;
 }
@@ -331,7 +309,21 @@ bool BrokerFixture::start(QString &error)
         error = missing;
         return false;
     }
-    return prepare(error) && launch(error);
+    if (!prepare(error) || !launch(error))
+        return false;
+    // Kept on disk with the other retained messages, so once is enough. The
+    // certificate may name the server by anything a test chose, so only its
+    // authority is checked here.
+    if (!markerPublished) {
+        markerPublished = publishWith(clientArguments(QString::fromLatin1(MarkerUser)) +
+                                          QStringList{QStringLiteral("--insecure")},
+                                      MarkerTopic, "end", &error);
+        if (!markerPublished) {
+            stop();
+            return false;
+        }
+    }
+    return true;
 }
 
 void BrokerFixture::stop()
@@ -420,19 +412,34 @@ bool BrokerFixture::publishWith(const QStringList &login, const QString &topic,
 
 QByteArray BrokerFixture::retained(const QString &user, const QString &topic) const
 {
-    // A retained message comes at once; where none comes, mosquitto_sub
-    // gives up after the wait with an exit code of its own.
-    constexpr int NothingCame = 27;
-    QByteArray output;
-    QString error;
-    const int exitCode =
-        runProgram(QString(), QStringLiteral("mosquitto_sub"),
-                   clientArguments(user) +
-                       QStringList{QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-C"),
-                                   QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"),
-                                   QStringLiteral("--retained-only"), QStringLiteral("-t"), topic},
-                   QByteArray(), output, error);
-    if (exitCode != 0 && exitCode != NothingCame)
-        qWarning("%s", qPrintable(error));
-    return output.trimmed();
+    // One line per message, the payload in hex so that no payload can pass
+    // for the end of its line.
+    QProcess sub;
+    sub.start(findProgram(QStringLiteral("mosquitto_sub")),
+              clientArguments(user) +
+                  QStringList{QStringLiteral("-q"), QStringLiteral("1"),
+                              QStringLiteral("--retained-only"), QStringLiteral("-F"),
+                              QStringLiteral("%t %x"), QStringLiteral("-W"),
+                              QString::number(ToolTimeoutMs / 1000), QStringLiteral("-t"), topic,
+                              QStringLiteral("-t"), MarkerTopic});
+    QByteArray payload;
+    bool ended = false;
+    const QDeadlineTimer deadline(ToolTimeoutMs);
+    while (!ended && sub.waitForReadyRead(int(deadline.remainingTime()))) {
+        while (!ended && sub.canReadLine()) {
+            const QByteArray line = sub.readLine().trimmed();
+            const qsizetype space = line.indexOf(' ');
+            const QByteArray messageTopic = line.left(space);
+            ended = messageTopic == MarkerTopic.toUtf8();
+            if (!ended && payload.isEmpty())
+                payload = QByteArray::fromHex(line.mid(space + 1));
+        }
+    }
+    sub.kill();
+    sub.waitForFinished();
+    if (!ended)
+        qWarning("mosquitto_sub as %s on %s did not end: %s", qPrintable(user), qPrintable(topic),
+                 qPrintable(QString::fromLocal8Bit(sub.readAllStandardError()).trimmed() +
+                            sub.errorString()));
+    return payload.trimmed();
 }

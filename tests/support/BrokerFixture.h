@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/PortReservation.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -9,11 +11,14 @@
 
 // A real Mosquitto broker for one test: its own certificate authority and
 // server certificate, a password file and an ACL, all made in a temporary
-// folder, and a TLS listener on a free port of 127.0.0.1. Users: "head" may
+// folder, and a TLS listener on a port of 127.0.0.1 that it holds for its
+// whole life (PortReservation), so that no other suite's server stands on it,
+// not even while this one is stopped. Users: "head" may
 // write every branch's rates and read every status; each branch user
 // ("branch-<name>") may read only its rates and write only its status. The
 // broker keeps retained messages on disk, so a restart on the same port
-// brings them back.
+// brings them back. start() hands the broker over only once its own process
+// listens on the port.
 class BrokerFixture
 {
 public:
@@ -81,7 +86,8 @@ public:
                             const QByteArray &payload, QString *error = nullptr);
     // The retained message on `topic` as `user` reads it through
     // mosquitto_sub; empty when there is none or the ACL keeps it from
-    // `user`.
+    // `user`. A retained message of the fixture's own, subscribed to after
+    // `topic`, says when all is in: no fixed wait, long or short, decides.
     QByteArray retained(const QString &user, const QString &topic) const;
 
 private:
@@ -96,9 +102,11 @@ private:
     QStringList branches;
     QStringList certificateNames;
     QMap<QString, QString> passwords;
+    PortReservation reservation;
     QProcess broker;
     quint16 listenPort = 0;
     bool prepared = false;
+    bool markerPublished = false;
 };
 
 // Ends the calling test function as skipped when the broker's programs are

@@ -1,9 +1,65 @@
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/ListeningSockets.h"
+#include "tests/support/PortReservation.h"
 
 #include <QFile>
 #include <QtTest>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether a plain socket of `family` may bind `port` on `address`, as a
+// server of another suite or a client's outgoing connection would.
+bool binds(int family, const char *address, quint16 port)
+{
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    int result = -1;
+    if (family == AF_INET) {
+        sockaddr_in endpoint{};
+        endpoint.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &endpoint.sin_addr);
+        endpoint.sin_port = htons(port);
+        result = ::bind(fd, reinterpret_cast<sockaddr *>(&endpoint), sizeof(endpoint));
+    } else {
+        sockaddr_in6 endpoint{};
+        endpoint.sin6_family = AF_INET6;
+        ::inet_pton(AF_INET6, address, &endpoint.sin6_addr);
+        endpoint.sin6_port = htons(port);
+        result = ::bind(fd, reinterpret_cast<sockaddr *>(&endpoint), sizeof(endpoint));
+    }
+    ::close(fd);
+    return result == 0;
+}
+
+// A socket of this process listening on 127.0.0.1 at a port the system
+// picks; closed by the caller.
+int listenOnLoopback(quint16 &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(endpoint);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&endpoint), sizeof(endpoint)) != 0 ||
+        ::listen(fd, 1) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&endpoint), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    port = ntohs(endpoint.sin_port);
+    return fd;
+}
+
+} // namespace
 
 class TestBrokerFixture : public QObject
 {
@@ -20,6 +76,9 @@ private slots:
     void hostNameIsChecked();
     void restartKeepsPortAndRetainedMessages();
     void credentialsFileOnlyForItsOwner();
+    void listenersOfTheKernelTable();
+    void aReservedPortIsNobodyElses();
+    void theBrokerHandedOverListensItself();
 
 private:
     std::unique_ptr<BrokerFixture> broker;
@@ -192,6 +251,66 @@ void TestBrokerFixture::credentialsFileOnlyForItsOwner()
         qPrintable(error));
     QCOMPARE(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/lviv/status")),
              QByteArray("up"));
+}
+
+void TestBrokerFixture::listenersOfTheKernelTable()
+{
+    // Lines of /proc/net/tcp: 127.0.0.1:38001 listening (inode 4242), a
+    // connection from that port (not a listener), the same port listening
+    // on every address, and 127.0.0.1:38002 listening.
+    const QByteArray table =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+        "timeout inode\n"
+        "   0: 0100007F:9471 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0"
+        "        0 4242 1 0000000000000000 100 0 0 10 0\n"
+        "   1: 0100007F:9471 0100007F:D2F0 01 00000000:00000000 00:00000000 00000000     0"
+        "        0 4343 1 0000000000000000 20 4 30 10 -1\n"
+        "   2: 00000000:9471 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0"
+        "        0 4444 1 0000000000000000 100 0 0 10 0\n"
+        "   3: 0100007F:9472 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0"
+        "        0 4545 1 0000000000000000 100 0 0 10 0\n";
+    QCOMPARE(loopbackListeners(table, 38001), QList<quint64>{4242});
+    QCOMPARE(loopbackListeners(table, 38002), QList<quint64>{4545});
+    QCOMPARE(loopbackListeners(table, 38003), QList<quint64>());
+    QCOMPARE(loopbackListeners(QByteArray(), 38001), QList<quint64>());
+}
+
+void TestBrokerFixture::aReservedPortIsNobodyElses()
+{
+    PortReservation reservation;
+    QString error;
+    QVERIFY2(reservation.reserve(error), qPrintable(error));
+    const quint16 port = reservation.port();
+    QVERIFY(port != 0);
+    QVERIFY(!binds(AF_INET, "127.0.0.1", port));
+    QVERIFY(!binds(AF_INET6, "::1", port));
+    QVERIFY(!binds(AF_INET, "0.0.0.0", port));
+    QVERIFY(!binds(AF_INET6, "::", port));
+
+    // A second reservation, while the first still holds its port, gets another.
+    PortReservation second;
+    QVERIFY2(second.reserve(error), qPrintable(error));
+    QVERIFY(second.port() != port);
+}
+
+void TestBrokerFixture::theBrokerHandedOverListensItself()
+{
+    QVERIFY(listensOnLoopback(broker->processId(), broker->port()));
+    // Reaching the port proves nothing: only the process holding the socket
+    // is the broker.
+    QVERIFY(!listensOnLoopback(QCoreApplication::applicationPid(), broker->port()));
+    quint16 minePort = 0;
+    const int mine = listenOnLoopback(minePort);
+    QVERIFY(mine >= 0);
+    const bool mineFound = listensOnLoopback(QCoreApplication::applicationPid(), minePort);
+    const bool mineTakenForTheBroker = listensOnLoopback(broker->processId(), minePort);
+    ::close(mine);
+    QVERIFY(mineFound);
+    QVERIFY(!mineTakenForTheBroker);
+
+    QString error;
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    QVERIFY(listensOnLoopback(broker->processId(), broker->port()));
 }
 
 QTEST_GUILESS_MAIN(TestBrokerFixture)
