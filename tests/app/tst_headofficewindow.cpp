@@ -4,10 +4,12 @@
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
 #include "office/BranchesTableModel.h"
+#include "office/MqttClient.h"
 #include "office/RatesMessage.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FollowingBranch.h"
 #include "tests/support/LogMessages.h"
+#include "tests/support/Waiting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,20 +21,20 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 const QString Kyiv = QStringLiteral("kyiv");
 const QString Lviv = QStringLiteral("lviv");
-// Long enough for a follower to start and connect on a busy machine; every
-// wait ends as soon as what it waits for is there.
-constexpr int WaitMs = 30000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 // The head office's stored rates: what a publication is guarded against.
 const QStringList StoredRates{"41,25", "41,80", "44,90", "45,60", "52,10", "53,40"};
@@ -342,7 +344,12 @@ void TestHeadOfficeWindow::brokerGoingAwayIsReportedOnce()
     QVERIFY2(cell(Kyiv, BranchesTableModel::ColState).contains(QLatin1String("(as of ")),
              qPrintable(cell(Kyiv, BranchesTableModel::ColState)));
     // Several tries of the clients fail meanwhile; said once all the same.
-    QTest::qWait(4000);
+    std::vector<std::unique_ptr<QSignalSpy>> failures;
+    for (MqttClient *client : window->findChildren<MqttClient *>())
+        failures.push_back(std::make_unique<QSignalSpy>(client, &MqttClient::disconnected));
+    QVERIFY(!failures.empty());
+    for (const auto &failed : failures)
+        WAIT_VERIFY(failed->size() >= 2);
     QCOMPARE(logCount(lost), 1);
     QVERIFY(statusLine().startsWith(lost));
 
@@ -390,10 +397,10 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
     model->setReport(lviv);
 
     const QRect screen = window->screen()->availableGeometry();
-    QTRY_VERIFY2(window->frameGeometry().width() <= screen.width(),
-                 qPrintable(QStringLiteral("%1 > %2")
-                                .arg(window->frameGeometry().width())
-                                .arg(screen.width())));
+    WAIT_VERIFY2(
+        window->frameGeometry().width() <= screen.width(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(window->frameGeometry().width()).arg(screen.width())));
     for (const char *name : {"pbPublish", "statusLine"}) {
         auto *widget = window->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(window->rect().contains(
@@ -401,7 +408,7 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
                  name);
     }
     // The failed boards are still there, a scroll away.
-    QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+    WAIT_VERIFY(table->horizontalScrollBar()->maximum() > 0);
     QVERIFY(model->index(1, BranchesTableModel::ColFailed)
                 .data()
                 .toString()

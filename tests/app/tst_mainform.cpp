@@ -4,6 +4,7 @@
 #include "editors/CurrencyNamesDialog.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "tests/support/Waiting.h"
 
 #include <QAction>
 #include <QLabel>
@@ -453,7 +454,7 @@ void TestMainForm::manyCurrenciesScroll()
             QStringLiteral("%1 > %2").arg(window.frameGeometry().height()).arg(screen.height())));
     // Send whole inside the window, the rows behind a scroll bar.
     QVERIFY(window.rect().contains(QRect(send->mapTo(&window, QPoint(0, 0)), send->size())));
-    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
+    WAIT_VERIFY(table->verticalScrollBar()->maximum() > 0);
     table->scrollToBottom();
     QVERIFY(table->viewport()->rect().intersects(table->visualRect(table->model()->index(29, 1))));
     currencies->removeRows(3, currencies->rowCount() - 3);
@@ -513,7 +514,7 @@ void TestMainForm::currentCellTakesTypingAgain()
     QTest::keyClicks(editor, QStringLiteral("42"));
     QTest::keyClick(editor, Qt::Key_Return);
     // The view commits a confirmed cell from the event loop.
-    QTRY_COMPARE(stored.data(Qt::EditRole).toString(), QStringLiteral("42"));
+    WAIT_COMPARE(stored.data(Qt::EditRole).toString(), QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -12,8 +12,10 @@
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
+#include "tests/support/LineMarker.h"
 #include "tests/support/LogMessages.h"
 #include "tests/support/SimulatedBus.h"
+#include "tests/support/Waiting.h"
 
 #include <QAction>
 #include <QDir>
@@ -316,14 +318,14 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
                                          QStringLiteral("Hall 2 Success."),
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     // Every board got its rates, and no mode frame went out.
-    QTRY_COMPARE(bus.received().toHex(' '), rates.toHex(' '));
+    WAIT_COMPARE(bus.received().toHex(' '), rates.toHex(' '));
     QCOMPARE(window->findChildren<Log *>().size(), 1);
     QVERIFY(!sender->isBusy());
     QCOMPARE(controlsEnabled(), 5);
 
     // Nothing was left over to run after the Send either.
-    QTest::qWait(100);
-    QCOMPARE(bus.received().toHex(' '), rates.toHex(' '));
+    QVERIFY(markLine(bus));
+    QCOMPARE(bus.received().toHex(' '), (rates + LineMarker).toHex(' '));
     QCOMPARE(logMessages().size(), 6);
 }
 
@@ -402,7 +404,7 @@ void TestMainFormOnBus::logWindowStaysUsableDuringASend()
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     QVERIFY(logWindow);
     QVERIFY(!logWindow->isVisible());
-    QTRY_COMPARE(bus.frameCount(), 3);
+    WAIT_COMPARE(bus.frameCount(), 3);
     QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled());
 }
 
@@ -435,7 +437,7 @@ void TestMainFormOnBus::cutRateIsWarnedSentAndKeepsTheLogWindowOpen()
     QCOMPARE(LogModel::instance()->index(0).data(Qt::BackgroundRole).value<QColor>(),
              logKindBackground(LogKind::Error));
     // The frames go out as always: the board shows the first four digits.
-    QTRY_COMPARE(
+    WAIT_COMPARE(
         bus.received().toHex(' '),
         (encodeFrame(1, CommandCode::SendData, QByteArray::fromHex("010203040a0a1105")) +
          encodeFrame(3, CommandCode::SendData, QByteArray::fromHex("01020304050a0a0a1105")))
@@ -478,7 +480,7 @@ void TestMainFormOnBus::unwritableJournalDoesNotStopASend()
     QCOMPARE(messages.filter(QStringLiteral("Journal not written: ")).size(), 1);
     QCOMPARE(messages.filter(QStringLiteral("Hall 1 Success.")).size(), 2);
     QCOMPARE(messages.size(), 7);
-    QTRY_COMPARE(bus.frameCount(), 2);
+    WAIT_COMPARE(bus.frameCount(), 2);
     QVERIFY(window->findChildren<Log *>().isEmpty());
     QVERIFY(send->isEnabled());
 }
@@ -535,12 +537,12 @@ void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump()
     if (answer == QMessageBox::No) {
         QCOMPARE(logMessages(),
                  QStringList{QStringLiteral("Nothing was sent: the rates are kept for a check.")});
-        QTest::qWait(200);
-        QCOMPARE(bus.received(), QByteArray());
+        QVERIFY(markLine(bus));
+        QCOMPARE(bus.received().toHex(' '), LineMarker.toHex(' '));
         QCOMPARE(currencies->values().mid(0, 4), (QStringList{"5", "10", "2,1", "30"}));
     } else {
         QCOMPARE(logMessages().constLast(), QStringLiteral("Port %1 closed.").arg(bus.slavePath()));
-        QTRY_VERIFY(!bus.received().isEmpty());
+        WAIT_VERIFY(!bus.received().isEmpty());
     }
 
     // Asked again only while the rates have not gone out.
@@ -589,13 +591,13 @@ void TestMainFormOnBus::sendReachedFromTheKeyboard()
     } else {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         // The mnemonic clicks after the button's short pressed-down look.
-        QTRY_VERIFY(!board.received().isEmpty());
+        WAIT_VERIFY(!board.received().isEmpty());
     }
 
     CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
     QCOMPARE(currencies->index(0, CurrencyNamesValues::ColBuy).data(Qt::EditRole).toString(),
              QStringLiteral("12,5"));
-    QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
+    WAIT_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
     QCOMPARE(board.received(),
              encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0)));
 }

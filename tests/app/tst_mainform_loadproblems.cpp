@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "tests/support/Waiting.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -63,15 +64,15 @@ void TestMainFormLoadProblems::problemsAreShownOnceAtStart()
     {
         MainForm window;
         window.show();
-        QTRY_COMPARE(watcher.boxes.size(), 1);
+        WAIT_COMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes.first().title, QStringLiteral("Error"));
         QVERIFY2(watcher.boxes.first().text.contains(QStringLiteral("\"main.ini.bak\"")),
                  qPrintable(watcher.boxes.first().text));
-        QTest::qWait(200);
+        QVERIFY(settle());
         QCOMPARE(watcher.boxes.size(), 1);
         window.close();
     }
-    QTest::qWait(100);
+    QVERIFY(settle());
     // Closing saves a clean file without complaint; the original stays beside it.
     QCOMPARE(watcher.boxes.size(), 1);
     QSettings file(QStringLiteral("main.ini"), QSettings::IniFormat);

@@ -15,6 +15,7 @@
 #include "sim/PtyPeer.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/LogMessages.h"
+#include "tests/support/Waiting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +38,7 @@ namespace {
 const QString Branch = QStringLiteral("north");
 const QString RatesTopic = QStringLiteral("rateboard/north/rates");
 const QString StatusTopic = QStringLiteral("rateboard/north/status");
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 QByteArray ratesMessage(qint64 version)
 {
@@ -250,17 +251,14 @@ void TestMainFormOffice::theHeadOfficeWinsOverARateBeingTyped()
     QTRY_VERIFY_WITH_TIMEOUT(board->frameCount() >= 1, WaitMs);
     QCOMPARE(board->received().toHex(' '),
              encodeFrame(1, CommandCode::SendData, HallPayload).toHex(' '));
-    // Whatever the operator does with the editor now (one more digit, then
-    // Enter), the head office's rate stays.
-    if (editor && editor->isVisible()) {
-        QTest::keyClicks(editor, "1");
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
-    QTest::qWait(100);
+    // The editor closed as the head office's rates came, without writing
+    // back, and is gone: nothing the operator types into it can reach the
+    // table any more, and the head office's rate stays.
+    QVERIFY(!editor || !editor->isVisible());
+    QVERIFY(waitUntil([&editor] { return editor.isNull(); }));
     QCOMPARE(tableText(0, 0), QStringLiteral("27,5"));
     QCOMPARE(SettingsStorage::instance()->currencyModel->values().value(0),
              QStringLiteral("27,5"));
-    QVERIFY(!editor || !editor->isVisible());
     const QStringList discarded = logMessages().filter(QStringLiteral("was discarded"));
     QCOMPARE(discarded.size(), 1);
     QVERIFY2(discarded.first().contains(QStringLiteral("\"99\"")), qPrintable(discarded.first()));

@@ -1,6 +1,4 @@
 #include "app/MainForm.h"
-#include "operations/LineOperations.h"
-#include "operations/ModeScheduler.h"
 #include "config/SettingsDialog.h"
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
@@ -8,11 +6,15 @@
 #include "data/SettingsStorage.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "operations/LineOperations.h"
+#include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
+#include "tests/support/LineMarker.h"
 #include "tests/support/LogMessages.h"
+#include "tests/support/Waiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,19 +106,21 @@ void TestMainFormTimer::startUpBringsTheBoardsIntoTheCurrentMode()
 
     openWindow(board.slavePath());
 
-    QTRY_COMPARE(logMessages(),
+    WAIT_COMPARE(logMessages(),
                  QStringList({QStringLiteral("Programm Started"),
                               QStringLiteral("Automatic switch to night mode."),
                               QStringLiteral("Port %1 opened.").arg(board.slavePath()),
                               QStringLiteral("Hall 1 Success."),
                               QStringLiteral("Port %1 closed.").arg(board.slavePath())}));
-    QTRY_COMPARE(board.received().toHex(' '), modeFrame(1, ModeByte::ModeNight).toHex(' '));
+    WAIT_COMPARE(board.received().toHex(' '), modeFrame(1, ModeByte::ModeNight).toHex(' '));
     // A successful switch clears the screen like the night action does.
-    QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
+    WAIT_VERIFY(window->findChildren<Log *>().isEmpty());
 
     // Later checks in the same period send nothing more.
     scheduler->check();
-    QTest::qWait(50);
+    QVERIFY(markLine(board));
+    QCOMPARE(board.received().toHex(' '),
+             (modeFrame(1, ModeByte::ModeNight) + LineMarker).toHex(' '));
     QCOMPARE(board.frameCount(), 1);
 }
 
@@ -127,8 +131,8 @@ void TestMainFormTimer::switchDueDuringASendRunsAfterIt()
     QVERIFY2(board.start(error), qPrintable(error));
     now = QDateTime(Today, QTime(19, 59, 58));
     openWindow(board.slavePath());
-    QTRY_COMPARE(board.frameCount(), 1);
-    QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
+    WAIT_COMPARE(board.frameCount(), 1);
+    WAIT_VERIFY(window->findChildren<Log *>().isEmpty());
     LogModel::instance()->clear();
 
     // The night time comes while the rates are on the line, and the clock is
@@ -149,17 +153,17 @@ void TestMainFormTimer::switchDueDuringASendRunsAfterIt()
 
     QVERIFY(busyWhenDue);
     const QString port = board.slavePath();
-    QTRY_COMPARE(
+    WAIT_COMPARE(
         logMessages(),
         QStringList({QStringLiteral("Port %1 opened.").arg(port), QStringLiteral("Hall 1 Success."),
                      QStringLiteral("Port %1 closed.").arg(port),
                      QStringLiteral("Automatic switch to night mode."),
                      QStringLiteral("Port %1 opened.").arg(port), QStringLiteral("Hall 1 Success."),
                      QStringLiteral("Port %1 closed.").arg(port)}));
-    QTRY_COMPARE(
+    WAIT_COMPARE(
         board.received().toHex(' '),
         (modeFrame(1, ModeByte::ModeDay) + rates + modeFrame(1, ModeByte::ModeNight)).toHex(' '));
-    QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
+    WAIT_VERIFY(window->findChildren<Log *>().isEmpty());
 }
 
 void TestMainFormTimer::acceptingTheTimerSwitchesAtOnce()
@@ -170,8 +174,8 @@ void TestMainFormTimer::acceptingTheTimerSwitchesAtOnce()
     SettingsStorage::instance()->timerEnabled = false;
     now = QDateTime(Today, QTime(21, 30));
     openWindow(board.slavePath());
-    QTest::qWait(100);
-    QCOMPARE(board.frameCount(), 0);
+    QVERIFY(markLine(board));
+    QCOMPARE(board.received().toHex(' '), LineMarker.toHex(' '));
 
     bool answered = false;
     QTimer::singleShot(0, this, [&answered] {
@@ -187,9 +191,10 @@ void TestMainFormTimer::acceptingTheTimerSwitchesAtOnce()
     window->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
     QVERIFY(answered);
 
-    QTRY_COMPARE(board.received().toHex(' '), modeFrame(1, ModeByte::ModeNight).toHex(' '));
+    WAIT_COMPARE(board.received().toHex(' '),
+                 (LineMarker + modeFrame(1, ModeByte::ModeNight)).toHex(' '));
     QVERIFY(logMessages().contains(QStringLiteral("Automatic switch to night mode.")));
-    QTRY_VERIFY(window->findChildren<Log *>().isEmpty());
+    WAIT_VERIFY(window->findChildren<Log *>().isEmpty());
 }
 
 QTEST_MAIN(TestMainFormTimer)

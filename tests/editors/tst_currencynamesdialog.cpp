@@ -6,6 +6,7 @@
 #include "data/SettingsStorage.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
+#include "tests/support/Waiting.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -172,7 +173,7 @@ void TestCurrencyNamesDialog::addOpensTheNewNameForEditing()
     QVERIFY(editor->text().isEmpty());
     QTest::keyClicks(editor, QStringLiteral("CZK"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(names.nameAt(7), QStringLiteral("CZK"));
+    WAIT_COMPARE(names.nameAt(7), QStringLiteral("CZK"));
 }
 
 void TestCurrencyNamesDialog::removeTakesTheCurrentName_data()
@@ -221,7 +222,7 @@ void TestCurrencyNamesDialog::renameInPlace()
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("DKK"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(names.nameAt(1), QStringLiteral("DKK"));
+    WAIT_COMPARE(names.nameAt(1), QStringLiteral("DKK"));
     QCOMPARE(names.data(names.index(1, Col::ColBuy)).toString(), QStringLiteral("41,25"));
     QCOMPARE(open.total(), QStringLiteral("Total: 7"));
 }
@@ -251,7 +252,7 @@ void TestCurrencyNamesDialog::dragReorders()
     OpenDialog open(&names);
     QVERIFY(QTest::qWaitForWindowExposed(&open.dialog));
     open.dragName(from, before);
-    QTRY_COMPARE(namesOf(names), order);
+    WAIT_COMPARE(namesOf(names), order);
     QCOMPARE(open.total(), QStringLiteral("Total: 7"));
     // A moved currency keeps its rates.
     for (int row = 0; row < names.rowCount(); ++row)
@@ -333,7 +334,7 @@ void TestCurrencyNamesDialog::boardsKeepTheirCurrencies()
     } else if (words.at(0) == QLatin1String("drag")) {
         const QStringList before = namesOf(*names);
         open.dragName(words.at(1).toInt(), words.at(2).toInt());
-        QTRY_VERIFY(namesOf(*names) != before);
+        WAIT_VERIFY(namesOf(*names) != before);
     }
     QCOMPARE(entries(*devices->currencies(0)), display);
     QCOMPARE(LineOperations::instance()->staticPayload(0).toHex().toUpper(), payload.toHex().toUpper());

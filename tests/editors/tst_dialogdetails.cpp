@@ -3,6 +3,7 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
+#include "tests/support/Waiting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,7 +241,7 @@ void TestDialogDetails::nameIsJudgedHoweverTheFieldIsLeft()
         open.child<QCheckBox>("cbSwap")->setFocus();
     else
         open.child<QPushButton>("pbOk")->click();
-    QTRY_VERIFY(seen->shown);
+    WAIT_VERIFY(seen->shown);
     QCOMPARE(seen->text, reason + "\nThe display keeps the name \"Front\".");
     QCoreApplication::processEvents();
     QCOMPARE(fixture.name(), QStringLiteral("Front"));
@@ -262,7 +263,7 @@ void TestDialogDetails::nameInOtherLettersOnACaseSensitiveSystem()
     name->setText(QStringLiteral("HALL"));
     auto seen = answerNextBox(&open.dialog);
     QTest::keyClick(name, Qt::Key_Tab);
-    QTRY_COMPARE(fixture.name(), QStringLiteral("HALL"));
+    WAIT_COMPARE(fixture.name(), QStringLiteral("HALL"));
     QVERIFY(!seen->shown);
 #endif
 }
@@ -448,7 +449,7 @@ void TestDialogDetails::unsafeNameIsRefused()
         QTest::keyClick(name, Qt::Key_Return);
     else
         open.child<QCheckBox>("cbSwap")->setFocus();
-    QTRY_VERIFY(seen->shown);
+    WAIT_VERIFY(seen->shown);
     QCOMPARE(seen->title, QStringLiteral("Error"));
     QCOMPARE(seen->text, reason + "\nThe display keeps the name \"Front\".");
     QCOMPARE(name->text(), QStringLiteral("Front"));
@@ -486,7 +487,7 @@ void TestDialogDetails::safeNameIsTaken()
         QTest::keyClick(name, Qt::Key_Return);
     else
         open.child<QCheckBox>("cbSwap")->setFocus();
-    QTRY_COMPARE(fixture.name(), typed);
+    WAIT_COMPARE(fixture.name(), typed);
     QVERIFY(!seen->shown);
     QCOMPARE(fixture.list().rowCount(), 2);
 }

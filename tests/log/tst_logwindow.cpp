@@ -1,5 +1,6 @@
 #include "log/Log.h"
 #include "log/LogModel.h"
+#include "tests/support/Waiting.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -69,11 +70,11 @@ void TestLogWindow::lateWindowShowsEverythingScrolledToNewest()
     auto *list = window.findChild<QListView *>(QStringLiteral("listView"));
     QCOMPARE(list->model()->rowCount(), 200);
     const QModelIndex newest = list->model()->index(199, 0);
-    QTRY_VERIFY(list->viewport()->rect().intersects(list->visualRect(newest)));
+    WAIT_VERIFY(list->viewport()->rect().intersects(list->visualRect(newest)));
 
     // New entries keep the newest one in sight.
     LogModel::instance()->addItem(LogKind::Error, QStringLiteral("entry 200"));
-    QTRY_VERIFY(
+    WAIT_VERIFY(
         list->viewport()->rect().intersects(list->visualRect(list->model()->index(200, 0))));
 }
 
@@ -126,7 +127,7 @@ void TestLogWindow::longEntryWrapsInsteadOfScrolling()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *list = window.findChild<QListView *>(QStringLiteral("listView"));
-    QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).height() >
+    WAIT_VERIFY(list->visualRect(list->model()->index(0, 0)).height() >
                 list->fontMetrics().height() * 3 / 2);
     QVERIFY(list->visualRect(list->model()->index(0, 0)).right() <= list->viewport()->width());
     QVERIFY(!list->horizontalScrollBar()->isVisible());

@@ -13,7 +13,9 @@
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/LineMarker.h"
 #include "tests/support/LogMessages.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +35,7 @@ const QString Branch = QStringLiteral("north");
 const QString RatesTopic = QStringLiteral("rateboard/north/rates");
 const QString StatusTopic = QStringLiteral("rateboard/north/status");
 const QString CredentialsPath = QStringLiteral("north.cred");
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 int entriesWith(const QString &part)
 {
@@ -367,7 +369,9 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
     QVERIFY(publishRates(ratesMessage(7, R"([{"currency": "USD", "buy": "7", "sell": "7"}])")));
     QVERIFY(publishRates(ratesMessage(8, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, WaitMs);
-    // Nothing went to the line or the table while it was held.
+    // Nothing went to the line or the table while it was held, not even by
+    // the check each message queues.
+    QVERIFY(markLine(*boards));
     QCOMPARE(boards->frameCount(), 0);
     QCOMPARE(rate(0, CurrencyNamesValues::ColBuy), QStringLiteral("1"));
     QCOMPARE(sent.size(), 0);
@@ -376,9 +380,10 @@ void TestBranchFollower::sendsOnlyTheNewestWaitingVersionOnceTheLineIsFree()
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
     QCOMPARE(sent.at(0).at(0).toLongLong(), 8);
     QCOMPARE(boards->frameCount(), 2);
-    QCOMPARE(
-        boards->received().left(encodeFrame(1, CommandCode::SendData, UsdAndEurPayload).size()),
-        encodeFrame(1, CommandCode::SendData, UsdAndEurPayload));
+    QCOMPARE(boards->received()
+                 .mid(LineMarker.size())
+                 .left(encodeFrame(1, CommandCode::SendData, UsdAndEurPayload).size()),
+             encodeFrame(1, CommandCode::SendData, UsdAndEurPayload));
     QCOMPARE(entriesWith(QStringLiteral("head office version 7")), 0);
     QCOMPARE(follower->appliedVersion(), 8);
 }
@@ -444,6 +449,7 @@ void TestBranchFollower::holdsBackWhileTheProgramsOwnOperationRuns()
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     QVERIFY(publishRates(ratesMessage(3, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
+    QVERIFY(markLine(*boards));
     QCOMPARE(boards->frameCount(), 0);
     // Its end lets the waiting version go, without anybody asking again.
     operations->release();
@@ -467,7 +473,8 @@ void TestBranchFollower::asksFirstWhenConfirmationIsRequired()
 
     QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
-    QCOMPARE(asked, QList<qint64>{4});
+    // Asked by the check the message queued, which may come a moment later.
+    WAIT_COMPARE(asked, QList<qint64>{4});
     QCOMPARE(entriesWith(QStringLiteral("Head office rates version 4 not applied: the operator "
                                         "declined.")),
              1);
@@ -494,8 +501,9 @@ void TestBranchFollower::appliesNothingInConfirmModeWithoutAQuestion()
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     QVERIFY(publishRates(ratesMessage(4, UsdAndEur)));
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
-    QCOMPARE(entriesWith(QStringLiteral("Head office rates version 4 not applied: apply=confirm")),
-             1);
+    // Said by the check the message queued, which may come a moment later.
+    WAIT_COMPARE(
+        entriesWith(QStringLiteral("Head office rates version 4 not applied: apply=confirm")), 1);
     QCOMPARE(boards->frameCount(), 0);
     QCOMPARE(follower->appliedVersion(), -1);
 }
@@ -521,6 +529,7 @@ void TestBranchFollower::remembersTheAppliedVersionAcrossRestarts()
     QSignalSpy handled(follower.get(), &BranchFollower::messageHandled);
     // The broker hands the retained version 11 out again.
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, WaitMs);
+    QVERIFY(markLine(*boards));
     QCOMPARE(boards->frameCount(), frames);
 }
 

@@ -3,6 +3,7 @@
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ namespace {
 const QString Branch = QStringLiteral("north");
 const QString RatesTopic = QStringLiteral("rateboard/north/rates");
 const QString StatusTopic = QStringLiteral("rateboard/north/status");
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 constexpr int BadUsage = 3;
 
 const QByteArray Message =

@@ -3,6 +3,7 @@
 #include "office/HeadOffice.h"
 #include "office/MqttClient.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,7 @@ namespace {
 
 const QString Kyiv = QStringLiteral("kyiv");
 const QString Lviv = QStringLiteral("lviv");
-// Generous: a loaded machine shares two cores with other suites.
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 const QList<OfficeRate> Rates = {
     {QStringLiteral("USD"), QStringLiteral("39,5"), QStringLiteral("40,75")},

@@ -1,5 +1,6 @@
 #include "office/MqttClient.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -13,8 +14,7 @@ namespace {
 const QString Branch = QStringLiteral("north");
 const QString RatesTopic = QStringLiteral("rateboard/north/rates");
 const QString StatusTopic = QStringLiteral("rateboard/north/status");
-// Generous: a loaded machine shares two cores with other suites.
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 } // namespace
 
@@ -284,9 +284,10 @@ void TestMqttClient::aLookupThatNeverAnswersHoldsNothing()
     starting.start();
     QVERIFY2(client.start(problem), qPrintable(problem));
     const qint64 startMs = starting.elapsed();
-    QTest::qWait(1000);
+    // A second's worth of beats on an idle machine: the loop runs on while
+    // the lookup hangs.
+    QVERIFY2(waitUntil([&beats] { return beats >= 200; }), qPrintable(QString::number(beats)));
     QCOMPARE(asked, QStringList{QStringLiteral("broker.example")});
-    QVERIFY2(beats >= 2, qPrintable(QString::number(beats)));
     QCOMPARE(connected.size(), 0);
     QCOMPARE(disconnected.size(), 0);
 
@@ -295,12 +296,12 @@ void TestMqttClient::aLookupThatNeverAnswersHoldsNothing()
     client.stop();
     const qint64 stopMs = stopping.elapsed();
     qInfo("lookup that never answers: start() took %lld ms, the event loop was held at most "
-          "%lld ms (%d beats of 5 ms in 1 s), stop() took %lld ms",
+          "%lld ms (%d beats of 5 ms), stop() took %lld ms",
           startMs, longestHoldMs, beats, stopMs);
 
     // The answer coming after the stop is nobody's business any more.
     lateAnswer({broker->address()}, QString());
-    QTest::qWait(200);
+    QVERIFY(settle());
     QCOMPARE(connected.size(), 0);
     QCOMPARE(disconnected.size(), 0);
     QVERIFY(!client.isConnected());

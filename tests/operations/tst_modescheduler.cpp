@@ -1,4 +1,5 @@
 #include "operations/ModeScheduler.h"
+#include "tests/support/Waiting.h"
 
 #include <QtTest>
 
@@ -170,7 +171,7 @@ void TestModeScheduler::disabledTimerDoesNothing()
         bench.now = QDateTime(Today, time);
         bench.scheduler.check();
     }
-    QTest::qWait(50);
+    QVERIFY(settle());
 
     QCOMPARE(bench.switches, Periods{});
 
@@ -180,7 +181,7 @@ void TestModeScheduler::disabledTimerDoesNothing()
     bench.scheduler.setSchedule(office(false));
     bench.now = QDateTime(Today, QTime(21, 0));
     bench.scheduler.check();
-    QTest::qWait(50);
+    QVERIFY(settle());
 
     QCOMPARE(bench.switches, Periods{});
 }

@@ -10,6 +10,7 @@
 #include "protocol/DataSender.h"
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
+#include "tests/support/Waiting.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -248,7 +249,7 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
     QCOMPARE(nestedResults, QList<bool>({false, false}));
     QVERIFY(!sender->isBusy());
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
-    QTRY_COMPARE(peer->received().toHex(),
+    WAIT_COMPARE(peer->received().toHex(),
                  (hex("AA010601012C5D").repeated(2) + hex("AA020601012C5D")).toHex());
     const QString port = settings->port;
     QCOMPARE(logLines(), QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 0.",
@@ -342,7 +343,7 @@ void TestDataSender::transactCollects()
     // Fewer than six bytes end only when the wait is over.
     if (received.size() <= 5)
         QVERIFY(stopwatch.elapsed() >= 500);
-    QTRY_COMPARE(peer->received().toHex(), request.toHex());
+    WAIT_COMPARE(peer->received().toHex(), request.toHex());
     QVERIFY(sender->isPortOpen());
 }
 
@@ -423,7 +424,7 @@ void TestDataSender::answerBeforeTheRequestIsDropped()
     const auto waitForTheLastBytes = [&] {
         QElapsedTimer limit;
         limit.start();
-        while (limit.elapsed() < 5000 &&
+        while (limit.elapsed() < LoadedMachineWaitMs &&
                (peer->sent() != everything || peer->lineHasUnread() != stillInTheSystem)) {
             if (stillInTheSystem)
                 QThread::msleep(1);
@@ -452,7 +453,7 @@ void TestDataSender::answerBeforeTheRequestIsDropped()
     QCOMPARE(peer->sent().left(everything.size()).toHex(), everything.toHex());
     const QByteArray clockFrame =
         encodeFrame(2, CommandCode::SendData, QByteArray::fromHex("18030E090507"));
-    QTRY_COMPARE(peer->received().toHex(), (encodeFrame(1, CommandCode::SendData, QByteArray()) +
+    WAIT_COMPARE(peer->received().toHex(), (encodeFrame(1, CommandCode::SendData, QByteArray()) +
                                             clockFrame.repeated(clockFrames))
                                                .toHex());
     log.prepend("I:Port " + settings->port + " opened.");
@@ -541,7 +542,7 @@ void TestDataSender::sendCommandTriesAndLogs()
     QCOMPARE(LineOperations::instance()->sendCommand(quint8(command), payload), result);
     QCOMPARE(payload.toHex(), sent.toHex());
     QVERIFY(!sender->isPortOpen());
-    QTRY_COMPARE(peer->received().toHex(), frames.toHex());
+    WAIT_COMPARE(peer->received().toHex(), frames.toHex());
     log.prepend("I:Port " + settings->port + " opened.");
     log.append("I:Port " + settings->port + " closed.");
     QCOMPARE(logLines(), log);
@@ -657,7 +658,7 @@ void TestDataSender::sendDataBuildsPayloadPerType()
         QCOMPARE(built.size(), 320);
     else
         QCOMPARE(built.toHex(), payload.toHex());
-    QTRY_COMPARE(peer->received().toHex(), frame.toHex());
+    WAIT_COMPARE(peer->received().toHex(), frame.toHex());
     QCOMPARE(logLines().mid(1, 1), QStringList(entry));
 }
 

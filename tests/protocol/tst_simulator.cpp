@@ -8,6 +8,7 @@
 #include "protocol/FrameCodec.h"
 #include "sim/BoardText.h"
 #include "sim/SimBus.h"
+#include "tests/support/Waiting.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -253,7 +254,7 @@ void TestSimulator::simulatorProcessServesTheProgram()
                                "Port " + port + " closed."}));
 
     QByteArray printed;
-    QTRY_VERIFY((printed += sim.readAll()).count("mode night") == 5);
+    WAIT_VERIFY((printed += sim.readAll()).count("mode night") == 5);
     QVERIFY(printed.contains("board 3 (static): mode night [silent, no answer]"));
 
     sim.terminate();

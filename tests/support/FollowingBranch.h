@@ -3,6 +3,7 @@
 #include "sim/PtyPeer.h"
 #include "tests/support/BranchFolder.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QFile>
 #include <QProcess>
@@ -53,7 +54,7 @@ public:
             return false;
         follower.start(QStringLiteral(RATEBOARD_CLI_PATH),
                        {QStringLiteral("--config"), folder.path(), QStringLiteral("follow")});
-        return follower.waitForStarted(10000);
+        return follower.waitForStarted(LoadedMachineWaitMs);
     }
 
     // Ends the follower as a service manager would, so that it says goodbye

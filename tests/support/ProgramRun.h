@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Waiting.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -24,7 +26,7 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
     QProcess process;
     process.start(program, arguments);
     ProgramRun run;
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(LoadedMachineWaitMs))
         return run;
     process.write(input);
     process.closeWriteChannel();
