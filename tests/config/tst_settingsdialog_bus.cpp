@@ -265,6 +265,7 @@ private slots:
     void scanKeepsConfiguredBoards_data();
     void scanKeepsConfiguredBoards();
     void cancelAfterAScanKeepsOnlyTheNewAddress();
+    void cancelAfterAScanKeepsTheFieldCountOfNewBoards();
     void toolsOnAHeldLineSayWhy();
     void scanOfTheDemoBusThenSend();
     void addressToolsOnlyInExpertMode_data();
@@ -875,6 +876,27 @@ void TestSettingsDialogBus::cancelAfterAScanKeepsOnlyTheNewAddress()
     QCOMPARE(stored.deviceModel->rowCount(), 1);
     QCOMPARE(stored.deviceModel->devices().at(0).name, QStringLiteral("Hall"));
     QCOMPARE(stored.deviceModel->devices().at(0).address, quint8(12));
+}
+
+void TestSettingsDialogBus::cancelAfterAScanKeepsTheFieldCountOfNewBoards()
+{
+    // A scan gives every board it finds, and every board added after it, as
+    // many fields as the currency list holds; Cancel puts the old number back.
+    QVERIFY(settings->currencyModel->rowCount() > 2);
+    settings->deviceModel->defaultCurrencyCount = 2;
+    const auto peer = startPeer(boardsAt({3}));
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    DetailsAnswers details;
+    QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
+    QCOMPARE(settings->deviceModel->rowCount(), 1);
+    QVERIFY(settings->deviceModel->defaultCurrencyCount != 2);
+
+    widget<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+
+    QCOMPARE(settings->deviceModel->rowCount(), 0);
+    addRow(QStringLiteral("Door"), 7, 1, 1, 8);
+    QCOMPARE(settings->deviceModel->devices().at(0).currencies->rowCount(), 2);
 }
 
 void TestSettingsDialogBus::toolsOnAHeldLineSayWhy()

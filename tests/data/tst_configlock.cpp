@@ -82,6 +82,11 @@ void TestConfigLock::ownerlessLockIsTakenOver_data()
     QTest::newRow("empty, a minute old") << QByteArray() << 60000 << empty;
     QTest::newRow("empty, just made") << QByteArray() << 0 << empty;
     QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n") << 60000 << empty;
+    // No process has the id 0: kill(0, 0) asks after the caller's own
+    // process group, which always runs, so such a lock would stay for good.
+    QTest::newRow("process 0") << ownerLines(0, QStringLiteral("rateboard-cli")) << 60000 << empty;
+    QTest::newRow("a negative process id")
+        << ownerLines(-1, QStringLiteral("rateboard-cli")) << 60000 << empty;
     const qint64 ended = endedProcessId();
     QTest::newRow("a process that ended")
         << ownerLines(ended, QStringLiteral("rateboard-cli")) << 0

@@ -1,4 +1,5 @@
 #include "office/BranchesTableModel.h"
+#include "office/OfficeReport.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -65,6 +66,7 @@ private slots:
     void sentUntilTheStatusForThatVersion();
     void rowsFollowTheBranchList();
     void cellsShowTheReport();
+    void anUnreadableStatusShowsNothingOfTheOlderOne();
 };
 
 void TestBranchesTableModel::initTestCase()
@@ -242,6 +244,31 @@ void TestBranchesTableModel::cellsShowTheReport()
     QCOMPARE(cell(model, 0, BranchesTableModel::ColPublished), QStringLiteral("unreadable"));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColState, Qt::ToolTipRole),
              unreadable.ratesProblem);
+}
+
+// As the head office's window feeds the table: every message on a branch's
+// status topic, one after the other, into the branch's one report.
+void TestBranchesTableModel::anUnreadableStatusShowsNothingOfTheOlderOne()
+{
+    const QString topic = QStringLiteral("rateboard/kyiv/status");
+    BranchesTableModel model;
+    model.setLinkUp(true);
+    model.setBranches({QStringLiteral("kyiv")});
+    QList<BranchReport> reports;
+    QVERIFY(
+        addRetainedMessage(reports, topic,
+                           R"({"version": 12, "time": "2026-12-15T08:55:03.250+02:00", "boards": [)"
+                           R"({"name": "Window", "address": 3, "ok": false}]})"));
+    model.setReport(reports.value(0));
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), QStringLiteral("12"));
+    QVERIFY(cell(model, 0, BranchesTableModel::ColAppliedAt) != QStringLiteral("-"));
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), QStringLiteral("Window (3)"));
+
+    QVERIFY(addRetainedMessage(reports, topic, R"({"version": "twelve"})"));
+    model.setReport(reports.value(0));
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), QStringLiteral("unreadable"));
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColAppliedAt), QStringLiteral("-"));
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), QStringLiteral("-"));
 }
 
 QTEST_MAIN(TestBranchesTableModel)

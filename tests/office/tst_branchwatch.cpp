@@ -1,5 +1,6 @@
 #include "office/BranchWatch.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -14,8 +15,7 @@ const QString Lviv = QStringLiteral("lviv");
 const QString Odesa = QStringLiteral("odesa");
 // Listed, but the broker holds nothing about it.
 const QString Rivne = QStringLiteral("rivne");
-// Generous: a loaded machine shares two cores with other suites.
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = LoadedMachineWaitMs;
 
 QByteArray rates(int version)
 {
@@ -60,6 +60,7 @@ private slots:
     void refusalsAreSaidOnce_data();
     void refusalsAreSaidOnce();
     void anUnreadableCaFileStopsTheStart();
+    void theLinkIsUpOnlyWithEverySubscription();
 
 private:
     MqttEndpoint headEndpoint() const;
@@ -315,6 +316,35 @@ void TestBranchWatch::anUnreadableCaFileStopsTheStart()
     QVERIFY(!watch.start(problem));
     QVERIFY2(problem.contains(QStringLiteral("missing-ca.pem")), qPrintable(problem));
     QCOMPARE(links.size(), 0);
+}
+
+// What the broker holds comes only once all three clients have their
+// subscriptions: a link said to be up before would have the window show
+// branches as silent that merely were not subscribed to yet.
+void TestBranchWatch::theLinkIsUpOnlyWithEverySubscription()
+{
+    BranchWatch watch(headEndpoint(), {Kyiv});
+    QVERIFY(!watch.isConnected());
+    // Connected after the watch's own handlers, so these run after the
+    // watch has heard of the same subscription.
+    int subscriptions = 0;
+    for (MqttClient *client : watch.findChildren<MqttClient *>())
+        connect(client, &MqttClient::subscribed, this, [&subscriptions] { ++subscriptions; });
+    QList<int> subscriptionsWhenUp;
+    QList<bool> connectedWhenUp;
+    connect(&watch, &BranchWatch::linkChanged, this, [&](bool up, const QString &) {
+        if (up) {
+            subscriptionsWhenUp << subscriptions;
+            connectedWhenUp << watch.isConnected();
+        }
+    });
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(subscriptions, 3, LoadedMachineWaitMs);
+    // The third subscription is the one being handled as the link comes up.
+    QCOMPARE(subscriptionsWhenUp, QList<int>{2});
+    QCOMPARE(connectedWhenUp, QList<bool>{true});
+    QVERIFY(watch.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestBranchWatch)

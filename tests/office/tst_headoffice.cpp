@@ -1,6 +1,8 @@
 #include "cli/RateboardCli.h"
+#include "data/ConfigLock.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,7 @@ private slots:
     void versionLimit_data();
     void versionLimit();
     void concurrentPublishesNeverShareAVersion();
+    void publishWaitsForTheLockItMeets();
 
 private:
     ProgramRun cli(const QStringList &arguments, const QByteArray &input = QByteArray());
@@ -77,6 +83,8 @@ void TestHeadOffice::init()
     QVERIFY(head.isValid());
     for (const QString &name : QDir(head.path()).entryList(QDir::Files | QDir::Hidden))
         QVERIFY(QFile::remove(headPath(name)));
+    for (const QString &name : QDir(head.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QVERIFY(QDir(headPath(name)).removeRecursively());
 
     QVERIFY(broker->writeCredentials(headPath(QStringLiteral("credentials")),
                                      QString::fromLatin1(BrokerFixture::HeadUser)));
@@ -252,6 +260,14 @@ void TestHeadOffice::refusals_data()
     QTest::newRow("broker down") << toKyiv << "broker down" << 5 << "broker";
     QTest::newRow("offices with the broker down")
         << QStringList{"offices"} << "broker down" << 5 << "broker";
+    // Not written, as with every command that keeps the folder's files:
+    // exit code 4, whatever the broker did.
+    QTest::newRow("published.ini cannot be written")
+        << toKyiv << "record is a folder" << 4
+        << "the version to publish could not be recorded in published.ini; nothing was published";
+    // The wait is the documented 30 s.
+    QTest::newRow("the lock held all along")
+        << toKyiv << "lock held" << 4 << "; nothing was published";
 }
 
 // Nothing reaches the broker when a run is refused.
@@ -284,6 +300,11 @@ void TestHeadOffice::refusals()
         setOffice(QStringLiteral("ca"), QString());
     else if (change == QLatin1String("broker down"))
         broker->stop();
+    else if (change == QLatin1String("record is a folder"))
+        QVERIFY(QDir().mkpath(headPath(QStringLiteral("published.ini"))));
+    ConfigLock holder(head.path());
+    if (change == QLatin1String("lock held"))
+        QVERIFY(holder.tryLock(0));
 
     const ProgramRun run = cli(arguments);
     QCOMPARE(run.exitCode, exitCode);
@@ -298,7 +319,7 @@ void TestHeadOffice::refusals()
     QCOMPARE(broker->retained(QString::fromLatin1(BrokerFixture::HeadUser),
                               QStringLiteral("rateboard/kyiv/rates")),
              QByteArray());
-    QVERIFY(!QFile::exists(headPath(QStringLiteral("published.ini"))));
+    QVERIFY(!QFileInfo(headPath(QStringLiteral("published.ini"))).isFile());
 }
 
 void TestHeadOffice::officesShowWhatEveryBranchApplied()
@@ -497,6 +518,41 @@ void TestHeadOffice::concurrentPublishesNeverShareAVersion()
                                                  QStringLiteral("rateboard/kyiv/rates")))
             .object();
     QCOMPARE(last.value(QStringLiteral("version")).toInteger(), 2 * Rounds);
+}
+
+// A publish that meets another holder of the folder's lock waits for it
+// rather than giving up at its first try. The holder lets go as soon as the
+// publish has met it: every try that is refused reads the lock file to see
+// whether its holder still runs, which a watch on the file sees.
+void TestHeadOffice::publishWaitsForTheLockItMeets()
+{
+    auto holder = std::make_unique<ConfigLock>(head.path());
+    QVERIFY(holder->tryLock(0));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto lockRead = [watch] {
+        char events[4096];
+        return ::read(watch, events, sizeof(events)) > 0;
+    };
+    const bool watching =
+        ::inotify_add_watch(watch, QFile::encodeName(headPath(ConfigLock::fileName())).constData(),
+                            IN_OPEN) >= 0;
+
+    QProcess publish;
+    publish.start(QStringLiteral(RATEBOARD_CLI_PATH),
+                  {"--config", head.path(), "publish", "--branch", "kyiv", "rates.csv"});
+    const bool met = watching && waitUntil(lockRead);
+    holder.reset();
+    ::close(watch);
+    QVERIFY(watching);
+    QVERIFY2(met, "the publish never looked at the lock");
+
+    // The events the wait let run may have seen the end already.
+    QVERIFY(waitUntil([&publish] { return publish.state() == QProcess::NotRunning; }));
+    QCOMPARE(QString::fromUtf8(publish.readAllStandardError()), QString());
+    QCOMPARE(publish.exitCode(), int(ExitCode::Success));
+    QCOMPARE(QString::fromUtf8(publish.readAllStandardOutput()),
+             QStringLiteral("kyiv: version 1 published.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestHeadOffice)

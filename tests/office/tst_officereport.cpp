@@ -229,6 +229,9 @@ void TestOfficeReport::aNewerMessageReplacesTheOlder()
     QCOMPARE(report.appliedVersion, applied);
     QCOMPARE(report.boards.size(), boards);
     QCOMPARE(report.statusProblem.isEmpty(), statusReadable);
+    // A time goes with the version of the same message, never with an older one.
+    QCOMPARE(report.publishedTime.isValid(), published >= 0);
+    QCOMPARE(report.appliedTime.isValid(), applied >= 0);
 }
 
 void TestOfficeReport::clearedPresenceIsNoPresence()

@@ -2,8 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +65,8 @@ private slots:
     void brokenFiles_data();
     void brokenFiles();
     void aFailedSaveSaysWhy();
+    void readsTheFileAsWritten();
+    void anEndlessFileIsReadNoFurtherThanTheBound();
 };
 
 void TestPublicationHistory::roundTrip()
@@ -249,6 +260,98 @@ void TestPublicationHistory::aFailedSaveSaysWhy()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(PublicationHistory::load(folder, problem).entries.isEmpty());
     QVERIFY2(problem.contains(folder), qPrintable(problem));
+}
+
+// A file as the head office writes it, typed out rather than made by the code
+// under test, so that reading and writing cannot agree on a wrong format.
+void TestPublicationHistory::readsTheFileAsWritten()
+{
+    const QByteArray file = R"({
+    "publications": [
+        {
+            "rates": [
+                {
+                    "buy": "41,25",
+                    "currency": "USD",
+                    "sell": "41,80"
+                },
+                {
+                    "buy": "10",
+                    "currency": "Злотий \"PLN\", old",
+                    "sell": ""
+                }
+            ],
+            "time": "2026-12-15T08:56:00.250+02:00",
+            "versions": {
+                "kyiv": 1,
+                "lviv": 8
+            }
+        }
+    ]
+}
+)";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QCOMPARE(written.write(file), file.size());
+    written.close();
+
+    QString problem;
+    const PublicationHistory read = PublicationHistory::load(path, problem);
+    QCOMPARE(problem, QString());
+    QCOMPARE(described(read.entries),
+             QStringList{QStringLiteral("2026-12-15T08:56:00.250+02:00 kyiv=1 lviv=8 "
+                                        "[USD|41,25|41,80] [Злотий \"PLN\", old|10|]")});
+    QCOMPARE(QJsonDocument::fromJson(read.toJson()), QJsonDocument::fromJson(file));
+}
+
+// A history.json that never ends (a FIFO someone keeps writing to, or a link
+// to one) is read up to its bound and refused, not read whole.
+void TestPublicationHistory::anEndlessFileIsReadNoFurtherThanTheBound()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    const QByteArray fifo = QFile::encodeName(path);
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    // The writer learns of the reader's end from EPIPE rather than a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Four times what a history may hold, as long as the reader reads on.
+    constexpr qint64 Offered = 4 * PublicationHistory::MaxFileBytes;
+    std::atomic<qint64> written{0};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const QByteArray chunk(64 * 1024, ' ');
+        while (written < Offered) {
+            const ssize_t wrote = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (wrote <= 0)
+                break;
+            written += wrote;
+        }
+        ::close(fd);
+    });
+
+    QString problem;
+    const PublicationHistory read = PublicationHistory::load(path, problem);
+    // A reader for a writer still waiting to open, should load() not have
+    // opened the file at all; closed at once, it leaves the writer EPIPE.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0)
+        ::close(reader);
+    writer.join();
+
+    QVERIFY(read.entries.isEmpty());
+    QVERIFY2(problem.contains(path) &&
+                 problem.contains(QStringLiteral("larger than 8388608 bytes")),
+             qPrintable(problem));
+    // The bound and a pipe's buffer at most, not all that was offered.
+    QVERIFY2(written <= PublicationHistory::MaxFileBytes + 2 * 1024 * 1024,
+             qPrintable(QString::number(written)));
 }
 
 QTEST_GUILESS_MAIN(TestPublicationHistory)
