@@ -1,10 +1,44 @@
-#include "protocol/FrameCodec.h"
 #include "protocol/StatusAnswer.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <vector>
+
+namespace {
+
+// The answer as the format describes it, worked out byte by byte without the
+// code under test: the first answer mark 0xE0, then a signed count of the
+// piece's bytes from the mark on (a negative one: all that came), kind and
+// state at 3 and 4 from the mark, the digits at 5 in a piece of at least
+// seven bytes. A piece not wholly here, shorter than five bytes, or with a
+// kind or state outside 0 to 3 or negative digits is no answer.
+std::optional<StatusAnswer> statusAnswerByHand(const std::vector<char> &bytes)
+{
+    const auto signedAt = [&bytes](std::size_t at) {
+        return int(static_cast<signed char>(bytes[at]));
+    };
+    std::size_t mark = 0;
+    while (mark < bytes.size() && static_cast<unsigned char>(bytes[mark]) != 0xE0)
+        ++mark;
+    if (mark + 1 >= bytes.size())
+        return std::nullopt;
+    const std::size_t here = bytes.size() - mark;
+    const int count = signedAt(mark + 1);
+    const std::size_t size = count < 0 ? here : std::size_t(count);
+    if (size < 5 || size > here)
+        return std::nullopt;
+    StatusAnswer answer;
+    answer.type = signedAt(mark + 3);
+    answer.status = signedAt(mark + 4);
+    answer.length = size >= 7 ? signedAt(mark + 5) : 0;
+    if (answer.type < 0 || answer.type > 3 || answer.status < 0 || answer.status > 3 ||
+        answer.length < 0)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
 
 class TestStatusAnswer : public QObject
 {
@@ -82,17 +116,14 @@ void TestStatusAnswer::randomBytesNeverReadPastThePiece()
             byte = char(random.bounded(4) == 0 ? 0xE0 : random.bounded(256));
         const QByteArray received = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
         const std::optional<StatusAnswer> answer = readStatusAnswer(received);
-        const QByteArray piece = answerPiece(received);
-        const auto byteAt = [&piece](int at) { return int(qint8(piece.at(at))); };
-        const bool whole = piece.size() >= 5 && !answerPieceOpen(received);
-        const bool inRange = whole && byteAt(3) >= 0 && byteAt(3) <= 3 && byteAt(4) >= 0 &&
-                             byteAt(4) <= 3 && (piece.size() < 7 || byteAt(5) >= 0);
-        QCOMPARE(answer.has_value(), inRange);
+        const std::optional<StatusAnswer> expected = statusAnswerByHand(bytes);
+        QVERIFY2(answer.has_value() == expected.has_value(),
+                 qPrintable(QString::fromLatin1(received.toHex(' '))));
         if (!answer)
             continue;
-        QCOMPARE(answer->type, byteAt(3));
-        QCOMPARE(answer->status, byteAt(4));
-        QCOMPARE(answer->length, piece.size() >= 7 ? byteAt(5) : 0);
+        QCOMPARE(answer->type, expected->type);
+        QCOMPARE(answer->status, expected->status);
+        QCOMPARE(answer->length, expected->length);
     }
 }
 
