@@ -167,6 +167,20 @@ qint64 HeadOffice::recordedVersion(const QString &branch) const
     return ok ? version : -1;
 }
 
+QMap<QString, qint64> HeadOffice::recordedVersions() const
+{
+    QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
+    record.beginGroup(RecordGroup);
+    QMap<QString, qint64> versions;
+    for (const QString &branch : record.childKeys()) {
+        bool ok = false;
+        const qint64 version = record.value(branch).toLongLong(&ok);
+        if (ok)
+            versions.insert(branch, version);
+    }
+    return versions;
+}
+
 bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
 {
     QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
@@ -315,7 +329,7 @@ OfficeResult HeadOffice::offices()
     statusClient.stop();
     onlineClient.stop();
 
-    const OfficesOverview overview = officesOverview(listed, retained);
+    const OfficesOverview overview = officesOverview(listed, retained, recordedVersions());
     for (const QString &line : overview.lines)
         say(line);
     return overview.allCurrent ? OfficeResult::Done : OfficeResult::BranchesBehind;

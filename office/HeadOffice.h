@@ -92,6 +92,8 @@ private:
     // no list; false (with the reason told) when the list cannot be used.
     bool listedBranches(QStringList &branches);
     qint64 recordedVersion(const QString &branch) const;
+    // Every branch's version in RecordFile.
+    QMap<QString, qint64> recordedVersions() const;
     bool recordVersion(const QString &branch, qint64 version) const;
 
     Output say;

@@ -117,10 +117,17 @@ BranchListFile readBranchListFile(const QString &path)
 bool BranchReport::upToDate() const
 {
     if (!hasRates || !hasStatus || !ratesProblem.isEmpty() || !statusProblem.isEmpty() ||
-        appliedVersion != publishedVersion)
+        appliedVersion != publishedVersion || recordAhead())
         return false;
     return std::all_of(boards.cbegin(), boards.cend(),
                        [](const BoardStatus &board) { return board.ok; });
+}
+
+bool BranchReport::recordAhead() const
+{
+    if (recordedVersion < 0 || !ratesProblem.isEmpty())
+        return false;
+    return !hasRates || publishedVersion < recordedVersion;
 }
 
 bool BranchReport::brokerBehind() const
@@ -242,7 +249,8 @@ QStringList officesTable(QList<BranchReport> reports)
     return lines;
 }
 
-OfficesOverview officesOverview(const QStringList &listed, const QMap<QString, QByteArray> &retained)
+OfficesOverview officesOverview(const QStringList &listed, const QMap<QString, QByteArray> &retained,
+                                const QMap<QString, qint64> &recorded)
 {
     QList<BranchReport> reports;
     for (const QString &branch : listed) {
@@ -258,6 +266,8 @@ OfficesOverview officesOverview(const QStringList &listed, const QMap<QString, Q
             unlisted << visibleText(reports.at(index).branch);
         reports.resize(listed.size());
     }
+    for (BranchReport &report : reports)
+        report.recordedVersion = recorded.value(report.branch, -1);
 
     OfficesOverview overview;
     if (reports.isEmpty()) {
@@ -280,6 +290,25 @@ OfficesOverview officesOverview(const QStringList &listed, const QMap<QString, Q
                                   .arg(visibleText(report.branch))
                                   .arg(report.brokerVersion())
                                   .arg(report.appliedVersion);
+        // A version recorded here but missing on the broker never reaches
+        // the branch, which looks current with the older one.
+        if (report.recordAhead())
+            overview.lines << (report.hasRates
+                                   ? QCoreApplication::translate(
+                                         "OfficeReport",
+                                         "%1: version %2 was published from here, the broker "
+                                         "holds %3: it never arrived or the broker lost it; "
+                                         "publish again.")
+                                         .arg(visibleText(report.branch))
+                                         .arg(report.recordedVersion)
+                                         .arg(report.publishedVersion)
+                                   : QCoreApplication::translate(
+                                         "OfficeReport",
+                                         "%1: version %2 was published from here, the broker "
+                                         "holds no rates: they never arrived or the broker lost "
+                                         "them; publish again.")
+                                         .arg(visibleText(report.branch))
+                                         .arg(report.recordedVersion));
     }
     if (!unlisted.isEmpty())
         overview.lines << QCoreApplication::translate(

@@ -63,12 +63,19 @@ struct BranchReport
     bool hasOnline = false;
     bool online = false;
     bool onlineReadable = true;
+    // The version this head office's folder gave out for the branch last
+    // (its record of publications); -1 when unknown.
+    qint64 recordedVersion = -1;
     // When, in local time, the newest message about the branch arrived;
     // invalid while none did. Tells how old the rest is.
     QDateTime heardAt;
 
-    // The branch shows what was published last and every board took it.
+    // The branch shows what was published last and every board took it,
+    // and the broker holds the version this folder gave out last.
     bool upToDate() const;
+    // This folder gave out a newer version than the broker holds: it never
+    // arrived, or the broker lost it.
+    bool recordAhead() const;
     // The broker holds older rates for the branch than the branch applied:
     // it lost what was published since (a broker that crashed rolls back to
     // its last save).
@@ -103,9 +110,11 @@ struct OfficesOverview
 };
 
 // The head office's view of its chain from the retained messages (topic to
-// payload). With a branch list every listed branch has a row, whether the
-// broker holds anything of it or not, and decides the outcome; a branch the
-// broker knows but the list does not is named, not judged. Without a list
-// the branches are those the broker holds something of.
+// payload) and the versions its folder gave out (branch to version). With a
+// branch list every listed branch has a row, whether the broker holds
+// anything of it or not, and decides the outcome; a branch the broker knows
+// but the list does not is named, not judged. Without a list the branches
+// are those the broker holds something of.
 OfficesOverview officesOverview(const QStringList &listed,
-                                const QMap<QString, QByteArray> &retained);
+                                const QMap<QString, QByteArray> &retained,
+                                const QMap<QString, qint64> &recorded = {});

@@ -1111,6 +1111,14 @@ Send them anyway?</source>
         <source>On the broker but not in the branch list: %1.</source>
         <translation>На брокере, но не в списке филиалов: %1.</translation>
     </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds %3: it never arrived or the broker lost it; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а брокер хранит %3: она не дошла или брокер её потерял; опубликуйте заново.</translation>
+    </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds no rates: they never arrived or the broker lost them; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а у брокера нет курсов: они не дошли или брокер их потерял; опубликуйте заново.</translation>
+    </message>
 </context>
 <context>
     <name>OfficeSettings</name>

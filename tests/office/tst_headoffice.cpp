@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 const QString Kyiv = QStringLiteral("kyiv");
@@ -56,6 +59,7 @@ private slots:
     void officesShowWhatEveryBranchApplied();
     void officesShowEveryBranchOfTheList();
     void officesShowNamesWithoutActingOnTheTerminal();
+    void officesSayWhatABrokerCrashLost();
     void rateGuard_data();
     void rateGuard();
     void versionLimit_data();
@@ -409,6 +413,34 @@ void TestHeadOffice::officesShowNamesWithoutActingOnTheTerminal()
                           "kyiv    -       1          unreadable  -                          -",
                           "lviv    -       1          1           2026-12-15T08:55:03+02:00  "
                           "Door\\u202EroW (4)"}));
+}
+
+// A broker killed outright comes back with what it saved last: a
+// publication it acknowledged may be gone, and the branch then looks current
+// with the version before.
+void TestHeadOffice::officesSayWhatABrokerCrashLost()
+{
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(1, true)));
+    // A clean stop saves version 1 and its status.
+    QString error;
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    const ProgramRun second = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    QCOMPARE(second.out, QStringLiteral("kyiv: version 2 published.\n"));
+    QCOMPARE(::kill(pid_t(broker->processId()), SIGKILL), 0);
+    QVERIFY2(broker->restart(error), qPrintable(error));
+
+    const ProgramRun after = cli({"offices"});
+    QCOMPARE(after.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(after.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"branch  online  published  applied  applied at                 failed boards",
+                          "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
+                          "kyiv: version 2 was published from here, the broker holds 1: it never "
+                          "arrived or the broker lost it; publish again."}));
+    // The count goes on from the record, not from what the broker kept.
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).out,
+             QStringLiteral("kyiv: version 3 published.\n"));
 }
 
 // The head office's own currency list holds the rates it works with.

@@ -30,6 +30,7 @@ const QByteArray WindowFailed = R"({"name": "Hall", "address": 1, "ok": true},
 
 using Retained = QList<QPair<QString, QByteArray>>;
 using RetainedMap = QMap<QString, QByteArray>;
+using Recorded = QMap<QString, qint64>;
 
 QByteArray statusWithOlderRates(int version, int older)
 {
@@ -374,6 +375,7 @@ void TestOfficeReport::overview_data()
     QTest::addColumn<RetainedMap>("retained");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("allCurrent");
+    QTest::addColumn<Recorded>("recorded");
 
     const QString header =
         "branch  online  published  applied  applied at                 failed boards";
@@ -381,12 +383,12 @@ void TestOfficeReport::overview_data()
         << QStringList() << RetainedMap()
         << QStringList{"The broker holds nothing about any branch. Name the chain's branches in "
                        "the group \"Office\" (branches=) to see those that never reported."}
-        << false;
+        << false << Recorded();
     QTest::newRow("every listed branch has a row")
         << QStringList{"lviv", "kyiv"} << RetainedMap()
         << QStringList{"branch  online  published  applied  applied at  failed boards",
                        "kyiv    no word yet", "lviv    no word yet"}
-        << false;
+        << false << Recorded();
     QTest::newRow("one listed branch never reported")
         << QStringList{"kyiv", "lviv"}
         << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
@@ -394,7 +396,7 @@ void TestOfficeReport::overview_data()
                        {"rateboard/lviv/online", "false"}}
         << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -",
                        "lviv    no      -          -        -                          -"}
-        << false;
+        << false << Recorded();
     QTest::newRow("every listed branch current, others named but not judged")
         << QStringList{"kyiv"}
         << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
@@ -403,13 +405,13 @@ void TestOfficeReport::overview_data()
                        {"rateboard/lutsk/status", "not json"}}
         << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -",
                        "On the broker but not in the branch list: lutsk, odesa."}
-        << true;
+        << true << Recorded();
     QTest::newRow("without a list, what the broker holds")
         << QStringList()
         << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
                        {"rateboard/kyiv/status", status(3, AllOk)}}
         << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -"}
-        << true;
+        << true << Recorded();
     QTest::newRow("a broker that rolled back")
         << QStringList{"kyiv"}
         << RetainedMap{{"rateboard/kyiv/rates", rates(10)},
@@ -419,20 +421,43 @@ void TestOfficeReport::overview_data()
                        "kyiv: the broker holds rates of version 10, older than version 107 the "
                        "branch applied; it lost what was published since (a crash?): publish "
                        "again."}
-        << false;
+        << false << Recorded();
     QTest::newRow("the branch's word where the rates are gone")
         << QStringList{"kyiv"} << RetainedMap{{"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
         << QStringList{header, "kyiv    -       -          107      2026-12-15T08:55:03+02:00  -",
                        "kyiv: the broker holds rates of version 10, older than version 107 the "
                        "branch applied; it lost what was published since (a crash?): publish "
                        "again."}
-        << false;
+        << false << Recorded();
     QTest::newRow("rates published since the roll-back count, not the old word")
         << QStringList{"kyiv"}
         << RetainedMap{{"rateboard/kyiv/rates", rates(108)},
                        {"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
         << QStringList{header, "kyiv    -       108        107      2026-12-15T08:55:03+02:00  -"}
-        << false;
+        << false << Recorded();
+    QTest::newRow("the version given out here, on the broker")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
+                       {"rateboard/kyiv/status", status(3, AllOk)}}
+        << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -"}
+        << true << Recorded{{"kyiv", 3}, {"lviv", 9}};
+    // A publication the broker acknowledged and then lost in a crash: the
+    // branch looks current with the version before it.
+    QTest::newRow("a newer version given out here than the broker holds")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(30)},
+                       {"rateboard/kyiv/status", status(30, AllOk)}}
+        << QStringList{header, "kyiv    -       30         30       2026-12-15T08:55:03+02:00  -",
+                       "kyiv: version 31 was published from here, the broker holds 30: it never "
+                       "arrived or the broker lost it; publish again."}
+        << false << Recorded{{"kyiv", 31}};
+    QTest::newRow("given out here, no rates on the broker")
+        << QStringList{"kyiv"} << RetainedMap{{"rateboard/kyiv/online", "true"}}
+        << QStringList{"branch  online  published  applied  applied at  failed boards",
+                       "kyiv    yes     -          -        -           -",
+                       "kyiv: version 4 was published from here, the broker holds no rates: they "
+                       "never arrived or the broker lost them; publish again."}
+        << false << Recorded{{"kyiv", 4}};
 }
 
 void TestOfficeReport::overview()
@@ -441,8 +466,9 @@ void TestOfficeReport::overview()
     QFETCH(RetainedMap, retained);
     QFETCH(QStringList, lines);
     QFETCH(bool, allCurrent);
+    QFETCH(Recorded, recorded);
 
-    const OfficesOverview overview = officesOverview(listed, retained);
+    const OfficesOverview overview = officesOverview(listed, retained, recorded);
     QCOMPARE(overview.lines, lines);
     QCOMPARE(overview.allCurrent, allCurrent);
 }
