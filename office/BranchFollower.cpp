@@ -8,6 +8,7 @@
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeLogging.h"
+#include "office/VisibleText.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
 
@@ -242,7 +243,8 @@ QStringList BranchFollower::takeRates(const RatesMessage &message)
     for (const OfficeRate &rate : message.rates) {
         const auto row = rows.constFind(rate.currency);
         if (row == rows.constEnd()) {
-            unknown << rate.currency;
+            // Named in the log, which `follow` writes to a terminal.
+            unknown << visibleText(rate.currency);
             continue;
         }
         currencies->setData(currencies->index(*row, CurrencyNamesValues::ColBuy), rate.buy);
