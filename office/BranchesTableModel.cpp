@@ -99,8 +99,7 @@ BranchAlarm branchAlarm(const BranchRow &row, bool linkUp)
 {
     const BranchReport &report = row.report;
     if (isOffline(report) || failedBoards(report) > 0 || report.brokerBehind() ||
-        !report.ratesProblem.isEmpty() ||
-        !report.statusProblem.isEmpty() || !report.onlineReadable)
+        !report.ratesProblem.isEmpty() || !report.statusProblem.isEmpty() || !report.onlineReadable)
         return BranchAlarm::Attention;
     if (awaitsStatus(row) || !linkUp || !row.report.heardAt.isValid() || !report.hasRates)
         return BranchAlarm::Waiting;

@@ -152,7 +152,8 @@ bool HeadOffice::listedBranches(QStringList &branches)
         return true;
     const BranchListFile list = readBranchListFile(path);
     if (!list.problem.isEmpty()) {
-        complain(tr("the branch list of the group \"Office\" cannot be used: %1").arg(list.problem));
+        complain(
+            tr("the branch list of the group \"Office\" cannot be used: %1").arg(list.problem));
         return false;
     }
     branches = list.branches;

@@ -249,7 +249,8 @@ QStringList officesTable(QList<BranchReport> reports)
     return lines;
 }
 
-OfficesOverview officesOverview(const QStringList &listed, const QMap<QString, QByteArray> &retained,
+OfficesOverview officesOverview(const QStringList &listed,
+                                const QMap<QString, QByteArray> &retained,
                                 const QMap<QString, qint64> &recorded)
 {
     QList<BranchReport> reports;

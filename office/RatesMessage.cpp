@@ -65,10 +65,10 @@ bool RatesMessage::parse(const QByteArray &payload, RatesMessage &message, QStri
         for (QString *side : {&rate.buy, &rate.sell}) {
             const QString sideProblem = rateTextProblem(*side);
             if (!sideProblem.isEmpty()) {
-                problem = tr("%1 %2 \"%3\": %4")
-                              .arg(visibleText(rate.currency),
-                                   side == &rate.buy ? tr("buy") : tr("sell"), visibleText(*side),
-                                   sideProblem);
+                problem =
+                    tr("%1 %2 \"%3\": %4")
+                        .arg(visibleText(rate.currency), side == &rate.buy ? tr("buy") : tr("sell"),
+                             visibleText(*side), sideProblem);
                 return false;
             }
             *side = storedRateText(*side);

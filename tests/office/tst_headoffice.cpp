@@ -370,11 +370,12 @@ void TestHeadOffice::officesShowEveryBranchOfTheList()
                             QStringLiteral("rateboard/odesa/status"), statusMessage(7, false)));
     const ProgramRun halfway = cli({"offices"});
     QCOMPARE(halfway.exitCode, int(ExitCode::BoardFailed));
-    QCOMPARE(halfway.out.split(u'\n', Qt::SkipEmptyParts),
-             QStringList({"branch  online  published  applied  applied at                 failed boards",
-                          "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
-                          "lviv    -       1          -        -                          -",
-                          "On the broker but not in the branch list: odesa."}));
+    QCOMPARE(
+        halfway.out.split(u'\n', Qt::SkipEmptyParts),
+        QStringList({"branch  online  published  applied  applied at                 failed boards",
+                     "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
+                     "lviv    -       1          -        -                          -",
+                     "On the broker but not in the branch list: odesa."}));
 
     QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
                             QStringLiteral("rateboard/lviv/status"), statusMessage(1, true)));
@@ -396,11 +397,11 @@ void TestHeadOffice::officesShowNamesWithoutActingOnTheTerminal()
 {
     QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
     QCOMPARE(cli({"publish", "--branch", "lviv", "rates.csv"}).exitCode, 0);
-    QVERIFY(broker->publish(
-        BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/status"),
-        R"({"version": 1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
-        R"({"name": "Hall\u001b[2J\r\nodesa   yes     99         99       fake", )"
-        R"("address": 1, "ok": true}]})"));
+    QVERIFY(
+        broker->publish(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/status"),
+                        R"({"version": 1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
+                        R"({"name": "Hall\u001b[2J\r\nodesa   yes     99         99       fake", )"
+                        R"("address": 1, "ok": true}]})"));
     QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
                             QStringLiteral("rateboard/lviv/status"),
                             R"({"version": 1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
@@ -433,11 +434,12 @@ void TestHeadOffice::officesSayWhatABrokerCrashLost()
 
     const ProgramRun after = cli({"offices"});
     QCOMPARE(after.exitCode, int(ExitCode::BoardFailed));
-    QCOMPARE(after.out.split(u'\n', Qt::SkipEmptyParts),
-             QStringList({"branch  online  published  applied  applied at                 failed boards",
-                          "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
-                          "kyiv: version 2 was published from here, the broker holds 1: it never "
-                          "arrived or the broker lost it; publish again."}));
+    QCOMPARE(
+        after.out.split(u'\n', Qt::SkipEmptyParts),
+        QStringList({"branch  online  published  applied  applied at                 failed boards",
+                     "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
+                     "kyiv: version 2 was published from here, the broker holds 1: it never "
+                     "arrived or the broker lost it; publish again."}));
     // The count goes on from the record, not from what the broker kept.
     QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).out,
              QStringLiteral("kyiv: version 3 published.\n"));

@@ -284,9 +284,8 @@ void TestMqttClient::aHugeMessageNeverReachesIt()
     // The retained message goes out before anything published after the
     // subscription; once the small one is in, the large one had its chance.
     QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "small"));
-    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty() &&
-                                 received.last().at(1).toByteArray() == QByteArray("small"),
-                             WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !received.isEmpty() && received.last().at(1).toByteArray() == QByteArray("small"), WaitMs);
     QCOMPARE(received.size(), arrives ? 2 : 1);
     if (arrives)
         QCOMPARE(received.first().at(1).toByteArray().size(), bytes);

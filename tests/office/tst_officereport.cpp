@@ -416,14 +416,14 @@ void TestOfficeReport::overview_data()
         << QStringList{"kyiv"}
         << RetainedMap{{"rateboard/kyiv/rates", rates(10)},
                        {"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
-        << QStringList{header,
-                       "kyiv    -       10         107      2026-12-15T08:55:03+02:00  -",
+        << QStringList{header, "kyiv    -       10         107      2026-12-15T08:55:03+02:00  -",
                        "kyiv: the broker holds rates of version 10, older than version 107 the "
                        "branch applied; it lost what was published since (a crash?): publish "
                        "again."}
         << false << Recorded();
     QTest::newRow("the branch's word where the rates are gone")
-        << QStringList{"kyiv"} << RetainedMap{{"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
         << QStringList{header, "kyiv    -       -          107      2026-12-15T08:55:03+02:00  -",
                        "kyiv: the broker holds rates of version 10, older than version 107 the "
                        "branch applied; it lost what was published since (a crash?): publish "

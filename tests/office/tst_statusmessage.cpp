@@ -87,8 +87,8 @@ void TestStatusMessage::refuses_data()
                R"(", "address": 2, "ok": true}]})";
     };
     QTest::newRow("escape sequence in a name") << named(R"(\u001b[2J\u001b[H)") << "board 2 ";
-    QTest::newRow("line break forging a row") << named(R"(x\nkyiv    yes  99  99  fake)")
-                                              << "board 2 ";
+    QTest::newRow("line break forging a row")
+        << named(R"(x\nkyiv    yes  99  99  fake)") << "board 2 ";
     QTest::newRow("carriage return") << named(R"(Hall\rWindow)") << "board 2 ";
     QTest::newRow("empty name") << named("") << "board 2 ";
     QTest::newRow("a path") << named("../Hall") << "board 2 ";
