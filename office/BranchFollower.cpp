@@ -8,6 +8,7 @@
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeLogging.h"
+#include "office/VisibleText.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
 
@@ -98,6 +99,7 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
         emit messageHandled();
         return;
     }
+    noteBrokerRates(message.version);
     if (message.version < applied) {
         logEntry(LogKind::Info, tr("Head office rates version %1 ignored: version %2 is applied "
                                    "already.")
@@ -113,6 +115,22 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
     }
     emit messageHandled();
     checkSoon();
+}
+
+void BranchFollower::noteBrokerRates(qint64 version)
+{
+    // Rates older than those applied come from a broker that lost messages
+    // (one that crashed rolls back to its last save); the status says so, so
+    // that the head office does not take the old rates for what the boards
+    // show. Once the broker holds the applied version or newer, it stops.
+    if (!status || status->version != applied)
+        return;
+    const qint64 older = version < applied ? version : -1;
+    if (status->olderRatesVersion == older)
+        return;
+    status->olderRatesVersion = older;
+    statusPending = true;
+    publishStatus();
 }
 
 void BranchFollower::checkSoon()
@@ -225,7 +243,8 @@ QStringList BranchFollower::takeRates(const RatesMessage &message)
     for (const OfficeRate &rate : message.rates) {
         const auto row = rows.constFind(rate.currency);
         if (row == rows.constEnd()) {
-            unknown << rate.currency;
+            // Named in the log, which `follow` writes to a terminal.
+            unknown << visibleText(rate.currency);
             continue;
         }
         currencies->setData(currencies->index(*row, CurrencyNamesValues::ColBuy), rate.buy);
@@ -262,7 +281,7 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
         report.boards[board].ok = outcome.boards.at(board).answered;
 
     report.time = QDateTime::currentDateTime();
-    status = report.toJson();
+    status = report;
     statusPending = true;
     publishStatus();
     emit sent(message.version, outcome.clean());
@@ -270,7 +289,7 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
 
 void BranchFollower::publishStatus()
 {
-    if (statusPending && mqtt->publish(settings.statusTopic(), status, true))
+    if (status && statusPending && mqtt->publish(settings.statusTopic(), status->toJson(), true))
         statusPending = false;
 }
 
@@ -290,6 +309,8 @@ void BranchFollower::linkUp()
         logEntry(LogKind::Info, tr("Head office link back."));
     }
     mqtt->publish(settings.onlineTopic(), OnlineWord, true);
-    // A status the broker did not take while it was away.
+    // A status the broker did not take while it was away, or one it lost:
+    // a broker that crashed holds what it saved last, which may be older.
+    statusPending = status.has_value();
     publishStatus();
 }

@@ -80,6 +80,7 @@ private:
     void keep(const RatesMessage &message);
     void sendToBoards(const RatesMessage &message);
     void publishStatus();
+    void noteBrokerRates(qint64 version);
     void linkLost(const QString &reason);
     void linkUp();
 
@@ -100,7 +101,9 @@ private:
     qint64 heldReported = -1;
     bool applying = false;
     bool lossReported = false;
-    // The last status, until the broker has taken it.
-    QByteArray status;
+    // The last status this branch sent, published again on every new
+    // connection: a broker that crashed may have rolled it back.
+    std::optional<StatusMessage> status;
+    // The broker has not taken the status yet.
     bool statusPending = false;
 };

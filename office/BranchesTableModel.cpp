@@ -1,6 +1,7 @@
 #include "office/BranchesTableModel.h"
 
 #include "data/StateShade.h"
+#include "office/VisibleText.h"
 
 #include <QLocale>
 
@@ -70,6 +71,9 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
             parts << (failed == 1 ? BranchesTableModel::tr("1 board failed")
                                   : BranchesTableModel::tr("%n boards failed", nullptr, failed));
     }
+    if (report.brokerBehind())
+        parts << BranchesTableModel::tr("broker lost rates (holds version %1)")
+                     .arg(report.brokerVersion());
     if (!report.ratesProblem.isEmpty())
         parts << BranchesTableModel::tr("rates unreadable");
     if (!report.statusProblem.isEmpty())
@@ -94,8 +98,8 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
 BranchAlarm branchAlarm(const BranchRow &row, bool linkUp)
 {
     const BranchReport &report = row.report;
-    if (isOffline(report) || failedBoards(report) > 0 || !report.ratesProblem.isEmpty() ||
-        !report.statusProblem.isEmpty() || !report.onlineReadable)
+    if (isOffline(report) || failedBoards(report) > 0 || report.brokerBehind() ||
+        !report.ratesProblem.isEmpty() || !report.statusProblem.isEmpty() || !report.onlineReadable)
         return BranchAlarm::Attention;
     if (awaitsStatus(row) || !linkUp || !row.report.heardAt.isValid() || !report.hasRates)
         return BranchAlarm::Waiting;
@@ -134,7 +138,7 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
     const BranchReport &report = row.report;
     switch (column) {
     case ColBranch:
-        return report.branch;
+        return visibleText(report.branch);
     case ColState:
         return branchStateText(row, linkUp, clock());
     case ColOnline:
@@ -158,7 +162,7 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
         QStringList failed;
         for (const BoardStatus &board : report.boards) {
             if (!board.ok)
-                failed << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
+                failed << QStringLiteral("%1 (%2)").arg(visibleText(board.name)).arg(board.address);
         }
         return failed.isEmpty() ? Nothing : failed.join(QStringLiteral(", "));
     }
@@ -192,7 +196,7 @@ QVariant BranchesTableModel::data(const QModelIndex &index, int role) const
         QStringList problems;
         for (const QString &problem : {row.report.ratesProblem, row.report.statusProblem}) {
             if (!problem.isEmpty())
-                problems << problem;
+                problems << visibleText(problem);
         }
         return problems.isEmpty() ? QVariant() : QVariant(problems.join(u'\n'));
     }

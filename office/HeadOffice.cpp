@@ -145,12 +145,41 @@ bool HeadOffice::listen(MqttClient &client, QMap<QString, QByteArray> &retained)
     return true;
 }
 
+bool HeadOffice::listedBranches(QStringList &branches)
+{
+    const QString path = OfficeSettings::load().branches;
+    if (path.isEmpty())
+        return true;
+    const BranchListFile list = readBranchListFile(path);
+    if (!list.problem.isEmpty()) {
+        complain(
+            tr("the branch list of the group \"Office\" cannot be used: %1").arg(list.problem));
+        return false;
+    }
+    branches = list.branches;
+    return true;
+}
+
 qint64 HeadOffice::recordedVersion(const QString &branch) const
 {
     QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
     bool ok = false;
     const qint64 version = record.value(RecordGroup + u'/' + branch).toLongLong(&ok);
     return ok ? version : -1;
+}
+
+QMap<QString, qint64> HeadOffice::recordedVersions() const
+{
+    QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
+    record.beginGroup(RecordGroup);
+    QMap<QString, qint64> versions;
+    for (const QString &branch : record.childKeys()) {
+        bool ok = false;
+        const qint64 version = record.value(branch).toLongLong(&ok);
+        if (ok)
+            versions.insert(branch, version);
+    }
+    return versions;
 }
 
 bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
@@ -279,6 +308,9 @@ OfficeResult HeadOffice::offices()
     MqttEndpoint link;
     if (!endpoint(link))
         return OfficeResult::BadSettings;
+    QStringList listed;
+    if (!listedBranches(listed))
+        return OfficeResult::BadSettings;
     // One subscription each: the head office may read both kinds of topic,
     // and no wider filter than those it may read.
     MqttClient ratesClient;
@@ -298,17 +330,8 @@ OfficeResult HeadOffice::offices()
     statusClient.stop();
     onlineClient.stop();
 
-    QList<BranchReport> reports;
-    for (auto it = retained.cbegin(); it != retained.cend(); ++it)
-        addRetainedMessage(reports, it.key(), it.value());
-    if (reports.isEmpty()) {
-        say(tr("The broker holds nothing about any branch."));
-        return OfficeResult::Done;
-    }
-    for (const QString &line : officesTable(reports))
+    const OfficesOverview overview = officesOverview(listed, retained, recordedVersions());
+    for (const QString &line : overview.lines)
         say(line);
-    const bool allUpToDate =
-        std::all_of(reports.cbegin(), reports.cend(),
-                    [](const BranchReport &report) { return report.upToDate(); });
-    return allUpToDate ? OfficeResult::Done : OfficeResult::BranchesBehind;
+    return overview.allCurrent ? OfficeResult::Done : OfficeResult::BranchesBehind;
 }

@@ -1,5 +1,7 @@
 #include "office/StatusMessage.h"
 
+#include "data/DisplayNameRules.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +12,7 @@ const QString BoardsKey = QStringLiteral("boards");
 const QString NameKey = QStringLiteral("name");
 const QString AddressKey = QStringLiteral("address");
 const QString OkKey = QStringLiteral("ok");
+const QString OlderRatesKey = QStringLiteral("olderRates");
 
 // Bus addresses, and 255 for a board that has none yet.
 constexpr int HighestAddress = 255;
@@ -24,6 +27,8 @@ QByteArray StatusMessage::toJson() const
             QJsonObject{{NameKey, board.name}, {AddressKey, board.address}, {OkKey, board.ok}});
     QJsonObject document = toJsonObject();
     document.insert(BoardsKey, list);
+    if (olderRatesVersion >= 0)
+        document.insert(OlderRatesKey, double(olderRatesVersion));
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
@@ -38,6 +43,13 @@ bool StatusMessage::parse(const QByteArray &payload, StatusMessage &message, QSt
         problem = tr("\"boards\" is not a list");
         return false;
     }
+    if (object.contains(OlderRatesKey)) {
+        read.olderRatesVersion = officeVersion(object.value(OlderRatesKey));
+        if (read.olderRatesVersion < 0) {
+            problem = tr("\"olderRates\" is not a whole number from 0 to %1").arg(MaxOfficeVersion);
+            return false;
+        }
+    }
     const QJsonArray list = boards.toArray();
     for (qsizetype index = 0; index < list.size(); ++index) {
         const QJsonObject entry = list.at(index).toObject();
@@ -50,6 +62,16 @@ bool StatusMessage::parse(const QByteArray &payload, StatusMessage &message, QSt
                          "to %2 and a true or false \"ok\"")
                           .arg(index + 1)
                           .arg(HighestAddress);
+            return false;
+        }
+        // A board's name is the name of a display, with the rules a typed one
+        // follows: the head office shows it in its table and its terminal,
+        // where a line break or an escape sequence would forge or wipe rows.
+        if (displayNameProblem(name.toString()) != DisplayNameProblem::None) {
+            problem = tr("board %1 has a name no display can have (empty, a path, a control "
+                         "character or more than %2 characters)")
+                          .arg(index + 1)
+                          .arg(MaxDisplayNameLength);
             return false;
         }
         read.boards.append(BoardStatus{name.toString(), int(address), ok.toBool()});

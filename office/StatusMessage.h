@@ -28,6 +28,10 @@ struct StatusMessage : OfficeMessageHeader
 
 public:
     QList<BoardStatus> boards;
+    // The version of rates the broker handed the branch that was older than
+    // the version it applied (a broker that lost messages); -1 when the
+    // broker's rates were not older. Written as "olderRates" only when set.
+    qint64 olderRatesVersion = -1;
 
     QByteArray toJson() const;
 

@@ -166,6 +166,10 @@
         <source>Failed boards</source>
         <translation>Не приняли табло</translation>
     </message>
+    <message>
+        <source>broker lost rates (holds version %1)</source>
+        <translation>брокер потерял курсы (хранит версию %1)</translation>
+    </message>
 </context>
 <context>
     <name>ConfigLock</name>
@@ -586,10 +590,6 @@ Actual length is %1</source>
         <translation>%1: опубликована версия %2.</translation>
     </message>
     <message>
-        <source>The broker holds nothing about any branch.</source>
-        <translation>На брокере нет данных ни об одном филиале.</translation>
-    </message>
-    <message>
         <source>%1; nothing was published</source>
         <translation>%1; ничего не опубликовано</translation>
     </message>
@@ -604,6 +604,10 @@ Actual length is %1</source>
     <message>
         <source>this program does not hold the folder&apos;s lock; nothing was published</source>
         <translation>эта программа не держит блокировку папки; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>the branch list of the group &quot;Office&quot; cannot be used: %1</source>
+        <translation>список филиалов группы «Office» нельзя использовать: %1</translation>
     </message>
 </context>
 <context>
@@ -1090,6 +1094,30 @@ Send them anyway?</source>
     <message>
         <source>failed boards</source>
         <translation>табло с ошибкой</translation>
+    </message>
+    <message>
+        <source>no word yet</source>
+        <translation>вестей нет</translation>
+    </message>
+    <message>
+        <source>The broker holds nothing about any branch. Name the chain&apos;s branches in the group &quot;Office&quot; (branches=) to see those that never reported.</source>
+        <translation>На брокере нет данных ни об одном филиале. Укажите филиалы сети в группе «Office» (branches=), чтобы видеть и те, что ещё ни разу не отчитались.</translation>
+    </message>
+    <message>
+        <source>%1: the broker holds rates of version %2, older than version %3 the branch applied; it lost what was published since (a crash?): publish again.</source>
+        <translation>%1: брокер хранит курсы версии %2, более старой, чем применённая филиалом версия %3; опубликованное позже потеряно (сбой брокера?): опубликуйте заново.</translation>
+    </message>
+    <message>
+        <source>On the broker but not in the branch list: %1.</source>
+        <translation>На брокере, но не в списке филиалов: %1.</translation>
+    </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds %3: it never arrived or the broker lost it; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а брокер хранит %3: она не дошла или брокер её потерял; опубликуйте заново.</translation>
+    </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds no rates: they never arrived or the broker lost them; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а у брокера нет курсов: они не дошли или брокер их потерял; опубликуйте заново.</translation>
     </message>
 </context>
 <context>
@@ -1716,6 +1744,14 @@ Remove them from the list?</source>
     <message>
         <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2 and a true or false &quot;ok&quot;</source>
         <translation>табло %1 не является объектом с текстовым полем «name», адресом от 0 до %2 и значением true или false в поле «ok»</translation>
+    </message>
+    <message>
+        <source>&quot;olderRates&quot; is not a whole number from 0 to %1</source>
+        <translation>«olderRates» не является целым числом от 0 до %1</translation>
+    </message>
+    <message>
+        <source>board %1 has a name no display can have (empty, a path, a control character or more than %2 characters)</source>
+        <translation>у табло %1 имя, которого не может быть у табло (пустое, путь, управляющий символ или длиннее %2 символов)</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,20 @@ void TestStatusMessage::readsBackWhatItWrites()
     QCOMPARE(read.version, 41);
     QCOMPARE(read.time, written.time);
     QCOMPARE(read.boards, written.boards);
+    QCOMPARE(read.olderRatesVersion, -1);
+
+    // A branch that met older rates on the broker than it applied says so.
+    written.olderRatesVersion = 10;
+    QVERIFY(written.toJson().contains(R"("olderRates":10)"));
+    QVERIFY2(StatusMessage::parse(written.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(read.olderRatesVersion, 10);
+    written.olderRatesVersion = -1;
+
+    // The longest name a display may have, in characters as seen.
+    const QString longest = QString(99, u'x') + QString::fromUtf8("\xF0\x9F\x92\xB1");
+    written.boards = {{longest, 1, true}};
+    QVERIFY2(StatusMessage::parse(written.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(read.boards.first().name, longest);
 }
 
 void TestStatusMessage::writesTheDocumentedForm()
@@ -63,6 +77,22 @@ void TestStatusMessage::refuses_data()
     QTest::newRow("second board nameless")
         << head + R"([{"name": "A", "address": 1, "ok": true}, {"address": 2, "ok": true}]})"
         << "board 2 ";
+    QTest::newRow("older rates as text")
+        << QByteArray(R"({"version": 9, "time": "2026-12-15T09:00:00Z", "boards": [], )"
+                      R"("olderRates": "3"})")
+        << "\"olderRates\"";
+    // Names a branch could write to wipe or forge the head office's screen.
+    const auto named = [&head](const QByteArray &name) {
+        return head + R"([{"name": "Hall", "address": 1, "ok": true}, {"name": ")" + name +
+               R"(", "address": 2, "ok": true}]})";
+    };
+    QTest::newRow("escape sequence in a name") << named(R"(\u001b[2J\u001b[H)") << "board 2 ";
+    QTest::newRow("line break forging a row")
+        << named(R"(x\nkyiv    yes  99  99  fake)") << "board 2 ";
+    QTest::newRow("carriage return") << named(R"(Hall\rWindow)") << "board 2 ";
+    QTest::newRow("empty name") << named("") << "board 2 ";
+    QTest::newRow("a path") << named("../Hall") << "board 2 ";
+    QTest::newRow("101 characters") << named(QByteArray(101, 'x')) << "board 2 ";
 }
 
 void TestStatusMessage::refuses()
