@@ -282,6 +282,8 @@ void TestBranchesTableModel::anUnreadableStatusShowsNothingOfTheOlderOne()
     QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), QStringLiteral("unreadable"));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColAppliedAt), QStringLiteral("-"));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), QStringLiteral("-"));
+}
+
 void TestBranchesTableModel::namesFromTheBrokerStayOnOneLine_data()
 {
     QTest::addColumn<QByteArray>("name");
