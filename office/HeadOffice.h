@@ -87,7 +87,9 @@ private:
     // reached or refuses the login.
     bool listen(MqttClient &client, QMap<QString, QByteArray> &retained);
     qint64 recordedVersion(const QString &branch) const;
-    bool recordVersion(const QString &branch, qint64 version) const;
+    // Records every branch's version in one write: all of them or none.
+    bool recordVersions(const QStringList &branches, const QList<qint64> &versions,
+                        QString &problem) const;
 
     Output say;
     Output complain;
