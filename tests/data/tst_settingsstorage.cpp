@@ -3,7 +3,6 @@
 #include "data/DeviceModel.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/SettingsStorage.h"
-#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +18,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_UNIX
+#include "tests/support/FileSizeLimit.h"
 #endif
 
 using Col = CurrencyNamesValues::Column;
@@ -964,6 +966,7 @@ void TestSettingsStorage::cappedFileSizeLeavesEveryFileAsItWas_data()
 // folder are either all new or all as they were, and the failure says why.
 void TestSettingsStorage::cappedFileSizeLeavesEveryFileAsItWas()
 {
+#ifdef Q_OS_UNIX
     QFETCH(qint64, limitBytes);
     QFETCH(bool, saved);
 
@@ -997,6 +1000,9 @@ void TestSettingsStorage::cappedFileSizeLeavesEveryFileAsItWas()
     QCOMPARE(displayNames(reloaded), (QStringList{QStringLiteral("NEW"), QStringLiteral("Hall")}));
     QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(3));
     QCOMPARE(reloaded.currencyModel->rowCount(), 12);
+#else
+    QSKIP("The file-size cap is a POSIX resource limit");
+#endif
 }
 
 void TestSettingsStorage::malformedMainIniIsKeptAndSavedClean_data()
