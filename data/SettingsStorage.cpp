@@ -115,8 +115,14 @@ QString SettingsStorage::keepBackup(const QString &path)
         const QString suffix = n == 0 ? QStringLiteral(".bak") : QStringLiteral(".%1.bak").arg(n);
         const QString candidate = siblingPath(path, suffix);
         const QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink())
-            return QFile::copy(path, candidate) ? candidate : QString();
+        if (!info.exists() && !info.isSymLink()) {
+            // A copy cut short by a full disk would be told as kept.
+            QString problem;
+            if (saveFileWhole(candidate, content, problem))
+                return candidate;
+            qCWarning(lcSettings).noquote() << problem;
+            return QString();
+        }
         QFile existing(candidate);
         if (info.isFile() && existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
             return candidate;
