@@ -116,7 +116,8 @@ bool StagedFiles::keepAside(Staged &file)
 {
     if (!file.existed)
         return true;
-    const QString aside = siblingPath(file.path, QStringLiteral(".old"));
+    // Not "<name>.old": that is a name people give their own copies.
+    const QString aside = siblingPath(file.path, QStringLiteral(".old.tmp"));
     QString reason;
     if (!removeIfThere(aside))
         return fail(tr("cannot clear %1").arg(aside));

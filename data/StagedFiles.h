@@ -16,7 +16,8 @@ QString siblingPath(const QString &path, const QString &suffix);
 // to the disk and closed, every step checked; commit() then keeps a second
 // name of each old file, puts the staging files in place and, should one of
 // those renames fail, puts the old files back by their second names. Staging
-// files still lying about when the object goes are removed.
+// files and second names ("<path>.old.tmp") still lying about when the
+// object goes are removed.
 //
 // A link is followed to the file it names only when both belong to the user
 // the program runs as; the file it names is replaced and the link kept.

@@ -122,7 +122,7 @@ void TestCliFullDisk::checkLandedOrUntouched(const QString &mainIni, const Outco
                  qPrintable(outcome.err));
     }
     QVERIFY(!QFile::exists(mainIni + QStringLiteral(".tmp")));
-    QVERIFY(!QFile::exists(mainIni + QStringLiteral(".old")));
+    QVERIFY(!QFile::exists(mainIni + QStringLiteral(".old.tmp")));
 }
 
 void TestCliFullDisk::fileSizeLimit_data()
@@ -201,7 +201,8 @@ void TestCliFullDisk::nearlyFullTmpfs()
     bool landed = false;
     checkLandedOrUntouched(after, outcome, QString::fromLocal8Bit(std::strerror(ENOSPC)), landed);
     const QByteArray left = contentsOf(QDir(outside).filePath(QStringLiteral("files")));
-    QVERIFY2(!left.contains("main.ini.tmp") && !left.contains("main.ini.old"), left.constData());
+    QVERIFY2(!left.contains("main.ini.tmp") && !left.contains("main.ini.old.tmp"),
+             left.constData());
     qInfo("%s KiB free: %s", contentsOf(QDir(outside).filePath(QStringLiteral("free"))).trimmed().constData(),
           landed ? "landed whole" : qPrintable(QStringLiteral("refused cleanly: ") + outcome.err.trimmed()));
     // The issue's own figure: with 16 KiB left a save has room.
