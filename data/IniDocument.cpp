@@ -261,11 +261,6 @@ void IniDocument::setValue(const QString &key, const QVariant &value)
         keys.insert(prefix() + name, value);
 }
 
-QVariant IniDocument::value(const QString &key) const
-{
-    return keys.value(normalizedKey(key));
-}
-
 QByteArray IniDocument::text() const
 {
     // Sections by name, the keys of each by name, the top level as

@@ -27,7 +27,6 @@ public:
     void endArray();
     void setValue(const QString &key, const QVariant &value);
 
-    QVariant value(const QString &key) const;
     QByteArray text() const;
 
 private:
