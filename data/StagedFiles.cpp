@@ -69,8 +69,9 @@ StagedFiles::~StagedFiles()
 
 bool StagedFiles::fail(const QString &reason)
 {
+    // The caller tells the operator; this is for tracing a save step by step.
     problem = reason;
-    qCWarning(lcSettings).noquote() << reason;
+    qCDebug(lcSettings).noquote() << reason;
     failed = true;
     return false;
 }
