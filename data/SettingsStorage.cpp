@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
-
 namespace {
 
 const QString MainFileName = QStringLiteral("main.ini");
@@ -178,17 +176,18 @@ void SettingsStorage::loadStaticSettings()
     maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
     transControl = readFlag(file, QStringLiteral("transControl"), false, MainFileName);
     file.endGroup();
-    const QVariant guard =
-        file.value(QStringLiteral("RateGuard/maxChangePercent"), DefaultRateGuardPercent);
-    bool number = false;
-    rateGuardPercent = guard.toDouble(&number);
-    // Set by hand; a typo must not switch the guard off unnoticed.
-    if (!number || !std::isfinite(rateGuardPercent) || rateGuardPercent < 0) {
-        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is not a "
-                       "share in percent (\"%2\"); %3 % is used.")
-                        .arg(MainFileName, guard.toString())
+    const QVariant guard = file.value(QStringLiteral("RateGuard/maxChangePercent"));
+    const QString written = iniText(guard);
+    const std::optional<double> share = guardShare(written);
+    rateGuardPercent = share.value_or(DefaultRateGuardPercent);
+    // Set by hand; a typo must not switch the guard off, or open it wide,
+    // unnoticed.
+    if (guard.isValid() && !share) {
+        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is \"%2\", "
+                       "which is not a share in percent written as a plain number (such as 10 "
+                       "or 2,5); it is read as %3 %, the default.")
+                        .arg(MainFileName, written)
                         .arg(DefaultRateGuardPercent);
-        rateGuardPercent = DefaultRateGuardPercent;
     }
 }
 
