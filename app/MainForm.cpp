@@ -88,7 +88,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     });
 
     restoreSettings();
-    sentRates = guardedRates(*settings->currencyModel);
+    // The panel holds the folder's lock: what the boards took is noted at once.
+    operations->setSentRatesKept(true);
     setupRatesTable();
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
@@ -354,10 +355,7 @@ void MainForm::followHeadOffice()
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
     connect(follower, &BranchFollower::aboutToApply, this, &MainForm::discardTypedRate);
-    connect(follower, &BranchFollower::ratesApplied, this, [this] {
-        sentRates = guardedRates(*settings->currencyModel);
-        officeLog = openLogWindow();
-    });
+    connect(follower, &BranchFollower::ratesApplied, this, [this] { officeLog = openLogWindow(); });
     connect(follower, &BranchFollower::sent, this,
             [this](qint64, bool clean) { finishTransmission(officeLog, clean); });
     QString problem;
@@ -432,7 +430,8 @@ void MainForm::updateLineControls()
 bool MainForm::confirmRateJumps()
 {
     const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
-    const QList<RateJump> jumps = rateJumps(sentRates, typed, settings->rateGuardPercent);
+    const QList<RateJump> jumps =
+        rateJumps(settings->sentRates.reference(), typed, settings->rateGuardPercent);
     if (!jumps.isEmpty()) {
         QStringList lines;
         for (const RateJump &jump : jumps)
@@ -451,7 +450,6 @@ bool MainForm::confirmRateJumps()
             return false;
         }
     }
-    sentRates = typed;
     return true;
 }
 

@@ -67,8 +67,9 @@ private:
     void followHeadOffice();
     void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
-    // Asks before a Send that would move a rate further than the guard of
-    // "main.ini" allows; false when the operator keeps the rates back.
+    // Asks before a Send that would move a rate further from what the boards
+    // last took than the guard of "main.ini" allows; false when the operator
+    // keeps the rates back, which then stay unsent.
     bool confirmRateJumps();
 
     std::unique_ptr<Ui::MainForm> ui;
@@ -83,8 +84,4 @@ private:
     QPointer<Log> logWindow;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
-    // The rates the boards were last given, by a Send or the head office, or
-    // as the panel found them stored when it started: what a Send is checked
-    // against. The table itself is typed into directly, so it cannot tell.
-    QList<GuardedRate> sentRates;
 };

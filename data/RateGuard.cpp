@@ -93,6 +93,11 @@ bool isRateJump(const QString &stored, const QString &next, double maxChangePerc
     return move * 100 * One > *before * *share;
 }
 
+bool isPrice(const QString &rate)
+{
+    return priceValue(rate).has_value();
+}
+
 std::optional<double> guardShare(const QString &text)
 {
     if (!decimalValue(text))

@@ -37,6 +37,9 @@ struct RateJump
 // nothing and is judged like any other move.
 bool isRateJump(const QString &stored, const QString &next, double maxChangePercent);
 
+// A rate that is a price to move from: a plain decimal above zero.
+bool isPrice(const QString &rate);
+
 // The share of a guard as written by hand: a plain decimal from 0 up to nine
 // digits before and after the separator (a comma or a full stop). None for
 // anything else, "1e3", "-5", "10 %" or "ten" among them, so that a value is

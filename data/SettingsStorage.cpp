@@ -73,6 +73,8 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
     {
         QSettings file(MainFileName, QSettings::IniFormat);
         loadCurrencies(file);
+        sentRates = SentRates(storedRates());
+        sentRates.read(file);
         loadTimerAndBrightness(file);
     }
     loadDisplays();
@@ -224,6 +226,15 @@ QString SettingsStorage::storedRate(int row, int column) const
     if (element < 0 || element >= ratesInFile.size() || !ratesInFile.at(element))
         return QString();
     return currencyModel->index(row, column).data(Qt::EditRole).toString();
+}
+
+QList<GuardedRate> SettingsStorage::storedRates() const
+{
+    QList<GuardedRate> rates;
+    for (int row = 0; row < currencyModel->rowCount(); ++row)
+        rates.append({currencyModel->nameAt(row), storedRate(row, CurrencyNamesValues::ColBuy),
+                      storedRate(row, CurrencyNamesValues::ColSell)});
+    return rates;
 }
 
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)
@@ -378,6 +389,16 @@ void SettingsStorage::writeStaticSettings(IniDocument &file) const
     file.endGroup();
     file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
     writeCurrencies(file);
+    sentRates.write(file);
+}
+
+bool SettingsStorage::saveSentRates()
+{
+    const bool written = writeIniFile(MainFileName, IniStart::FromExisting,
+                                      [this](QSettings &file) { sentRates.write(file); });
+    if (!written)
+        qCWarning(lcSettings) << "The rates the boards took were not noted";
+    return written;
 }
 
 // Rates are stored by position and names give the positions their meaning,

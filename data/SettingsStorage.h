@@ -2,6 +2,7 @@
 
 #include "data/PortEntry.h"
 #include "data/RateGuard.h"
+#include "data/SentRates.h"
 
 #include <QList>
 #include <QObject>
@@ -49,6 +50,10 @@ public:
     // written when the main window closes. "main.ini" is either replaced as a
     // whole or left as it was.
     bool saveStaticSettings();
+    // The guard's reference and the rates the boards last took (sentRates)
+    // alone, for the moment they change; the rest of "main.ini" stays as it
+    // is on disk. saveStaticSettings() writes them too.
+    bool saveSentRates();
     // Display list, currency names with their rates, timer, brightness, and
     // every display file, as one step: every file is written aside first and
     // replaces the old one only when all were written; on any failure every
@@ -93,11 +98,15 @@ public:
     // confirmed, in percent; 0 turns the check off. Set by hand in the file.
     double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
+    // What the rate guard judges against, and what the boards last took.
+    SentRates sentRates;
 
     // The rate (column ColBuy or ColSell) as it stands if main.ini held it
     // when it was read, or empty: a missing one is given a placeholder, which
     // is no price to guard.
     QString storedRate(int row, int column) const;
+    // Every currency with its storedRate()s.
+    QList<GuardedRate> storedRates() const;
 
 private:
     void checkMainFile();

@@ -228,6 +228,9 @@ void BranchFollower::apply(const RatesMessage &message)
                                    "were ignored: %2.")
                                     .arg(message.version)
                                     .arg(unknown.join(QStringLiteral(", "))));
+    // The head office judged these rates; the operator's next Send is
+    // judged against them, whether or not a board takes them now.
+    storage->sentRates.stored(guardedRates(*storage->currencyModel));
     keep(message);
     emit ratesApplied(message.version);
     sendToBoards(message);

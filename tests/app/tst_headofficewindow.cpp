@@ -127,6 +127,9 @@ void TestHeadOfficeWindow::init()
     QFile::remove(QString::fromLatin1(PublicationHistory::FileName));
     for (int i = 0; i < StoredRates.size(); ++i)
         setRate(i / 2, CurrencyNamesValues::ColBuy + i % 2, StoredRates.at(i));
+    // As a fresh start finds them: the stored rates are the last published.
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->sentRates = SentRates(settings->storedRates());
     LogModel::instance()->clear();
     lock = std::make_unique<ConfigLock>(QDir::currentPath());
     QVERIFY(lock->tryLock(0));
