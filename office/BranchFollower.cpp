@@ -16,6 +16,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray OnlineWord = QByteArrayLiteral("true");
@@ -287,8 +289,17 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     // Boards the send never reached (the port did not open, the line was
     // lost) stay reported as not having taken the rates.
     const SendOutcome outcome = operations->sendRates();
-    for (qsizetype board = 0; board < qMin(outcome.boards.size(), report.boards.size()); ++board)
-        report.boards[board].ok = outcome.boards.at(board).answered;
+    QList<BoardOutcome> reached = outcome.boards;
+    for (BoardStatus &board : report.boards) {
+        const auto took = std::find_if(reached.begin(), reached.end(), [&](const BoardOutcome &o) {
+            return o.name == board.name && o.address == board.address;
+        });
+        if (took == reached.end())
+            continue;
+        board.ok = took->answered;
+        board.answerExpected = took->answerExpected;
+        reached.erase(took);
+    }
 
     report.time = QDateTime::currentDateTime();
     status = report;

@@ -185,6 +185,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         report.appliedTime = QDateTime();
         report.boards.clear();
         report.olderRatesVersion = -1;
+        report.silentBoards.clear();
         report.statusProblem.clear();
         if (payload.isEmpty())
             return true;
@@ -194,6 +195,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
             report.appliedTime = status.time;
             report.boards = status.boards;
             report.olderRatesVersion = status.olderRatesVersion;
+            report.silentBoards = status.silentBoards;
         }
         return true;
     }
