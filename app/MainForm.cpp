@@ -14,6 +14,7 @@
 #include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
@@ -124,6 +125,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     scheduleFromSettings();
 
     followHeadOffice();
+    watchBoards();
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
@@ -365,6 +367,16 @@ void MainForm::followHeadOffice()
         delete follower;
         follower = nullptr;
     }
+}
+
+void MainForm::watchBoards()
+{
+    boardWatch = new BoardWatch(this);
+    boardWatch->setIntervalSeconds(settings->watchIntervalSeconds);
+    if (follower)
+        connect(boardWatch, &BoardWatch::silentBoardsChanged, follower, [this] {
+            follower->setSilentBoards(boardWatch->silentBoards());
+        });
 }
 
 // A rate being typed when the head office's rates come would, once its

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class BoardWatch;
 class BranchFollower;
 class DisplayEditFilter;
 class LineOperations;
@@ -65,6 +66,7 @@ private:
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
+    void watchBoards();
     void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
     // Asks before a Send that would move a rate further from what the boards
@@ -80,6 +82,9 @@ private:
     ModeScheduler *modeScheduler = nullptr;
     // Present while "main.ini" names a head office to follow.
     BranchFollower *follower = nullptr;
+    // Gives boards that come back their rates; silentBoards() for the
+    // status line.
+    BoardWatch *boardWatch = nullptr;
     // The one log window, while it exists.
     QPointer<Log> logWindow;
     // The log window of the head office's send under way.

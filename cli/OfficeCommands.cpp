@@ -11,6 +11,7 @@
 #include "office/HeadOffice.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 
 #include <QDir>
@@ -60,6 +61,11 @@ int OfficeCommands::follow(bool yes)
     QString problem;
     if (!follower.start(problem))
         return run.badUsage(problem);
+    BoardWatch watch;
+    watch.setIntervalSeconds(run.settings->watchIntervalSeconds);
+    QObject::connect(&watch, &BoardWatch::silentBoardsChanged, &follower, [&] {
+        follower.setSilentBoards(watch.silentBoards());
+    });
     QEventLoop loop;
     StopSignals stop;
     if (!stop.isArmed()) {

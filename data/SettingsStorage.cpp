@@ -75,6 +75,7 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
         loadCurrencies(file);
         sentRates = SentRates(storedRates());
         sentRates.read(file);
+        loadWatch(file);
         loadTimerAndBrightness(file);
     }
     loadDisplays();
@@ -191,6 +192,27 @@ void SettingsStorage::loadStaticSettings()
                         .arg(MainFileName, written)
                         .arg(DefaultRateGuardPercent);
     }
+}
+
+void SettingsStorage::loadWatch(QSettings &file)
+{
+    // A day at most: the watch is for boards that come back within minutes.
+    constexpr int LongestWatchSeconds = 86400;
+    const QVariant stored = file.value(QStringLiteral("Watch/intervalSeconds"));
+    if (!stored.isValid())
+        return;
+    bool number = false;
+    const QString written = iniText(stored);
+    const int seconds = written.trimmed().toInt(&number);
+    if (number && seconds >= 0 && seconds <= LongestWatchSeconds) {
+        watchIntervalSeconds = seconds;
+        return;
+    }
+    problems << tr("\"intervalSeconds\" of the group \"Watch\" in \"%1\" is \"%2\", which is "
+                   "not a number of seconds from 0 to %3; it is read as %4, the default.")
+                    .arg(MainFileName, written)
+                    .arg(LongestWatchSeconds)
+                    .arg(DefaultWatchSeconds);
 }
 
 void SettingsStorage::loadCurrencies(QSettings &file)

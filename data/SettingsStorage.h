@@ -97,6 +97,10 @@ public:
     // How far a rate may move from the stored one before it has to be
     // confirmed, in percent; 0 turns the check off. Set by hand in the file.
     double rateGuardPercent = DefaultRateGuardPercent;
+    // Seconds between two checks of the boards while the line is free
+    // ("Watch", "intervalSeconds"); 0 turns the watch off. Set by hand.
+    int watchIntervalSeconds = DefaultWatchSeconds;
+    static constexpr int DefaultWatchSeconds = 60;
     QList<PortEntry> portList;
     // What the rate guard judges against, and what the boards last took.
     SentRates sentRates;
@@ -112,6 +116,7 @@ private:
     void checkMainFile();
     void loadStaticSettings();
     void loadCurrencies(QSettings &file);
+    void loadWatch(QSettings &file);
     void loadTimerAndBrightness(QSettings &file);
     void loadDisplays();
     void loadDeviceFile(const QString &name, const QString &fileName);

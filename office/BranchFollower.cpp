@@ -302,10 +302,23 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     }
 
     report.time = QDateTime::currentDateTime();
+    report.silentBoards = silentBoards;
     status = report;
     statusPending = true;
     publishStatus();
     emit sent(message.version, outcome.clean());
+}
+
+void BranchFollower::setSilentBoards(const QList<WatchedBoard> &boards)
+{
+    silentBoards.clear();
+    for (const WatchedBoard &board : boards)
+        silentBoards.append(BoardStatus{board.name, board.address, false});
+    if (!status)
+        return;
+    status->silentBoards = silentBoards;
+    statusPending = true;
+    publishStatus();
 }
 
 void BranchFollower::publishStatus()
