@@ -107,6 +107,7 @@ private slots:
     void sendReachedFromTheKeyboard();
     void blankIsNoStepAroundTheQuestion();
     void refusedRateStaysUnsentAcrossARestart();
+    void boardThatComesBackGetsItsRates();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -701,6 +702,33 @@ void TestMainFormOnBus::refusedRateStaysUnsentAcrossARestart()
     QCOMPARE(unsentRates(guardedRates(*restarted.currencyModel), restarted.sentRates.lastSent())
                  .size(),
              1);
+}
+
+void TestMainFormOnBus::boardThatComesBackGetsItsRates()
+{
+    // Hall is off when the operator sends and gets power a little later.
+    SimulatedBus bus;
+    QVERIFY(bus.start({"1:static:8+poweron=1500"}));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = bus.path;
+    settings->watchIntervalSeconds = 1;
+    const auto everyMinute = qScopeGuard(
+        [settings] { settings->watchIntervalSeconds = SettingsStorage::DefaultWatchSeconds; });
+    window = std::make_unique<MainForm>();
+    window->show();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+    QVERIFY(logMessages().contains(QStringLiteral("Hall 1 Failed. Try 0.")));
+
+    // Nobody presses Send again.
+    QTRY_VERIFY_WITH_TIMEOUT(!bus.printed().filter(QStringLiteral("board 1 (static): shows")).isEmpty(),
+                             15000);
+    QVERIFY2(logMessages().contains(QStringLiteral("Board watch: Hall (address 1) answers again; "
+                                                   "it gets the rates the boards took and their "
+                                                   "mode.")),
+             qPrintable(logMessages().join(u'\n')));
+    QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
+    QVERIFY(journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")));
 }
 
 QTEST_MAIN(TestMainFormOnBus)
