@@ -285,10 +285,11 @@ int main(int argc, char *argv[])
     SimBus bus(options.boards);
     if (!options.quiet) {
         for (const SimBoard &board : bus.boards())
-            say(QStringLiteral("%1: %2 digits, mode %3")
+            say(QStringLiteral("%1: %2 digits, mode %3%4")
                     .arg(board.label())
                     .arg(board.digits())
-                    .arg(board.stateName()));
+                    .arg(board.stateName(),
+                         board.isPowered() ? QString() : QStringLiteral(", no power yet")));
     }
     return run(pty, bus, options.quiet, options.junk);
 }
