@@ -521,12 +521,14 @@ void MainForm::callSettingsDialog()
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
     if (follower)
         follower->holdBack(true);
+    boardWatch->holdBack(true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The window may have been torn down while the dialog ran.
     if (!dialog)
         return;
     if (follower)
         follower->holdBack(false);
+    boardWatch->holdBack(false);
     if (accepted) {
         settings->dayHours = dialog->dayHours();
         settings->dayMinutes = dialog->dayMinutes();

@@ -95,9 +95,14 @@ void BoardWatch::noteSend()
     }
 }
 
+void BoardWatch::holdBack(bool hold)
+{
+    held = hold;
+}
+
 void BoardWatch::check()
 {
-    if (!operations->isLineFree() || !operations->claim("board watch"))
+    if (held || !operations->isLineFree() || !operations->claim("board watch"))
         return;
     const QList<WatchedBoard> silentBefore = silentBoards();
     const QList<int> back = askBoards();

@@ -45,6 +45,9 @@ public:
     // Seconds between checks; 0 (or less) turns the watch off.
     void setIntervalSeconds(int seconds);
     bool isRunning() const { return timer.isActive(); }
+    // While held, checks fall out: the operator's set-up is open and edits
+    // the board list a check walks, and its Cancel puts it back.
+    void holdBack(bool held);
 
     // The boards silent for SilentChecks checks in a row or more, in the
     // order of the board list.
@@ -78,4 +81,5 @@ private:
     SettingsStorage *settings;
     QTimer timer;
     QHash<Key, Sight> sight;
+    bool held = false;
 };

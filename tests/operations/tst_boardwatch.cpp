@@ -208,6 +208,11 @@ void TestBoardWatch::checkNeverNestsIntoAnOperation()
     operations->release();
     QCOMPARE(checked.count(), 0);
     QVERIFY(containing(bus->printed(), QStringLiteral("status asked")).isEmpty());
+    // Nor while the operator's set-up is open.
+    watch.holdBack(true);
+    watch.check();
+    QCOMPARE(checked.count(), 0);
+    watch.holdBack(false);
     watch.check();
     QCOMPARE(checked.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("status asked")).isEmpty(),
