@@ -374,9 +374,8 @@ void MainForm::watchBoards()
     boardWatch = new BoardWatch(this);
     boardWatch->setIntervalSeconds(settings->watchIntervalSeconds);
     if (follower)
-        connect(boardWatch, &BoardWatch::silentBoardsChanged, follower, [this] {
-            follower->setSilentBoards(boardWatch->silentBoards());
-        });
+        connect(boardWatch, &BoardWatch::silentBoardsChanged, follower,
+                [this] { follower->setSilentBoards(boardWatch->silentBoards()); });
 }
 
 // A rate being typed when the head office's rates come would, once its

@@ -63,9 +63,8 @@ int OfficeCommands::follow(bool yes)
         return run.badUsage(problem);
     BoardWatch watch;
     watch.setIntervalSeconds(run.settings->watchIntervalSeconds);
-    QObject::connect(&watch, &BoardWatch::silentBoardsChanged, &follower, [&] {
-        follower.setSilentBoards(watch.silentBoards());
-    });
+    QObject::connect(&watch, &BoardWatch::silentBoardsChanged, &follower,
+                     [&] { follower.setSilentBoards(watch.silentBoards()); });
     QEventLoop loop;
     StopSignals stop;
     if (!stop.isArmed()) {

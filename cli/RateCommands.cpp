@@ -111,8 +111,8 @@ bool RateCommands::passesRateGuard(const RateImport &rates, const QString &sourc
     bool passed = true;
     for (const ImportedRate &rate : rates.rates) {
         const QString name = currencies->nameAt(rate.row);
-        const GuardedRate before = rate.row < reference.size() ? reference.at(rate.row)
-                                                               : GuardedRate{name, {}, {}};
+        const GuardedRate before =
+            rate.row < reference.size() ? reference.at(rate.row) : GuardedRate{name, {}, {}};
         const QList<RateJump> jumps = rateJumps({before}, {{name, rate.buy, rate.sell}}, allowed);
         for (const RateJump &jump : jumps) {
             passed = false;

@@ -20,8 +20,7 @@ struct UnsentRate
 // rate blanked on the way is still judged against the price it stood at.
 // Currencies are matched by name, occurrence by occurrence, as the guard
 // matches them; the result has the currencies of `rates`, in their order.
-QList<GuardedRate> keepPrices(const QList<GuardedRate> &reference,
-                              const QList<GuardedRate> &rates);
+QList<GuardedRate> keepPrices(const QList<GuardedRate> &reference, const QList<GuardedRate> &rates);
 
 // The rates of `typed` that differ from the same currency's in `sent`; a
 // currency `sent` does not have was never sent, so both its sides count.

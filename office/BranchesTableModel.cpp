@@ -102,10 +102,9 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
             parts << BranchesTableModel::tr("up to date");
     }
     if (const int unconfirmed = unconfirmedBoards(report); unconfirmed > 0 && !awaitsStatus(row))
-        parts << (unconfirmed == 1
-                      ? BranchesTableModel::tr("1 board sent, no answer expected")
-                      : BranchesTableModel::tr("%n boards sent, no answer expected", nullptr,
-                                               unconfirmed));
+        parts << (unconfirmed == 1 ? BranchesTableModel::tr("1 board sent, no answer expected")
+                                   : BranchesTableModel::tr("%n boards sent, no answer expected",
+                                                            nullptr, unconfirmed));
     QString state = parts.join(QStringLiteral(", "));
     if (!linkUp && row.report.heardAt.isValid())
         state =

@@ -45,9 +45,9 @@ QString stateName(int state)
 
 bool answersStatus(const DeviceRecord &device)
 {
-    return device.enabled && (device.type == DeviceType::Static ||
-                              device.type == DeviceType::Dynamic ||
-                              device.type == DeviceType::Clock);
+    return device.enabled &&
+           (device.type == DeviceType::Static || device.type == DeviceType::Dynamic ||
+            device.type == DeviceType::Clock);
 }
 
 void logEntry(int kind, const QString &text)
@@ -58,8 +58,7 @@ void logEntry(int kind, const QString &text)
 } // namespace
 
 BoardWatch::BoardWatch(QObject *parent)
-    : QObject(parent), operations(LineOperations::instance()),
-      settings(SettingsStorage::instance())
+    : QObject(parent), operations(LineOperations::instance()), settings(SettingsStorage::instance())
 {
     connect(&timer, &QTimer::timeout, this, &BoardWatch::check);
     connect(operations, &LineOperations::ratesSent, this, &BoardWatch::noteSend);

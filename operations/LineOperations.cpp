@@ -134,13 +134,13 @@ QList<BoardOutcome> LineOperations::runJobs(quint8 command, const QList<BoardJob
 {
     // The link reports the boards in the order of the jobs, as far as it got.
     QList<BoardOutcome> outcomes;
-    const QMetaObject::Connection counting = connect(
-        sender, &DataSender::deviceDone, this,
-        [&outcomes, &jobs](const QString &name, quint8 address, bool answered) {
-            const BoardJob &job = jobs.at(qMin(outcomes.size(), jobs.size() - 1));
-            outcomes.append(BoardOutcome{name, address, answered,
-                                         job.delivery != BoardJob::Delivery::Plain});
-        });
+    const QMetaObject::Connection counting =
+        connect(sender, &DataSender::deviceDone, this,
+                [&outcomes, &jobs](const QString &name, quint8 address, bool answered) {
+                    const BoardJob &job = jobs.at(qMin(outcomes.size(), jobs.size() - 1));
+                    outcomes.append(BoardOutcome{name, address, answered,
+                                                 job.delivery != BoardJob::Delivery::Plain});
+                });
     ok = sender->sendCommand(command, settings->port, jobs, int(settings->maxTries));
     disconnect(counting);
     QList<BoardOutcome> reached;
@@ -160,18 +160,18 @@ SendOutcome LineOperations::resend(const QList<int> &rows)
             chosen.append(devices.at(row));
     }
     // The rates as the boards took them, in the places of today's list.
-    const QStringList values = sentValues(guardedRates(*settings->currencyModel),
-                                          settings->sentRates.lastSent());
+    const QStringList values =
+        sentValues(guardedRates(*settings->currencyModel), settings->sentRates.lastSent());
     SendOutcome outcome;
-    outcome.boards = runJobs(CommandCode::SendData,
-                             boardJobs(CommandCode::SendData, QByteArray(), chosen, values),
-                             outcome.ok);
+    outcome.boards =
+        runJobs(CommandCode::SendData,
+                boardJobs(CommandCode::SendData, QByteArray(), chosen, values), outcome.ok);
     if (modeRecord.mode != 0) {
         bool modeOk = false;
-        runJobs(CommandCode::SetMode,
-                boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen,
-                          values),
-                modeOk);
+        runJobs(
+            CommandCode::SetMode,
+            boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen, values),
+            modeOk);
         outcome.ok = outcome.ok && modeOk;
     }
     outcome.time = QDateTime::currentDateTime();

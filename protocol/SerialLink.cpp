@@ -89,8 +89,8 @@ bool SerialLink::open(const QString &name)
         return true;
     }
     if (quiet) {
-        qCDebug(lcProtocol).noquote() << "port" << portName
-                                      << "not opened:" << serialPort->errorString();
+        qCDebug(lcProtocol).noquote()
+            << "port" << portName << "not opened:" << serialPort->errorString();
         serialPort->clearError();
         return false;
     }

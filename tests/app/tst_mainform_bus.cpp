@@ -695,13 +695,13 @@ void TestMainFormOnBus::refusedRateStaysUnsentAcrossARestart()
     window->close();
     SettingsStorage restarted;
     QCOMPARE(restarted.currencyModel->values().first(), QStringLiteral("4"));
-    const QList<RateJump> jumps = rateJumps(restarted.sentRates.reference(),
-                                            guardedRates(*restarted.currencyModel), 10.0);
+    const QList<RateJump> jumps =
+        rateJumps(restarted.sentRates.reference(), guardedRates(*restarted.currencyModel), 10.0);
     QCOMPARE(jumps.size(), 1);
     QCOMPARE(jumps.first().before, QStringLiteral("41,25"));
-    QCOMPARE(unsentRates(guardedRates(*restarted.currencyModel), restarted.sentRates.lastSent())
-                 .size(),
-             1);
+    QCOMPARE(
+        unsentRates(guardedRates(*restarted.currencyModel), restarted.sentRates.lastSent()).size(),
+        1);
 }
 
 void TestMainFormOnBus::boardThatComesBackGetsItsRates()
@@ -721,14 +721,15 @@ void TestMainFormOnBus::boardThatComesBackGetsItsRates()
     QVERIFY(logMessages().contains(QStringLiteral("Hall 1 Failed. Try 0.")));
 
     // Nobody presses Send again.
-    QTRY_VERIFY_WITH_TIMEOUT(!bus.printed().filter(QStringLiteral("board 1 (static): shows")).isEmpty(),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !bus.printed().filter(QStringLiteral("board 1 (static): shows")).isEmpty(), 15000);
     QVERIFY2(logMessages().contains(QStringLiteral("Board watch: Hall (address 1) answers again; "
                                                    "it gets the rates the boards took and their "
                                                    "mode.")),
              qPrintable(logMessages().join(u'\n')));
     QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
-    QVERIFY(journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")));
+    QVERIFY(
+        journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")));
 }
 
 QTEST_MAIN(TestMainFormOnBus)

@@ -97,9 +97,9 @@ void TestCliImport::rateGuard_data()
                                           << "the sell rate of EUR moves from 45,60 to , more "
                                              "than 10 %"
                                           << "45,60";
-    QTest::newRow("exactly ten percent in decimal") << QByteArray("EUR,44.90,41.04\n") << ""
-                                                    << false << 0 << ""
-                                                    << "41,04";
+    QTest::newRow("exactly ten percent in decimal")
+        << QByteArray("EUR,44.90,41.04\n") << "" << false << 0 << ""
+        << "41,04";
     QTest::newRow("a currency without a stored rate passes")
         << QByteArray("GBP,1,2\n") << "" << false << 0 << ""
         << "45,60";
@@ -152,8 +152,8 @@ void TestCliImport::blankedRateKeepsItsPrice_data()
     QTest::newRow("a forced blank, then ten times the price")
         << forced << QByteArray("USD;;\n") << QByteArray("USD;412,5;418\n") << 3 << "";
     QTest::newRow("set-rate to zero, then ten times the price")
-        << QStringList{"set-rate", "USD", "0", "0"} << QByteArray()
-        << QByteArray("USD;412,5;418\n") << 3 << "0";
+        << QStringList{"set-rate", "USD", "0", "0"} << QByteArray() << QByteArray("USD;412,5;418\n")
+        << 3 << "0";
     QTest::newRow("a forced zero, then back near the price")
         << forced << QByteArray("USD;0;0\n") << QByteArray("USD;41,30;41,85\n") << 0 << "41,30";
 }
@@ -168,8 +168,8 @@ void TestCliImport::blankedRateKeepsItsPrice()
     QFETCH(int, exitCode);
     QFETCH(QString, blankedBuy);
 
-    const ProgramRun blanked = runCli(QStringList{"--config", folder->path()} + blanking,
-                                      blankingInput);
+    const ProgramRun blanked =
+        runCli(QStringList{"--config", folder->path()} + blanking, blankingInput);
     QCOMPARE(blanked.exitCode, int(ExitCode::Success));
     const ProgramRun run = runCli({"--config", folder->path(), "import", "-"}, next);
     QCOMPARE(run.exitCode, exitCode);

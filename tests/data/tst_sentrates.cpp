@@ -91,18 +91,19 @@ void TestSentRates::sentValuesFollowTheList()
 {
     const QList<GuardedRate> sent{{"USD", "41,25", "41,80"}, {"EUR", "44,90", "45,60"}};
     const QList<GuardedRate> list{{"EUR", "4", "5"}, {"CHF", "50", "51"}, {"USD", "1", "2"}};
-    QCOMPARE(sentValues(list, sent),
-             (QStringList{"44,90", "45,60", "", "", "41,25", "41,80"}));
+    QCOMPARE(sentValues(list, sent), (QStringList{"44,90", "45,60", "", "", "41,25", "41,80"}));
 }
 
 void TestSentRates::refusedRateIsJudgedAgainAfterARestart()
 {
-    writeText(QStringLiteral("main.ini"), "[names]\n1\\name=USD\nsize=1\n"
-                                          "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\nsize=2\n");
+    writeText(QStringLiteral("main.ini"),
+              "[names]\n1\\name=USD\nsize=1\n"
+              "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\nsize=2\n");
     {
         SettingsStorage storage;
         CurrencyNamesValues *currencies = storage.currencyModel;
-        storage.sentRates.sent(guardedRates(*currencies), QDateTime(QDate(2027, 1, 2), QTime(9, 34)));
+        storage.sentRates.sent(guardedRates(*currencies),
+                               QDateTime(QDate(2027, 1, 2), QTime(9, 34)));
         QVERIFY(storage.saveSentRates());
         // Typed, refused at the question, and written back as the panel closes.
         currencies->setData(currencies->index(0, CurrencyNamesValues::ColBuy), QStringLiteral("4"));
@@ -113,8 +114,8 @@ void TestSentRates::refusedRateIsJudgedAgainAfterARestart()
     QCOMPARE(restarted.sentRates.reference().first().buy, QStringLiteral("41,25"));
     QCOMPARE(restarted.sentRates.lastSent().first().buy, QStringLiteral("41,25"));
     QCOMPARE(restarted.sentRates.sentAt(), QDateTime(QDate(2027, 1, 2), QTime(9, 34)));
-    const QList<RateJump> jumps = rateJumps(restarted.sentRates.reference(),
-                                            guardedRates(*restarted.currencyModel), 10.0);
+    const QList<RateJump> jumps =
+        rateJumps(restarted.sentRates.reference(), guardedRates(*restarted.currencyModel), 10.0);
     QCOMPARE(jumps.size(), 1);
     QCOMPARE(jumps.first().before, QStringLiteral("41,25"));
     QCOMPARE(jumps.first().after, QStringLiteral("4"));
@@ -128,11 +129,12 @@ void TestSentRates::folderWithoutANoteJudgesAgainstItsStoredRates()
 {
     // A folder of an older version, with a second currency that main.ini
     // holds no rate for.
-    writeText(QStringLiteral("main.ini"),
-              "[names]\n1\\name=USD\n2\\name=EUR\nsize=2\n"
-              "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\nsize=2\n"
-              "[RateGuard]\nreference\\1\\currency=USD\nreference\\1\\buy=\nreference\\1\\sell=\"42\"\n"
-              "reference\\size=1\n");
+    writeText(
+        QStringLiteral("main.ini"),
+        "[names]\n1\\name=USD\n2\\name=EUR\nsize=2\n"
+        "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\nsize=2\n"
+        "[RateGuard]\nreference\\1\\currency=USD\nreference\\1\\buy=\nreference\\1\\sell=\"42\"\n"
+        "reference\\size=1\n");
     SettingsStorage storage;
     const QList<GuardedRate> reference = storage.sentRates.reference();
     QCOMPARE(reference.size(), 2);

@@ -238,7 +238,8 @@ void TestSettingsStorage::rateGuardShare()
     {
         SettingsStorage storage;
         QCOMPARE(storage.rateGuardPercent, loaded);
-        const QStringList problems = storage.loadProblems().filter(QStringLiteral("maxChangePercent"));
+        const QStringList problems =
+            storage.loadProblems().filter(QStringLiteral("maxChangePercent"));
         const bool bad = !named.isNull();
         QCOMPARE(problems.size(), bad ? 1 : 0);
         if (bad) {

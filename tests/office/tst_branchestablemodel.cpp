@@ -105,8 +105,9 @@ void TestBranchesTableModel::stateSaysWhatStandsOut_data()
     QTest::newRow("two boards failed") << published(13, 13, TwoFailed) << qint64(-1) << true
                                        << "2 boards failed" << BranchAlarm::Attention;
     QTest::newRow("a board that never answers")
-        << withOnline(published(13, 13, {{QStringLiteral("Hall_left"), 1, true},
-                                         {QStringLiteral("Old_board"), 5, true, false}}),
+        << withOnline(published(13, 13,
+                                {{QStringLiteral("Hall_left"), 1, true},
+                                 {QStringLiteral("Old_board"), 5, true, false}}),
                       true)
         << qint64(-1) << true << "up to date, 1 board sent, no answer expected"
         << BranchAlarm::None;

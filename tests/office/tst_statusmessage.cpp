@@ -99,10 +99,11 @@ void TestStatusMessage::refuses_data()
     QTest::newRow("answerExpected as text")
         << head + R"([{"name": "A", "address": 1, "ok": true, "answerExpected": "no"}]})"
         << "board 1 ";
-    QTest::newRow("silent boards not a list")
-        << head + R"([], "silentBoards": 3})" << "\"silentBoards\"";
+    QTest::newRow("silent boards not a list") << head + R"([], "silentBoards": 3})"
+                                              << "\"silentBoards\"";
     QTest::newRow("silent board without a name")
-        << head + R"([], "silentBoards": [{"address": 3}]})" << "silent board 1 ";
+        << head + R"([], "silentBoards": [{"address": 3}]})"
+        << "silent board 1 ";
     QTest::newRow("address too high") << head + R"([{"name": "A", "address": 256, "ok": true}]})"
                                       << "board 1 ";
     QTest::newRow("second board nameless")

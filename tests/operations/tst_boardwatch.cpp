@@ -70,7 +70,8 @@ void TestBoardWatch::init()
     settings->maxTries = 1;
     CurrencyNamesValues *currencies = settings->currencyModel;
     currencies->setData(currencies->index(0, CurrencyNamesValues::ColBuy), QStringLiteral("41,25"));
-    currencies->setData(currencies->index(0, CurrencyNamesValues::ColSell), QStringLiteral("41,80"));
+    currencies->setData(currencies->index(0, CurrencyNamesValues::ColSell),
+                        QStringLiteral("41,80"));
     LogModel::instance()->clear();
 }
 
@@ -98,8 +99,8 @@ void TestBoardWatch::addBoard(const QString &name, int address, bool enabled)
 void TestBoardWatch::boardPoweredOnLaterGetsTheRates()
 {
     // Hall is off when the rates go out and comes on later, in night mode.
-    QVERIFY(startBus({QStringLiteral("1:static:8:night+poweron=1500"),
-                      QStringLiteral("2:static:8")}));
+    QVERIFY(
+        startBus({QStringLiteral("1:static:8:night+poweron=1500"), QStringLiteral("2:static:8")}));
     addBoard(QStringLiteral("Hall"), 1);
     addBoard(QStringLiteral("Door"), 2);
     QVERIFY(operations->switchMode(ModeByte::ModeDay) == false);
@@ -112,10 +113,11 @@ void TestBoardWatch::boardPoweredOnLaterGetsTheRates()
     watch.check();
     // Still without power: nothing to send yet.
     QVERIFY(containing(logMessages(), QStringLiteral("answers again")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("board 1 (static): powered on"))
-                                  .isEmpty(),
-                             WaitMs);
-    const int shownBefore = int(containing(bus->printed(), QStringLiteral("board 1 (static): shows")).size());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !containing(bus->printed(), QStringLiteral("board 1 (static): powered on")).isEmpty(),
+        WaitMs);
+    const int shownBefore =
+        int(containing(bus->printed(), QStringLiteral("board 1 (static): shows")).size());
     QCOMPARE(shownBefore, 0);
     LogModel::instance()->clear();
     watch.check();
@@ -127,14 +129,14 @@ void TestBoardWatch::boardPoweredOnLaterGetsTheRates()
              1);
     QCOMPARE(containing(log, QStringLiteral("Hall 1 Success.")).size(), 2);
     QVERIFY(containing(log, QStringLiteral("Door 2")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("board 1 (static): shows"))
-                                  .isEmpty(),
-                             WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("board 1 (static): mode day"))
-                                  .isEmpty(),
-                             WaitMs);
-    QVERIFY2(journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")),
-             qPrintable(journalText()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !containing(bus->printed(), QStringLiteral("board 1 (static): shows")).isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !containing(bus->printed(), QStringLiteral("board 1 (static): mode day")).isEmpty(),
+        WaitMs);
+    QVERIFY2(
+        journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")),
+        qPrintable(journalText()));
     // The record of the last send counts Hall as having the rates now.
     QCOMPARE(operations->lastSend().boards.at(0).reply(), BoardReply::Answered);
 
@@ -161,9 +163,9 @@ void TestBoardWatch::boardInAnotherModeGetsTheMode()
                                                       "boards took and their mode."))
                  .size(),
              1);
-    QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("board 3 (static): mode night"))
-                                  .isEmpty(),
-                             WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !containing(bus->printed(), QStringLiteral("board 3 (static): mode night")).isEmpty(),
+        WaitMs);
 }
 
 void TestBoardWatch::boardSilentForSeveralChecksIsNamed()
@@ -231,10 +233,10 @@ void TestBoardWatch::typedRatesDoNotGoOutWithTheWatch()
                              WaitMs);
     BoardWatch watch;
     watch.check();
-    QTRY_VERIFY_WITH_TIMEOUT(!containing(bus->printed(), QStringLiteral("board 1 (static): shows"))
-                                  .isEmpty(),
-                             WaitMs);
-    const QString shown = containing(bus->printed(), QStringLiteral("board 1 (static): shows")).last();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !containing(bus->printed(), QStringLiteral("board 1 (static): shows")).isEmpty(), WaitMs);
+    const QString shown =
+        containing(bus->printed(), QStringLiteral("board 1 (static): shows")).last();
     QVERIFY2(shown.contains(QStringLiteral("41.25")), qPrintable(shown));
 }
 

@@ -279,9 +279,9 @@ void TestSimulator::boardsGetPowerLater()
     QString port;
     startSimulator(sim, {"1:static:8:night+unpowered", "2:static+poweron=300"}, port);
     QByteArray printed;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (printed += sim.readAll()).contains("board 2 (static): powered on, mode day, shows nothing"),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAll())
+                                 .contains("board 2 (static): powered on, mode day, shows nothing"),
+                             10000);
     QVERIFY(!printed.contains("board 1 (static): powered on"));
     QCOMPARE(::kill(pid_t(sim.processId()), SIGUSR1), 0);
     QTRY_VERIFY_WITH_TIMEOUT(
