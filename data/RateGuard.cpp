@@ -106,6 +106,16 @@ std::optional<double> guardShare(const QString &text)
     return plain.replace(u',', u'.').toDouble();
 }
 
+QString guardShareText(double percent)
+{
+    QString text = QString::number(percent, 'f', DecimalPlaces);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 QList<RateJump> rateJumps(const QList<GuardedRate> &stored, const QList<GuardedRate> &next,
                           double maxChangePercent)
 {

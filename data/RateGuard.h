@@ -45,6 +45,9 @@ bool isPrice(const QString &rate);
 // anything else, "1e3", "-5", "10 %" or "ten" among them, so that a value is
 // never read as something its writer did not see.
 std::optional<double> guardShare(const QString &text);
+// The share as guardShare() reads it back: a plain decimal, never an
+// exponent ("0.00001", not "1e-05").
+QString guardShareText(double percent);
 
 // Every rate of `next` that jumps from the same currency's rate in `stored`,
 // in the order of `next`, buy before sell. Currencies are matched by name; a

@@ -409,7 +409,7 @@ void SettingsStorage::writeStaticSettings(IniDocument &file) const
     file.setValue(QStringLiteral("maxTries"), int(maxTries));
     file.setValue(QStringLiteral("transControl"), transControl);
     file.endGroup();
-    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
+    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), guardShareText(rateGuardPercent));
     writeCurrencies(file);
     sentRates.write(file);
 }

@@ -219,6 +219,8 @@ void TestSettingsStorage::rateGuardShare_data()
     QTest::newRow("a decimal comma") << QByteArray("maxChangePercent=2,5\n") << 2.5 << QString();
     QTest::newRow("a wide share") << QByteArray("maxChangePercent=1000\n") << 1000.0 << QString();
     QTest::newRow("off") << QByteArray("maxChangePercent=0\n") << 0.0 << QString();
+    QTest::newRow("a hundred-thousandth") << QByteArray("maxChangePercent=0.00001\n") << 0.00001
+                                          << QString();
     QTest::newRow("not a number") << QByteArray("maxChangePercent=ten\n") << 10.0 << "ten";
     QTest::newRow("negative") << QByteArray("maxChangePercent=-5\n") << 10.0 << "-5";
     QTest::newRow("an exponent, not 1000") << QByteArray("maxChangePercent=1e3\n") << 10.0 << "1e3";
@@ -247,6 +249,11 @@ void TestSettingsStorage::rateGuardShare()
             QVERIFY2(problems.first().contains(QStringLiteral("read as 10 %")),
                      qPrintable(problems.first()));
         }
+        // What is written back reads as the same share, without a word.
+        QVERIFY(storage.saveStaticSettings());
+        SettingsStorage again;
+        QCOMPARE(again.rateGuardPercent, loaded);
+        QVERIFY(again.loadProblems().filter(QStringLiteral("maxChangePercent")).isEmpty());
         storage.rateGuardPercent = 7;
         QVERIFY(storage.saveStaticSettings());
     }
