@@ -1,5 +1,6 @@
 #include "data/SentRates.h"
 
+#include "data/IniDocument.h"
 #include "data/IniValues.h"
 
 #include <QHash>
@@ -73,9 +74,9 @@ bool readRates(QSettings &file, const QString &array, QList<GuardedRate> &rates)
     return true;
 }
 
-void writeRates(QSettings &file, const QString &array, const QList<GuardedRate> &rates)
+void writeRates(IniDocument &file, const QString &array, const QList<GuardedRate> &rates)
 {
-    file.beginWriteArray(array, int(rates.size()));
+    file.beginWriteArray(array);
     for (int element = 0; element < rates.size(); ++element) {
         file.setArrayIndex(element);
         file.setValue(CurrencyKey, rates.at(element).name);
@@ -142,7 +143,7 @@ void SentRates::read(QSettings &file)
         when = time;
 }
 
-void SentRates::write(QSettings &file) const
+void SentRates::write(IniDocument &file) const
 {
     writeRates(file, ReferenceArray, guardReference);
     writeRates(file, SentArray, taken);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class IniDocument;
 class QSettings;
 
 // One rate of the currency list that is not what the boards last took.
@@ -47,7 +48,7 @@ public:
     // Reads what write() wrote; what is not there keeps the value it had,
     // and a currency the reference written lacks keeps its price.
     void read(QSettings &file);
-    void write(QSettings &file) const;
+    void write(IniDocument &file) const;
 
     // The boards took these rates (the whole list, as sent) at that moment.
     void sent(const QList<GuardedRate> &rates, const QDateTime &when);

@@ -416,8 +416,10 @@ void SettingsStorage::writeStaticSettings(IniDocument &file) const
 
 bool SettingsStorage::saveSentRates()
 {
-    const bool written = writeIniFile(MainFileName, IniStart::FromExisting,
-                                      [this](QSettings &file) { sentRates.write(file); });
+    lastSaveProblem.clear();
+    const bool written =
+        writeIniFile(MainFileName, IniStart::FromExisting,
+                     [this](IniDocument &file) { sentRates.write(file); }, lastSaveProblem);
     if (!written)
         qCWarning(lcSettings) << "The rates the boards took were not noted";
     return written;

@@ -126,8 +126,9 @@ void LineOperations::noteSentRates(const SendOutcome &outcome)
             LogKind::Error,
             QCoreApplication::translate("LineOperations",
                                         "The rates the boards took could not be noted in "
-                                        "main.ini; after a restart the rate check compares with "
-                                        "older ones."));
+                                        "main.ini (%1); after a restart the rate check compares "
+                                        "with older ones.")
+                .arg(settings->saveProblem()));
 }
 
 QList<BoardOutcome> LineOperations::runJobs(quint8 command, const QList<BoardJob> &jobs, bool &ok)
