@@ -130,12 +130,13 @@ void TestCliFullDisk::fileSizeLimit_data()
     QTest::addColumn<qint64>("limitBytes");
     QTest::addColumn<bool>("lands");
 
-    // The rewritten main.ini is 2023 bytes.
+    // The rewritten main.ini is 7673 bytes: the rates, and for the rate
+    // guard the last prices and the rates the boards took.
     QTest::newRow("no room at all") << qint64(0) << false;
     QTest::newRow("room for the lock, not the file") << qint64(200) << false;
-    QTest::newRow("half the file") << qint64(1000) << false;
-    QTest::newRow("one byte short") << qint64(2022) << false;
-    QTest::newRow("just room") << qint64(2023) << true;
+    QTest::newRow("half the file") << qint64(3800) << false;
+    QTest::newRow("one byte short") << qint64(7672) << false;
+    QTest::newRow("just room") << qint64(7673) << true;
     QTest::newRow("plenty") << qint64(1 << 20) << true;
 }
 
