@@ -12,7 +12,10 @@ class DisplayEditFilter;
 class LineOperations;
 class Log;
 class ModeScheduler;
+class OperatorStatus;
+class UnsentRateMarks;
 struct RatesMessage;
+class QShortcut;
 class SettingsStorage;
 class UsbAdapterWatcher;
 
@@ -48,6 +51,8 @@ public slots:
     void on_actionDayMode_triggered();
     void on_actionTurnOff_triggered();
     void callSettingsDialog();
+    // Settings with the board list in front and Scan ready for Enter.
+    void openBoardList();
 
 private slots:
     void updateLineControls();
@@ -56,12 +61,26 @@ private:
     void setIcons();
     void setupRatesTable();
     void registerForUsbNotifications();
+    void setupStatus();
+    // Keeps the whole frame on the screen the window is on.
+    void keepOnScreen();
+    // What the boards were last given, for the guard and the marks alike.
+    void setSentRates(const QList<GuardedRate> &rates);
+    void restoreSentRates();
+    void updateBoardPresence();
+    void showAbout();
+    // The Send button's mnemonic in the language shown; Alt+S also works
+    // when a translation gives it another letter, as the README promises.
+    void updateSendKeys();
+    bool confirmTurnOff();
     // The note, when given, is logged right after the log window opens.
     void sendMode(quint8 mode, const QString &note = QString());
     void scheduleFromSettings();
     Log *openLogWindow();
     void placeBesideWindow(QWidget *dialog) const;
-    void finishTransmission(Log *log, bool ok);
+    // A transmission that needs reading keeps its log window open, with the
+    // first problem since the entry firstEntry in view.
+    void finishTransmission(Log *log, bool ok, int firstEntry = -1);
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
@@ -70,11 +89,15 @@ private:
     // Asks before a Send that would move a rate further than the guard of
     // "main.ini" allows; false when the operator keeps the rates back.
     bool confirmRateJumps();
+    void runSettingsDialog(bool boardList);
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
     LineOperations *operations = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
+    UnsentRateMarks *rateMarks = nullptr;
+    OperatorStatus *status = nullptr;
+    QShortcut *latinSendKey = nullptr;
     UsbAdapterWatcher *usbWatcher = nullptr;
     ModeScheduler *modeScheduler = nullptr;
     // Present while "main.ini" names a head office to follow.
@@ -83,6 +106,7 @@ private:
     QPointer<Log> logWindow;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
+    int officeEntry = -1;
     // The rates the boards were last given, by a Send or the head office, or
     // as the panel found them stored when it started: what a Send is checked
     // against. The table itself is typed into directly, so it cannot tell.

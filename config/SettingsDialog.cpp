@@ -171,6 +171,12 @@ quint8 SettingsDialog::maxTries() const
     return quint8(ui->sbTries->value());
 }
 
+void SettingsDialog::showBoardList()
+{
+    ui->tabWidget->setCurrentWidget(ui->tabTable);
+    ui->pbScan->setFocus();
+}
+
 QList<PortItem> SettingsDialog::portItems() const
 {
     QList<PortItem> items;

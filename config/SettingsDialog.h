@@ -42,6 +42,10 @@ public:
     bool timerEnabled() const;
     quint8 maxTries() const;
 
+    // The board list in front, with Scan taking Enter: where a first start
+    // without boards goes next.
+    void showBoardList();
+
 public slots:
     void EnumComm();
     void portChange(int index);

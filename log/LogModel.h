@@ -51,6 +51,8 @@ public:
     // the GUI thread, and an open log window would otherwise stay blank until
     // the whole operation had ended.
     void addItem(int kind, const QString &message);
+    // The kind of the entry in the given row; -1 for a row that does not exist.
+    int kindAt(int row) const;
 
 signals:
     void itemAdded();

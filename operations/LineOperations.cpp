@@ -71,27 +71,39 @@ void LineOperations::announce()
 
 SendOutcome LineOperations::sendRates()
 {
-    SendOutcome outcome;
-    outcome.cut = reportCutRates();
+    const bool cut = reportCutRates();
     recordRates();
-    const QMetaObject::Connection counting =
-        connect(sender, &DataSender::deviceDone, this,
-                [&outcome](const QString &name, quint8 address, bool answered) {
-                    outcome.boards.append(BoardOutcome{name, address, answered});
-                });
-    outcome.ok = sendCommand(CommandCode::SendData);
-    disconnect(counting);
+    SendOutcome outcome = sendCollecting(CommandCode::SendData);
+    outcome.cut = cut;
     return outcome;
 }
 
-bool LineOperations::switchMode(quint8 mode)
+SendOutcome LineOperations::switchMode(quint8 mode)
 {
-    return sendCommand(CommandCode::SetMode, QByteArray(1, char(mode)));
+    return sendCollecting(CommandCode::SetMode, QByteArray(1, char(mode)));
 }
 
-bool LineOperations::sendBrightness(int dayLevel, int nightLevel)
+SendOutcome LineOperations::sendBrightness(int dayLevel, int nightLevel)
 {
-    return sendCommand(CommandCode::SetBrightness, brightnessPayload(dayLevel, nightLevel));
+    return sendCollecting(CommandCode::SetBrightness, brightnessPayload(dayLevel, nightLevel));
+}
+
+SendOutcome LineOperations::sendCollecting(quint8 command, const QByteArray &payload)
+{
+    SendOutcome outcome;
+    QObject collecting;
+    connect(sender, &DataSender::deviceDone, &collecting,
+            [&outcome](const QString &name, quint8 address, bool answered) {
+                outcome.boards.append(BoardOutcome{name, address, answered});
+            });
+    // The line turns busy only once the port is open.
+    connect(sender, &DataSender::busyChanged, &collecting, [&outcome](bool busy) {
+        if (busy)
+            outcome.lineOpened = true;
+    });
+    outcome.ok = sendCommand(command, payload);
+    outcome.lineLost = outcome.lineOpened && sender->link()->lineWasLost();
+    return outcome;
 }
 
 bool LineOperations::sendCommand(quint8 command, const QByteArray &payload)

@@ -19,11 +19,15 @@ struct BoardOutcome
     bool answered = false;
 };
 
-// How a send of the rates went.
+// How a send of the rates (or of any command to every enabled board) went.
 struct SendOutcome
 {
     // Every enabled board answered its first try.
     bool ok = false;
+    // The port could be opened; without it no board got anything.
+    bool lineOpened = false;
+    // The line went away during the send (adapter pulled).
+    bool lineLost = false;
     // A rate did not fit its field on some board; the boards show it cut.
     bool cut = false;
     QList<BoardOutcome> boards;
@@ -61,9 +65,9 @@ public:
     // the rates into the journal, then the frames.
     SendOutcome sendRates();
     // SetMode with the mode byte to every enabled board.
-    bool switchMode(quint8 mode);
+    SendOutcome switchMode(quint8 mode);
     // The day and night levels to every rate board.
-    bool sendBrightness(int dayLevel, int nightLevel);
+    SendOutcome sendBrightness(int dayLevel, int nightLevel);
     // Any command to every enabled board with the configured tries; for
     // SendData each board gets its own rates and the payload is not used.
     bool sendCommand(quint8 command, const QByteArray &payload = QByteArray());
@@ -94,6 +98,8 @@ signals:
 private:
     LineOperations();
 
+    // sendCommand, with each board's part collected as it ends.
+    SendOutcome sendCollecting(quint8 command, const QByteArray &payload = QByteArray());
     void recordRates() const;
     void announce();
     bool rowPayload(int row, int type, QByteArray &payload) const;

@@ -174,7 +174,7 @@ void TestMainForm::everyIconIsDrawnAtEverySizeAndScale()
         if (!action->isSeparator())
             shown.append({action->objectName(), action->icon()});
     }
-    QCOMPARE(shown.size(), 10);
+    QCOMPARE(shown.size(), 11);
 
     for (const auto &[owner, icon] : shown) {
         QVERIFY2(!icon.isNull(), qPrintable(owner));
@@ -200,7 +200,8 @@ void TestMainForm::toolBarOrder()
     for (const QAction *a : actions)
         names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     QCOMPARE(names, QStringList({"actionDayMode", "actionSetNight", "actionTurnOff", "|",
-                                 "actionSettings", "|", "actionLogWindow", "actionAboutQt"}));
+                                 "actionSettings", "|", "actionLogWindow", "actionAboutQt",
+                                 "actionAbout"}));
 }
 
 void TestMainForm::startEntryIsLogged()
@@ -257,8 +258,15 @@ void TestMainForm::positionRestoredAndSavedOnClose()
         file.setValue(QStringLiteral("MainWindow/pos"), QPoint(-400, 3000));
     }
     MainForm window;
-    // Off-screen positions are the operator's business: no correction.
-    QCOMPARE(window.pos(), QPoint(-400, 3000));
+    // A position from another, larger screen would hide Send: the window
+    // comes back onto this one, its whole height in view.
+    const QRect room = window.screen()->availableGeometry();
+    QCOMPARE(window.pos().x(), room.left());
+    QVERIFY2(window.pos().y() >= room.top() &&
+                 window.pos().y() + window.height() <= room.bottom() + 1,
+             qPrintable(QStringLiteral("at %1 on a screen %2 high")
+                            .arg(window.pos().y())
+                            .arg(room.height())));
 
     window.move(321, 123);
     window.close();

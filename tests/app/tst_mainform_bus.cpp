@@ -178,8 +178,8 @@ void TestMainFormOnBus::sendWithSilentBoardLeavesTheLogWindowOpen()
 
     QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.path),
                                          QStringLiteral("Hall 1 Success."),
-                                         QStringLiteral("Silent 9 Failed. Try 0."),
                                          QStringLiteral("Silent 9 Failed. Try 1."),
+                                         QStringLiteral("Silent 9 Failed. Try 2."),
                                          QStringLiteral("Port %1 closed.").arg(bus.path)}));
     const QList<Log *> logs = window->findChildren<Log *>();
     QCOMPARE(logs.size(), 1);
@@ -225,8 +225,16 @@ void TestMainFormOnBus::missingPortShowsTheBoxAndKeepsTheLogWindow()
 
     QVERIFY2(boxText.startsWith(QLatin1String("Port open error: /dev/rateboard-no-such-port")),
              qPrintable(boxText));
+    // The main window's own next step: where its operator chooses the port.
+    QVERIFY2(boxText.endsWith(QLatin1String("There is no port /dev/rateboard-no-such-port on "
+                                            "this computer. Plug the adapter in, or choose its "
+                                            "port in Settings (Ctrl+S).")),
+             qPrintable(boxText));
     QCOMPARE(logMessages(),
-             QStringList{QStringLiteral("Port open error: /dev/rateboard-no-such-port")});
+             QStringList({QStringLiteral("Port open error: /dev/rateboard-no-such-port"),
+                          QStringLiteral("There is no port /dev/rateboard-no-such-port on this "
+                                         "computer. Plug the adapter in, or choose its port in "
+                                         "Settings (Ctrl+S).")}));
     QCOMPARE(LogModel::instance()->index(0).data(Qt::BackgroundRole).value<QColor>(),
              logKindBackground(LogKind::Error));
     const QList<Log *> logs = window->findChildren<Log *>();
@@ -312,9 +320,9 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     QCOMPARE(directCalls, QList<bool>({false, false}));
     QCOMPARE(entriesWithControlsEnabled, 0);
     QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.slavePath()),
-                                         QStringLiteral("Silent 1 Failed. Try 0."),
                                          QStringLiteral("Silent 1 Failed. Try 1."),
                                          QStringLiteral("Silent 1 Failed. Try 2."),
+                                         QStringLiteral("Silent 1 Failed. Try 3."),
                                          QStringLiteral("Hall 2 Success."),
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     // Every board got its rates, and no mode frame went out.
@@ -390,16 +398,16 @@ void TestMainFormOnBus::logWindowStaysUsableDuringASend()
         logWindow = window->findChild<Log *>();
         if (!logWindow)
             return;
-        if (last == QLatin1String("Silent 1 Failed. Try 0."))
+        if (last == QLatin1String("Silent 1 Failed. Try 1."))
             QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClear")),
                               Qt::LeftButton);
-        else if (last == QLatin1String("Silent 1 Failed. Try 1."))
+        else if (last == QLatin1String("Silent 1 Failed. Try 2."))
             QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClose")),
                               Qt::LeftButton);
     });
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
 
-    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 1."),
+    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 2."),
                                          QStringLiteral("Hall 2 Success."),
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     QVERIFY(logWindow);

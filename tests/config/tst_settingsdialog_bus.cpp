@@ -580,7 +580,9 @@ void TestSettingsDialogBus::scanThatCannotOpenThePortKeepsTheList()
     QCOMPARE(scan->text(), QStringLiteral("Scan"));
     QVERIFY(widget<QPushButton>(dialog, "pbRefresh")->isEnabled());
     QCOMPARE(portErrors, QStringList("Port open error: missing/bus"));
-    QCOMPARE(logMessages(), QStringList("Port open error: missing/bus"));
+    QCOMPARE(logMessages(), QStringList({"Port open error: missing/bus",
+                                         "There is no port missing/bus on this computer. Plug the "
+                                         "adapter in, or set the port in main.ini."}));
 
     // The dialog is idle, not stuck in a scan that never started.
     QTest::keyClick(&dialog, Qt::Key_Escape);
