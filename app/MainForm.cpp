@@ -89,6 +89,9 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     // or not the tool bar is shown; the tool bar offers no menu to hide it.
     addActions(ui->toolBar->actions());
     ui->toolBar->toggleViewAction()->setEnabled(false);
+    // One size smaller than the style's own, so that the program's About
+    // fits beside the others in the window's fixed width.
+    ui->toolBar->setIconSize(QSize(22, 22));
 
     settings = SettingsStorage::instance();
     operations = LineOperations::instance();
@@ -634,6 +637,9 @@ void MainForm::setupStatus()
     ui->gridLayout->addWidget(status, 7, 0, 1, 2);
     connect(status, &OperatorStatus::restoreRequested, this, &MainForm::restoreSentRates);
     connect(status, &OperatorStatus::settingsRequested, this, &MainForm::openBoardList);
+    // Queued: the status learns its height inside a resize of the window.
+    connect(status, &OperatorStatus::heightChanged, this, &MainForm::autoResize,
+            Qt::QueuedConnection);
     connect(rateMarks, &UnsentRateMarks::unsentCountChanged, status,
             &OperatorStatus::setUnsentCount);
     DeviceModel *boards = settings->deviceModel;

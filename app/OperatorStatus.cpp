@@ -1,6 +1,7 @@
 #include "app/OperatorStatus.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,7 +18,7 @@ OperatorStatus::OperatorStatus(QWidget *parent) : QWidget(parent)
     setFont(small);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(4, 4, 4, 2);
     layout->setSpacing(2);
     lines = new QLabel(this);
     lines->setObjectName(QStringLiteral("lbStatus"));
@@ -121,12 +122,20 @@ void OperatorStatus::resizeEvent(QResizeEvent *event)
 void OperatorStatus::fitLines()
 {
     // The window's width is fixed; its layout is told how tall the wrapped
-    // lines are at that width, or it would keep them one line high.
+    // lines are at that width, or it would keep them one line high. The lines
+    // span the window, whose width is known before its layout first runs.
     const QMargins margins = layout()->contentsMargins();
-    const int width = qMax(1, this->width() - margins.left() - margins.right());
-    const int height = lines->heightForWidth(width);
+    const int across = qMax(this->width(), window()->width());
+    const int width = qMax(1, across - margins.left() - margins.right());
+    // Measured by the font rather than by the label, whose own answer
+    // stays at the height it was given.
+    const int height =
+        lines->fontMetrics()
+            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, lines->text())
+            .height();
     if (height != lines->minimumHeight()) {
         lines->setMinimumHeight(height);
         updateGeometry();
+        emit heightChanged();
     }
 }

@@ -33,6 +33,8 @@ public:
 signals:
     void restoreRequested();
     void settingsRequested();
+    // The lines need another height: the window fits itself again.
+    void heightChanged();
 
 protected:
     void changeEvent(QEvent *event) override;

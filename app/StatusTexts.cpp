@@ -6,9 +6,9 @@
 
 namespace {
 
-QString text(const char *source, int count = -1)
+QString text(const char *source)
 {
-    return QCoreApplication::translate("OperatorStatus", source, nullptr, count);
+    return QCoreApplication::translate("OperatorStatus", source);
 }
 
 QString when(const QDateTime &at, const QDateTime &now)
@@ -50,7 +50,7 @@ QString subject(const TransmissionReport &report)
     case ModeByte::ModeNight:
         return text(QT_TRANSLATE_NOOP("OperatorStatus", "Night mode"));
     default:
-        return text(QT_TRANSLATE_NOOP("OperatorStatus", "Boards off"));
+        return text(QT_TRANSLATE_NOOP("OperatorStatus", "Off"));
     }
 }
 
@@ -95,10 +95,11 @@ QString transmissionText(const TransmissionReport &report, const QDateTime &now)
     const QStringList unconfirmed = named(report.boards, BoardResult::SentNoAnswerExpected);
     const int took = int(report.boards.size() - missed.size() - unconfirmed.size());
     QStringList lines;
-    lines << text(QT_TRANSLATE_N_NOOP("OperatorStatus", "%1 sent %2 — %3 of %n board(s) took it"),
-                  int(report.boards.size()))
+    // Counted without plural forms: "boards" reads right after any number.
+    lines << text(QT_TRANSLATE_NOOP("OperatorStatus", "%1 sent %2 — boards that took it: %3 of %4"))
                  .arg(subject(report), at)
-                 .arg(took);
+                 .arg(took)
+                 .arg(report.boards.size());
     if (!unconfirmed.isEmpty())
         lines << text(QT_TRANSLATE_NOOP("OperatorStatus", "Sent, no answer expected: %1"))
                      .arg(unconfirmed.join(QStringLiteral(", ")));
@@ -117,8 +118,8 @@ QString unsentRatesText(int count)
 {
     if (count <= 0)
         return QString();
-    return text(QT_TRANSLATE_N_NOOP("OperatorStatus", "%n typed rate(s) not sent yet (marked)."),
-                count);
+    return text(QT_TRANSLATE_NOOP("OperatorStatus", "Typed but not sent yet (marked): %1"))
+        .arg(count);
 }
 
 QString silentBoardsText(const QStringList &boards)

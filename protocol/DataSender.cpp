@@ -120,9 +120,7 @@ void DataSender::reportMissedBoards(const QStringList &missed) const
     // whole.
     LogModel::instance()->addItem(
         LogKind::Error,
-        tr("%n board(s) did not get this transmission: %1. Plug the adapter in again (or %2) "
-           "and repeat it.",
-           "", int(missed.size()))
+        tr("Did not get this transmission: %1. Plug the adapter in again (or %2) and repeat it.")
             .arg(missed.join(QStringLiteral(", ")), serial->portChoice()));
 }
 

@@ -705,9 +705,8 @@ void TestDataSender::vanishingLineEndsTheOperation()
                           "I:Port " + port + " closed.",
                           // Every board that missed it, the one of the lost try and the
                           // one never reached, with the way back.
-                          "E:2 board(s) did not get this transmission: Display_1 (1), "
-                          "Display_2 (2). Plug the adapter in again (or set the port in "
-                          "main.ini) and repeat it."}));
+                          "E:Did not get this transmission: Display_1 (1), Display_2 (2). Plug "
+                          "the adapter in again (or set the port in main.ini) and repeat it."}));
 
     // The next operation finds the line free: it tries the port again.
     QVERIFY(!sender->openPort(SettingsStorage::instance()->port));
