@@ -101,7 +101,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     });
     DataSender::instance()->link()->setPortChoiceHint(
-        tr("choose its port in Settings (Ctrl+S)"));
+        tr("choose its port in Settings, Ctrl+S"));
 
     restoreSettings();
     setupRatesTable();
