@@ -1,6 +1,7 @@
 #include "config/SettingsDialog.h"
 
 #include "data/DeviceModel.h"
+#include "data/ScanMerge.h"
 #include "data/SettingsSnapshot.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
@@ -13,12 +14,14 @@
 #include "operations/BusTools.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
+#include "protocol/SerialPortPath.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -114,6 +117,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     resize(size().expandedTo(sizeHint()));
 
     ui->expertWidget->setVisible(settings->expertMode);
+    ui->lbScanSummary->hide();
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -223,15 +227,31 @@ void SettingsDialog::EnumComm()
 
     if (portChoiceLive)
         portChange(ui->cbPort->currentIndex());
+    else
+        showPortProblem();
 }
 
 void SettingsDialog::portChange(int index)
 {
-    if (index < 0 || index >= ui->cbPort->count())
-        return;
-    const QString port = itemPort(index);
-    if (!port.isEmpty())
-        settings->port = port;
+    if (index >= 0 && index < ui->cbPort->count()) {
+        const QString port = itemPort(index);
+        if (!port.isEmpty())
+            settings->port = port;
+    }
+    showPortProblem();
+}
+
+void SettingsDialog::showPortProblem()
+{
+    // "COM1" on Linux, or an adapter's name from another computer: the open
+    // error at Send would say less, later.
+    const QString port = settings->port;
+    const bool missing = !port.isEmpty() && !QFile::exists(serialPortPath(port));
+    ui->lbPortProblem->setVisible(missing);
+    if (missing)
+        ui->lbPortProblem->setText(tr("There is no port %1 on this computer: plug the adapter in "
+                                      "and choose its port in the list, or type its path.")
+                                       .arg(port));
 }
 
 void SettingsDialog::portTyped()
@@ -310,17 +330,29 @@ void SettingsDialog::startScan()
         ui->tvDevices->reset();
         showScanAddress(0);
         scanning = true;
+        QSet<int> listedBefore;
+        for (const DeviceRecord &device : settings->deviceModel->devices())
+            listedBefore.insert(device.address);
         walk.run([this](int address) {
             QCoreApplication::processEvents();
             showScanAddress(address);
         });
-        for (const int row : walk.answeredRows())
+        // Only the boards that need the operator: a new one to name and set
+        // up, or one whose digits do not match its currencies.
+        for (const int row :
+             rowsNeedingDetails(settings->deviceModel->devices(), walk.answeredRows(), listedBefore))
             showDialog(settings->deviceModel->index(row, DeviceModel::ColEnabled));
         walk.close();
         ui->pbScan->setText(tr("Scan"));
         showScanAddress(0);
         scanning = false;
-        offerToRemoveSilent(walk.silentRows());
+        summarizeScan(walk.answeredRows(), walk.silentRows());
+        // The list is what the operator goes on with; Enter on the Scan button
+        // would start another long walk.
+        ui->tvDevices->setFocus();
+        if (!ui->tvDevices->currentIndex().isValid() && settings->deviceModel->rowCount() > 0)
+            ui->tvDevices->setCurrentIndex(
+                settings->deviceModel->index(0, DeviceModel::ColName));
     }
     scan = nullptr;
     setLineToolsEnabled(true);
@@ -331,11 +363,29 @@ void SettingsDialog::startScan()
     }
 }
 
-void SettingsDialog::offerToRemoveSilent(const QList<int> &rows)
+void SettingsDialog::summarizeScan(const QList<int> &found, const QList<int> &silent)
+{
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    const auto names = [&devices](const QList<int> &rows) {
+        QStringList named;
+        for (const int row : rows)
+            named << QStringLiteral("%1 (%2)").arg(devices.at(row).name).arg(devices.at(row).address);
+        return named.join(QStringLiteral(", "));
+    };
+    QString summary = found.isEmpty() ? tr("No board answered the scan.")
+                                      : tr("Found: %1.").arg(names(found));
+    if (!silent.isEmpty())
+        summary += QLatin1Char(' ') + tr("Did not answer: %1.").arg(names(silent));
+    ui->lbScanSummary->setText(summary);
+    ui->lbScanSummary->show();
+    offerToRemoveSilent(summary, silent);
+}
+
+void SettingsDialog::offerToRemoveSilent(const QString &summary, const QList<int> &rows)
 {
     // A board that is switched off, or of the old kind that never answers a
     // status request, is still on the wall: it goes only when the operator
-    // says so, in one question for all of them.
+    // says so, in one question for all of them, which also sums the scan up.
     if (rows.isEmpty())
         return;
     const QList<DeviceRecord> devices = settings->deviceModel->devices();
@@ -344,9 +394,10 @@ void SettingsDialog::offerToRemoveSilent(const QList<int> &rows)
         names << QStringLiteral("%1 (%2)").arg(devices.at(row).name).arg(devices.at(row).address);
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, windowTitle(),
-        tr("%n listed board(s) did not answer the scan: %1.\nRemove them from the list?", "",
-           int(rows.size()))
-            .arg(names.join(QStringLiteral(", "))),
+        summary + QLatin1Char('\n') +
+            tr("%n listed board(s) did not answer the scan: %1.\nRemove them from the list?", "",
+               int(rows.size()))
+                .arg(names.join(QStringLiteral(", "))),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;

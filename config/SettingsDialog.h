@@ -63,6 +63,8 @@ private slots:
 private:
     QList<PortItem> portItems() const;
     QString itemPort(int index) const;
+    // Names a chosen port that this computer does not have.
+    void showPortProblem();
 
     std::unique_ptr<Ui::settingsDialog> ui;
     SettingsStorage *settings = nullptr;
@@ -100,7 +102,10 @@ private:
     // False, with the reason in the operator's log, while another operation
     // holds the line: a tool the operator started never just does nothing.
     bool lineFree(const QString &operation);
-    void offerToRemoveSilent(const QList<int> &rows);
+    // One summary of what the scan found, beside the list, and one question
+    // when listed boards stayed silent.
+    void summarizeScan(const QList<int> &found, const QList<int> &silent);
+    void offerToRemoveSilent(const QString &summary, const QList<int> &rows);
     void showScanAddress(int address);
     // The buttons that would start another operation on the line.
     void setLineToolsEnabled(bool enabled);

@@ -5,6 +5,7 @@
 #include "data/DeviceRecord.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/DisplayNameRules.h"
+#include "data/ScanMerge.h"
 #include "editors/cbDelegate.h"
 #include "ui_DialogDetails.h"
 
@@ -194,7 +195,8 @@ void DialogDetails::showTotal()
 void DialogDetails::markDigitMismatch()
 {
     // The same comparison Ok makes, shown before Ok is pressed.
-    const bool differ = !isClock && receivedDigits >= 1 && receivedDigits != totalDigits;
+    const bool differ = digitTotalsDiffer(isClock ? DeviceType::Clock : DeviceType::Static,
+                                          receivedDigits, totalDigits);
     const QString mark = differ ? QStringLiteral("color: #b00000; font-weight: bold;") : QString();
     ui->lbTotal->setStyleSheet(mark);
     ui->lbTotalReceived->setStyleSheet(mark);

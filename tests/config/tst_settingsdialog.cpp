@@ -157,6 +157,8 @@ private slots:
     void detailsOpenForTheCurrentRow_data();
     void detailsOpenForTheCurrentRow();
     void currenciesListOpensTheNamesDialog();
+    void portThisComputerLacksIsNamed_data();
+    void portThisComputerLacksIsNamed();
 };
 
 void TestSettingsDialog::init()
@@ -831,6 +833,36 @@ void TestSettingsDialog::currenciesListOpensTheNamesDialog()
     });
     QTest::mouseClick(widget<QPushButton>(dialog, "pbCurrencies"), Qt::LeftButton);
     QVERIFY(opened);
+}
+
+void TestSettingsDialog::portThisComputerLacksIsNamed_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the first start's COM1 on Linux")
+        << "COM1"
+        << "There is no port COM1 on this computer: plug the adapter in and choose its port in "
+           "the list, or type its path.";
+    QTest::newRow("a device this computer has") << "/dev/null" << QString();
+}
+
+void TestSettingsDialog::portThisComputerLacksIsNamed()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, problem);
+    SettingsStorage::instance()->port = port;
+    SettingsDialog dialog(nullptr, noPorts());
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("lbPortProblem"));
+    QCOMPARE(label->isHidden(), problem.isEmpty());
+    if (!problem.isEmpty())
+        QCOMPARE(label->text(), problem);
+
+    // Choosing a port that exists takes the warning away at once.
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("cbPort"));
+    box->setEditText(QStringLiteral("/dev/null"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QVERIFY(label->isHidden());
+    dialog.reject();
 }
 
 QTEST_MAIN(TestSettingsDialog)

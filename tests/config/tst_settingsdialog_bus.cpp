@@ -221,11 +221,11 @@ const QString Successful =
     box(QMessageBox::Information, QStringLiteral("Force Address"), QStringLiteral("Successful!"));
 const QString ChangeSuccessful =
     box(QMessageBox::Information, QStringLiteral("Change Address"), QStringLiteral("Successful!"));
-// %1 the count, %2 the boards.
+// %1 the count, %2 the boards, %3 the scan's summary before the question.
 const QString SilentQuestion =
     box(QMessageBox::Question, QStringLiteral("Settings"),
-        QStringLiteral("%1 did not answer the scan: %2.\nRemove them from the list?"), QString(),
-        QStringLiteral("&No"));
+        QStringLiteral("%3\n%1 did not answer the scan: %2.\nRemove them from the list?"),
+        QString(), QStringLiteral("&No"));
 
 QString refused(const QString &operation)
 {
@@ -270,6 +270,7 @@ private slots:
     void scanOfTheDemoBusThenSend();
     void addressToolsOnlyInExpertMode_data();
     void addressToolsOnlyInExpertMode();
+    void scanOpensDetailsOnlyWhereNeededAndEndsOnTheList();
 
 private:
     std::unique_ptr<PtyPeer> startPeer(PtyPeer::Script script);
@@ -356,7 +357,10 @@ void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()
     QTest::mouseClick(scan, Qt::LeftButton);
     sampler.stop();
 
-    QCOMPARE(question.seen, QStringList(SilentQuestion.arg("1 listed board(s)", "Old (1)")));
+    QCOMPARE(question.seen,
+             QStringList(SilentQuestion.arg("1 listed board(s)", "Old (1)",
+                                            "Found: Display_3 (3), Display_20 (20). Did not "
+                                            "answer: Old (1).")));
 
     // In list order, once every address was asked and before the port closes.
     QCOMPARE(details.shown, QStringList({"Display_3 after 1 log entries, port open",
@@ -834,9 +838,12 @@ void TestSettingsDialogBus::scanKeepsConfiguredBoards()
 
     QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
 
-    QCOMPARE(details.shown, QStringList({"Hall", "Display_20"}));
+    // Hall's digits match its currencies: only the new board needs a look.
+    QCOMPARE(details.shown, QStringList({"Display_20"}));
     QCOMPARE(question.seen,
-             QStringList(SilentQuestion.arg("2 listed board(s)", "Old (1), Cold (5)")));
+             QStringList(SilentQuestion.arg("2 listed board(s)", "Old (1), Cold (5)",
+                                            "Found: Hall (3), Display_20 (20). Did not answer: "
+                                            "Old (1), Cold (5).")));
     const QString old = "Old at 1 type 1 status 1 digits 8 port COM1";
     const QString cold = "Cold at 5 type 0 status 0 digits 0 port COM1";
     const QString hall = "Hall at 3 type 1 status 1 digits 8 port " + bus.path;
@@ -970,6 +977,46 @@ void TestSettingsDialogBus::addressToolsOnlyInExpertMode()
     widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
     for (const char *name : {"pbForce", "pbChange", "sbNewAddr"})
         QCOMPARE(widget<QWidget>(dialog, name)->isVisible(), expert);
+}
+
+void TestSettingsDialogBus::scanOpensDetailsOnlyWhereNeededAndEndsOnTheList()
+{
+    // Static boards of eight digits at 3, 7 and 9: Hall's currencies take
+    // eight, Door's take ten, and 9 is new.
+    const auto peer = startPeer(boardsAt({3, 7, 9}));
+    addRow(QStringLiteral("Hall"), 3, 1, 1, 8);
+    addRow(QStringLiteral("Door"), 7, 1, 1, 8);
+    DeviceModel *devices = settings->deviceModel;
+    for (const auto &[row, length] : {std::pair{0, 4}, std::pair{1, 5}}) {
+        const std::shared_ptr<DisplayCurrencyList> list = devices->currencies(row);
+        list->removeRows(0, list->rowCount());
+        list->appendCurrency(0, length);
+    }
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    DetailsAnswers details;
+    BoxAnswers boxes({});
+    dialog.showBoardList();
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+    QCOMPARE(QApplication::focusWidget(), scan);
+
+    QTest::keyClick(scan, Qt::Key_Space);
+
+    QCOMPARE(details.shown, QStringList({"Door", "Display_9"}));
+    // Nobody listed stayed silent: no question, the summary beside the list.
+    QCOMPARE(boxes.seen, QStringList());
+    auto *summary = widget<QLabel>(dialog, "lbScanSummary");
+    QVERIFY(summary->isVisible());
+    QCOMPARE(summary->text(), QStringLiteral("Found: Hall (3), Door (7), Display_9 (9)."));
+    // Enter goes on with the list, not into another scan.
+    auto *list = widget<QTableView>(dialog, "tvDevices");
+    QCOMPARE(dialog.focusWidget(), list);
+    // The window manager gives the dialog back its activation after the details.
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QVERIFY(list->currentIndex().isValid());
 }
 
 QTEST_MAIN(TestSettingsDialogBus)
