@@ -1,5 +1,7 @@
 #include "config/SettingsDialog.h"
 
+#include "app/StatusTexts.h"
+
 #include "data/DeviceModel.h"
 #include "data/ScanMerge.h"
 #include "data/SettingsSnapshot.h"
@@ -21,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -118,6 +121,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
 
     ui->expertWidget->setVisible(settings->expertMode);
     ui->lbScanSummary->hide();
+    ui->lbBrightnessResult->hide();
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -534,6 +538,15 @@ void SettingsDialog::sendBrightness()
     // the command would make the line busy and the command refuse to run.
     if (!lineFree(ui->groupBox->title()))
         return;
-    LineOperations::instance()->sendBrightness(ui->vsDayBright->value(),
-                                               ui->vsNightBright->value());
+    const int day = ui->vsDayBright->value();
+    const int night = ui->vsNightBright->value();
+    const SendOutcome outcome = LineOperations::instance()->sendBrightness(day, night);
+    // Set is one click with no other sign of what the boards did.
+    const TransmissionReport report =
+        transmissionReport(TransmissionReport::Kind::Brightness, outcome,
+                           QDateTime::currentDateTime(), settings->port);
+    ui->lbBrightnessResult->setText(tr("Day %1, night %2.").arg(day).arg(night) +
+                                    QLatin1Char(' ') +
+                                    transmissionText(report, QDateTime::currentDateTime()));
+    ui->lbBrightnessResult->show();
 }

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
@@ -655,6 +656,15 @@ void TestSettingsDialogBus::brightnessFrames()
     QCOMPARE(peer->received().toHex(' '), frames);
     const QString port = settings->port;
     QCOMPARE(logMessages(), opened(port) + QStringList("Hall 1 Success.") + closed(port));
+    // What Set did, beside it: only the rate board takes brightness.
+    auto *result = widget<QLabel>(dialog, "lbBrightnessResult");
+    QVERIFY(!result->isHidden());
+    const QRegularExpression said(
+        QStringLiteral("^Day %1, night %2\\. Brightness sent \\d\\d:\\d\\d — boards that took "
+                       "it: 1 of 1$")
+            .arg(day)
+            .arg(night));
+    QVERIFY2(said.match(result->text()).hasMatch(), qPrintable(result->text()));
     QCOMPARE(settings->dayBrightness, quint8(100));
     QCOMPARE(settings->nightBrightness, quint8(15));
 }
