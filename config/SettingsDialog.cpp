@@ -68,6 +68,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     ui->vsDayBright->setValue(settings->dayBrightness);
     ui->vsNightBright->setValue(settings->nightBrightness);
 
+    openingWidgets = widgetValues();
     changeWidgetsState(ui->checkBox->isChecked() ? 1 : 0);
     connect(ui->checkBox, &QCheckBox::stateChanged, this, &SettingsDialog::changeWidgetsState);
 
@@ -313,6 +314,7 @@ void SettingsDialog::showDialog(QModelIndex index)
 void SettingsDialog::onPBEditClicked()
 {
     CurrencyNamesDialog names(settings->currencyModel, this);
+    names.setBoards(settings->deviceModel);
     names.exec();
 }
 
@@ -438,11 +440,56 @@ void SettingsDialog::done(int result)
 
 void SettingsDialog::finish(int result)
 {
-    if (result == Accepted)
+    if (result == Accepted) {
         portTyped();
-    else
+    } else {
+        if (!agreeToDiscard())
+            return;
         opening->restore(*settings);
+    }
     QDialog::done(result);
+}
+
+SettingsDialog::WidgetValues SettingsDialog::widgetValues() const
+{
+    return WidgetValues{{dayHours(), dayMinutes(), nightHours(), nightMinutes(),
+                         quint8(timerEnabled() ? 1 : 0)},
+                        {dayBrightness(), nightBrightness()},
+                        maxTries()};
+}
+
+QStringList SettingsDialog::changedParts() const
+{
+    QStringList parts;
+    if (opening->displaysDiffer(*settings))
+        parts << tr("the board list");
+    if (opening->currenciesDiffer(*settings))
+        parts << tr("the currencies");
+    if (opening->portDiffers(*settings))
+        parts << tr("the port");
+    // Against the widgets as they came up: they clamp what main.ini held,
+    // and only a move of the operator's counts.
+    const WidgetValues now = widgetValues();
+    if (now.timer != openingWidgets.timer)
+        parts << tr("the switching times");
+    if (now.brightness != openingWidgets.brightness)
+        parts << tr("the brightness");
+    if (now.tries != openingWidgets.tries)
+        parts << tr("the tries");
+    return parts;
+}
+
+bool SettingsDialog::agreeToDiscard()
+{
+    // Esc is quickly pressed; a scan's findings or an evening's edits are
+    // not quickly made again.
+    const QStringList parts = changedParts();
+    if (parts.isEmpty())
+        return true;
+    return QMessageBox::question(this, windowTitle(),
+                                 tr("Discard the changes to %1?").arg(parts.join(QStringLiteral(", "))),
+                                 QMessageBox::Discard | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
 bool SettingsDialog::lineFree(const QString &operation)
@@ -514,6 +561,7 @@ void SettingsDialog::on_pbChange_clicked()
         return;
     }
     const quint8 newAddress = quint8(ui->sbNewAddr->value());
+    const DeviceRecord board = settings->deviceModel->devices().at(current.row());
     if (changeAddress(DataSender::instance(), settings->deviceModel, current.row(), newAddress)) {
         // Cancel cannot take the address back from the board, so the stored
         // set-up follows it now.
@@ -526,10 +574,26 @@ void SettingsDialog::on_pbChange_clicked()
                    "with OK.")
                     .arg(newAddress)
                     .arg(stored, settings->saveProblem()));
-        QMessageBox::information(this, tr("Change Address"), tr("Successful!"));
-    } else
-        QMessageBox::critical(this, tr("Change Address"), tr("No Answer!"));
+        // Which board and where it is now, under the short verdict: also room
+        // for the title in every language.
+        showAddressVerdict(QMessageBox::Information, tr("Successful!"),
+                           tr("%1 now answers at address %2.").arg(board.name).arg(newAddress));
+    } else {
+        showAddressVerdict(QMessageBox::Critical, tr("No Answer!"),
+                           tr("%1 did not answer; it keeps address %2.")
+                               .arg(board.name)
+                               .arg(board.address));
+    }
     operations->closeLine();
+}
+
+void SettingsDialog::showAddressVerdict(QMessageBox::Icon icon, const QString &verdict,
+                                        const QString &detail)
+{
+    QMessageBox box(icon, tr("Change Address"), verdict, QMessageBox::Ok, this);
+    box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 void SettingsDialog::sendBrightness()

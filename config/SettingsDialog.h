@@ -3,7 +3,10 @@
 #include "config/PortSources.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QModelIndex>
+#include <QList>
+#include <QStringList>
 #include <memory>
 
 class BusScan;
@@ -74,6 +77,16 @@ private:
     // Set once the port choice is connected: from then on a rebuild of the
     // list selects like the operator does.
     bool portChoiceLive = false;
+    // The widgets the main window copies back on acceptance.
+    struct WidgetValues
+    {
+        QList<quint8> timer;
+        QList<quint8> brightness;
+        quint8 tries = 0;
+    };
+    WidgetValues widgetValues() const;
+    // As they came up.
+    WidgetValues openingWidgets;
 
     // Bus tools
 public slots:
@@ -99,6 +112,10 @@ private:
     // Ends the dialog: OK takes a typed port not yet confirmed, Cancel puts
     // the shared settings back as they were when the dialog opened.
     void finish(int result);
+    // What Cancel would undo, by name; empty when nothing changed.
+    QStringList changedParts() const;
+    // True when nothing would be lost, or the operator agrees to lose it.
+    bool agreeToDiscard();
     // False, with the reason in the operator's log, while another operation
     // holds the line: a tool the operator started never just does nothing.
     bool lineFree(const QString &operation);
@@ -109,6 +126,7 @@ private:
     void showScanAddress(int address);
     // The buttons that would start another operation on the line.
     void setLineToolsEnabled(bool enabled);
+    void showAddressVerdict(QMessageBox::Icon icon, const QString &verdict, const QString &detail);
 
     bool scanning = false;
     // The scan in progress, from the Scan click until it has ended; its port

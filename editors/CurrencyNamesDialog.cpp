@@ -1,9 +1,16 @@
 #include "editors/CurrencyNamesDialog.h"
 
 #include "data/CurrencyNamesValues.h"
+#include "data/DeviceModel.h"
+#include "data/DeviceRecord.h"
+#include "data/DisplayCurrencyList.h"
 #include "log/LoggingCategories.h"
 #include "iconpainter/PaintedIconEngine.h"
 #include "ui_CurrencyNamesDialog.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QToolButton>
 
 CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::CurrencyNamesDialog>()), currencyNames(names)
@@ -33,10 +40,79 @@ CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *pa
     view->setDragDropOverwriteMode(false);
     view->setDragDropMode(QAbstractItemView::InternalMove);
 
+    // Dragging needs a mouse; the same moves from the keyboard.
+    moveUp = new QToolButton(this);
+    moveUp->setObjectName(QStringLiteral("pbMoveUp"));
+    moveUp->setArrowType(Qt::UpArrow);
+    moveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    moveUp->setToolTip(tr("Moves the selected currency up (Ctrl+Up)"));
+    moveDown = new QToolButton(this);
+    moveDown->setObjectName(QStringLiteral("pbMoveDown"));
+    moveDown->setArrowType(Qt::DownArrow);
+    moveDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    moveDown->setToolTip(tr("Moves the selected currency down (Ctrl+Down)"));
+    // Beside Add and Remove, where the form has room, so the list keeps its height.
+    if (QLayoutItem *room = ui->gridLayout->itemAtPosition(1, 2)) {
+        ui->gridLayout->removeItem(room);
+        delete room;
+    }
+    auto *moves = new QHBoxLayout;
+    moves->addWidget(moveUp);
+    moves->addWidget(moveDown);
+    moves->addStretch();
+    ui->gridLayout->addLayout(moves, 1, 2);
+    connect(moveUp, &QToolButton::clicked, this, [this] { moveCurrent(-1); });
+    connect(moveDown, &QToolButton::clicked, this, [this] { moveCurrent(1); });
+    setTabOrder(ui->pbRemove, moveUp);
+    setTabOrder(moveUp, moveDown);
+
     showTotal();
 }
 
 CurrencyNamesDialog::~CurrencyNamesDialog() = default;
+
+void CurrencyNamesDialog::setBoards(const DeviceModel *boards)
+{
+    boardList = boards;
+}
+
+void CurrencyNamesDialog::moveCurrent(int step)
+{
+    QListView *view = ui->lvCurrencyNames;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row();
+    const int target = row + step;
+    if (target < 0 || target >= currencyNames->rowCount())
+        return;
+    // moveRows takes the row before which the moved one lands.
+    currencyNames->moveRows(QModelIndex(), row, 1, QModelIndex(), step > 0 ? target + 1 : target);
+    view->setCurrentIndex(currencyNames->index(target, CurrencyNamesValues::ColName));
+}
+
+bool CurrencyNamesDialog::agreeToRemove(int row)
+{
+    if (!boardList)
+        return true;
+    QStringList showing;
+    for (const DeviceRecord &board : boardList->devices()) {
+        const DisplayCurrencyList *fields = board.currencies.get();
+        for (int field = 0; fields && field < fields->rowCount(); ++field) {
+            if (fields->currencyIndex(field) == row) {
+                showing << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
+                break;
+            }
+        }
+    }
+    if (showing.isEmpty())
+        return true;
+    return QMessageBox::question(
+               this, windowTitle(),
+               tr("%1 is shown by %2. Remove it? Those boards show a blank field in its place.")
+                   .arg(currencyNames->nameAt(row), showing.join(QStringLiteral(", "))),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
 
 void CurrencyNamesDialog::on_pbAdd_clicked()
 {
@@ -58,6 +134,8 @@ void CurrencyNamesDialog::on_pbRemove_clicked()
         qCDebug(lcEditors) << "invalid index";
         return;
     }
+    if (!agreeToRemove(current.row()))
+        return;
     currencyNames->removeRows(current.row(), 1);
     showTotal();
 }

@@ -14,6 +14,7 @@
 #include "tests/support/LogMessages.h"
 #include "tests/support/PeerOnPort.h"
 #include "tests/support/SimulatedBus.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -220,8 +221,12 @@ const QString Confirmation =
 // Each box is titled after the tool that raised it.
 const QString Successful =
     box(QMessageBox::Information, QStringLiteral("Force Address"), QStringLiteral("Successful!"));
-const QString ChangeSuccessful =
-    box(QMessageBox::Information, QStringLiteral("Change Address"), QStringLiteral("Successful!"));
+// With the board and its new address beneath.
+QString changeSuccessful(const QString &detail)
+{
+    return box(QMessageBox::Information, QStringLiteral("Change Address"),
+               QStringLiteral("Successful!"), detail);
+}
 // %1 the count, %2 the boards, %3 the scan's summary before the question.
 const QString SilentQuestion =
     box(QMessageBox::Question, QStringLiteral("Settings"),
@@ -274,6 +279,8 @@ private slots:
     void scanOpensDetailsOnlyWhereNeededAndEndsOnTheList();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     std::unique_ptr<PtyPeer> startPeer(PtyPeer::Script script);
 
     SettingsStorage *settings = nullptr;
@@ -769,10 +776,13 @@ void TestSettingsDialogBus::changeAddress_data()
 
     const QByteArray toTwelve("aa 03 06 06 0c 16 15");
     QTest::newRow("answered: the row follows")
-        << QString() << Ack << 1 << toTwelve << QStringList(ChangeSuccessful) << 12;
+        << QString() << Ack << 1 << toTwelve
+        << QStringList(changeSuccessful("Window now answers at address 12.")) << 12;
     QTest::newRow("no answer: the row keeps 3")
         << QString() << QByteArray() << 1 << toTwelve
-        << QStringList(box(QMessageBox::Critical, "Change Address", "No Answer!")) << 3;
+        << QStringList(box(QMessageBox::Critical, "Change Address", "No Answer!",
+                           "Window did not answer; it keeps address 3."))
+        << 3;
     QTest::newRow("no row selected")
         << QString() << Ack << -1 << QByteArray()
         << QStringList(box(QMessageBox::Warning, "Warning", "No devices selected!")) << 3;
@@ -884,7 +894,7 @@ void TestSettingsDialogBus::cancelAfterAScanKeepsOnlyTheNewAddress()
         ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
     BoxAnswers successful({BoxAnswers::Ok});
     QTest::mouseClick(widget<QPushButton>(dialog, "pbChange"), Qt::LeftButton);
-    QCOMPARE(successful.seen, QStringList(ChangeSuccessful));
+    QCOMPARE(successful.seen, QStringList(changeSuccessful("Hall now answers at address 12.")));
 
     widget<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
 

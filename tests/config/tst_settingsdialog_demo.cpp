@@ -6,6 +6,7 @@
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,8 @@ private slots:
     void scannedDemoBoardsMatchTheirConfiguration();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     QProcess simulator;
     QString bus;
 };
