@@ -100,8 +100,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     DataSender::instance()->setErrorReporter([](const QString &title, const QString &text) {
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     });
-    DataSender::instance()->link()->setPortChoiceHint(
-        tr("choose its port in Settings, Ctrl+S"));
+    setPortChoiceHint();
 
     restoreSettings();
     setupRatesTable();
@@ -340,6 +339,7 @@ void MainForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         updateSendKeys();
+        setPortChoiceHint();
     }
 }
 
@@ -676,6 +676,13 @@ void MainForm::restoreSentRates()
     }
     LogModel::instance()->addItem(LogKind::Info,
                                   tr("The rates table shows the rates last sent again."));
+}
+
+void MainForm::setPortChoiceHint()
+{
+    // The link's advice after a port error names where this window's
+    // operator chooses the port.
+    DataSender::instance()->link()->setPortChoiceHint(tr("choose its port in Settings, Ctrl+S"));
 }
 
 void MainForm::updateSendKeys()

@@ -72,6 +72,7 @@ private:
     // The Send button's mnemonic in the language shown; Alt+S also works
     // when a translation gives it another letter, as the README promises.
     void updateSendKeys();
+    void setPortChoiceHint();
     bool confirmTurnOff();
     // The note, when given, is logged right after the log window opens.
     void sendMode(quint8 mode, const QString &note = QString());
