@@ -8,9 +8,8 @@
 #include "iconpainter/PaintedIconEngine.h"
 #include "ui_CurrencyNamesDialog.h"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
-#include <QToolButton>
+#include <QShortcut>
 
 CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::CurrencyNamesDialog>()), currencyNames(names)
@@ -40,31 +39,14 @@ CurrencyNamesDialog::CurrencyNamesDialog(CurrencyNamesValues *names, QWidget *pa
     view->setDragDropOverwriteMode(false);
     view->setDragDropMode(QAbstractItemView::InternalMove);
 
-    // Dragging needs a mouse; the same moves from the keyboard.
-    moveUp = new QToolButton(this);
-    moveUp->setObjectName(QStringLiteral("pbMoveUp"));
-    moveUp->setArrowType(Qt::UpArrow);
-    moveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
-    moveUp->setToolTip(tr("Moves the selected currency up (Ctrl+Up)"));
-    moveDown = new QToolButton(this);
-    moveDown->setObjectName(QStringLiteral("pbMoveDown"));
-    moveDown->setArrowType(Qt::DownArrow);
-    moveDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
-    moveDown->setToolTip(tr("Moves the selected currency down (Ctrl+Down)"));
-    // Beside Add and Remove, where the form has room, so the list keeps its height.
-    if (QLayoutItem *room = ui->gridLayout->itemAtPosition(1, 2)) {
-        ui->gridLayout->removeItem(room);
-        delete room;
+    // Dragging needs a mouse; the same moves from the keyboard, on keys
+    // rather than buttons so that the form keeps its designed size.
+    for (const auto &[keys, step] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto *move = new QShortcut(QKeySequence(Qt::CTRL | keys), view, nullptr, nullptr,
+                                   Qt::WidgetShortcut);
+        connect(move, &QShortcut::activated, this, [this, step = step] { moveCurrent(step); });
     }
-    auto *moves = new QHBoxLayout;
-    moves->addWidget(moveUp);
-    moves->addWidget(moveDown);
-    moves->addStretch();
-    ui->gridLayout->addLayout(moves, 1, 2);
-    connect(moveUp, &QToolButton::clicked, this, [this] { moveCurrent(-1); });
-    connect(moveDown, &QToolButton::clicked, this, [this] { moveCurrent(1); });
-    setTabOrder(ui->pbRemove, moveUp);
-    setTabOrder(moveUp, moveDown);
+    view->setToolTip(tr("Ctrl+Up and Ctrl+Down move the selected currency"));
 
     showTotal();
 }

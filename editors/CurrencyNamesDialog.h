@@ -10,7 +10,6 @@ class CurrencyNamesDialog;
 
 class CurrencyNamesValues;
 class DeviceModel;
-class QToolButton;
 
 // Edits the names of the global currency list in place: add, rename in
 // place, remove and reorder by dragging or from the keyboard (Ctrl+Up,
@@ -37,8 +36,6 @@ private:
     // True when no board shows the currency, or the operator agrees to blank it.
     bool agreeToRemove(int row);
 
-    QToolButton *moveUp = nullptr;
-    QToolButton *moveDown = nullptr;
     const DeviceModel *boardList = nullptr;
 
     std::unique_ptr<Ui::CurrencyNamesDialog> ui;

@@ -284,16 +284,12 @@
         <translation>Всего: %1</translation>
     </message>
     <message>
-        <source>Moves the selected currency up (Ctrl+Up)</source>
-        <translation>Перемещает выбранную валюту вверх (Ctrl+Вверх)</translation>
-    </message>
-    <message>
-        <source>Moves the selected currency down (Ctrl+Down)</source>
-        <translation>Перемещает выбранную валюту вниз (Ctrl+Вниз)</translation>
-    </message>
-    <message>
         <source>%1 is shown by %2. Remove it? Those boards show a blank field in its place.</source>
         <translation>%1 показывают табло %2. Удалить её? На её месте эти табло покажут пустое поле.</translation>
+    </message>
+    <message>
+        <source>Ctrl+Up and Ctrl+Down move the selected currency</source>
+        <translation>Ctrl+Вверх и Ctrl+Вниз перемещают выбранную валюту</translation>
     </message>
 </context>
 <context>

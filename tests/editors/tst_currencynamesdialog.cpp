@@ -375,8 +375,7 @@ void TestCurrencyNamesDialog::keysReorder()
 
     QTest::keyClick(open.view, Qt::Key(key), Qt::ControlModifier);
 
-    // A button's shortcut clicks after its short pressed-down look.
-    QTRY_COMPARE(namesOf(names), order);
+    QCOMPARE(namesOf(names), order);
     QCOMPARE(open.view->currentIndex().row(), current);
     // The rates go with their currency.
     QCOMPARE(names.data(names.index(current, Col::ColBuy)).toString(), QStringLiteral("41,25"));
