@@ -25,6 +25,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -593,6 +596,17 @@ void SettingsDialog::showAddressVerdict(QMessageBox::Icon icon, const QString &v
     QMessageBox box(icon, tr("Change Address"), verdict, QMessageBox::Ok, this);
     box.setInformativeText(detail);
     box.setDefaultButton(QMessageBox::Ok);
+    // A box sizes itself by its texts alone, and a short verdict left the
+    // window manager too little room for a longer translated title: the
+    // title's width, in the bolder font title bars use, with room for the
+    // icon and the title bar's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                          8 * box.fontMetrics().height();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 
