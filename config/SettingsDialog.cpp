@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTime>
@@ -489,10 +490,15 @@ bool SettingsDialog::agreeToDiscard()
     const QStringList parts = changedParts();
     if (parts.isEmpty())
         return true;
-    return QMessageBox::question(this, windowTitle(),
-                                 tr("Discard the changes to %1?").arg(parts.join(QStringLiteral(", "))),
-                                 QMessageBox::Discard | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Discard;
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         tr("Discard the changes to %1?").arg(parts.join(QStringLiteral(", "))),
+                         QMessageBox::Discard | QMessageBox::Cancel, this);
+    // Named for what they do here: a bare "Cancel" would read as "cancel
+    // the changes" in some languages.
+    question.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    question.button(QMessageBox::Cancel)->setText(tr("&Keep editing"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Discard;
 }
 
 bool SettingsDialog::lineFree(const QString &operation)

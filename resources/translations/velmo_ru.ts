@@ -1974,7 +1974,7 @@ Remove them from the list?</source>
     </message>
     <message>
         <source>Discard the changes to %1?</source>
-        <translation>Отменить изменения в %1?</translation>
+        <translation>Сбросить изменения в %1?</translation>
     </message>
     <message>
         <source>%1 now answers at address %2.</source>
@@ -1987,6 +1987,14 @@ Remove them from the list?</source>
     <message>
         <source>Day %1, night %2.</source>
         <translation>День %1, ночь %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Сбросить</translation>
+    </message>
+    <message>
+        <source>&amp;Keep editing</source>
+        <translation>&amp;Продолжить правку</translation>
     </message>
 </context>
 <context>
