@@ -253,19 +253,19 @@ void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
 {
     branchesModel->setLinkUp(connected);
     // The journal keeps when the table could not be trusted.
+    // The ages keep running with the link up too: a publication without an
+    // answer turns from "sent" into "no answer yet" with its age.
     if (connected) {
-        ageRefresh.stop();
         setStatusLine(tr("Connected to the broker: the table shows what the branches report."));
         LogModel::instance()->addItem(LogKind::Info, ui->statusLine->text());
         return;
     }
-    ageRefresh.start();
     // The library's reasons are sentences of their own.
     QString why = reason.trimmed();
     while (why.endsWith(u'.'))
         why.chop(1);
-    setStatusLine(tr("The broker cannot be used: %1. Trying again; each row says how old its "
-                     "state is.")
+    setStatusLine(tr("The broker cannot be used: %1. Trying again; a row shows how old its "
+                     "state is, or \"no word yet\" for a branch not heard from.")
                       .arg(why));
     LogModel::instance()->addItem(LogKind::Error, ui->statusLine->text());
 }

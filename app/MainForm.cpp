@@ -1,13 +1,18 @@
 #include "app/MainForm.h"
 
+#include "app/OperatorStatus.h"
+#include "app/StatusTexts.h"
 #include "app/UsbAdapterWatcher.h"
 #include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
+#include "data/DeviceModel.h"
+#include "data/UnsentRates.h"
 #include "data/DisplayEditFilter.h"
 #include "data/IniFileWriter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
+#include "editors/UnsentRateMarks.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
@@ -25,6 +30,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -70,15 +77,22 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         auto *sendShortcut = new QShortcut(keys, this);
         connect(sendShortcut, &QShortcut::activated, ui->pbSend, &QPushButton::click);
     }
-    // The tool tip promises the toolkit's about box; the window itself adds
-    // nothing to it.
+    // The tool tip promises the toolkit's about box; the program's own is
+    // the action beside it.
     connect(ui->actionAboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainForm::showAbout);
+    latinSendKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    connect(latinSendKey, &QShortcut::activated, ui->pbSend, &QPushButton::click);
+    updateSendKeys();
     connect(ui->actionSettings, &QAction::triggered, this, &MainForm::callSettingsDialog);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     // The window holds the actions too, so that their shortcuts work whether
     // or not the tool bar is shown; the tool bar offers no menu to hide it.
     addActions(ui->toolBar->actions());
     ui->toolBar->toggleViewAction()->setEnabled(false);
+    // One size smaller than the style's own, so that the program's About
+    // fits beside the others in the window's fixed width.
+    ui->toolBar->setIconSize(QSize(22, 22));
 
     settings = SettingsStorage::instance();
     operations = LineOperations::instance();
@@ -87,11 +101,18 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     DataSender::instance()->setErrorReporter([](const QString &title, const QString &text) {
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     });
+    setPortChoiceHint();
 
     restoreSettings();
     // The panel holds the folder's lock: what the boards took is noted at once.
     operations->setSentRatesKept(true);
     setupRatesTable();
+    setupStatus();
+    // What the boards took, kept across restarts: a rate refused at the
+    // guard's question stays marked as not sent.
+    setSentRates(settings->sentRates.lastSent());
+    connect(operations, &LineOperations::ratesSent, this,
+            [this] { setSentRates(settings->sentRates.lastSent()); });
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
     LogModel::instance()->addItem(LogKind::Info, tr("Programm Started"));
@@ -146,6 +167,7 @@ void MainForm::setIcons()
     ui->actionSettings->setIcon(PaintedIconEngine::icon(QStringLiteral("gear")));
     ui->actionLogWindow->setIcon(PaintedIconEngine::icon(QStringLiteral("info")));
     ui->actionAboutQt->setIcon(PaintedIconEngine::icon(QStringLiteral("zorvat")));
+    ui->actionAbout->setIcon(PaintedIconEngine::icon(QStringLiteral("icon")));
 }
 
 void MainForm::setupRatesTable()
@@ -191,8 +213,17 @@ void MainForm::setupRatesTable()
     table->horizontalHeader()->setHighlightSections(false);
     table->verticalHeader()->setHighlightSections(false);
 
-    table->setModel(ratesFilter.get());
+    rateMarks = new UnsentRateMarks(settings->currencyModel, this);
+    rateMarks->setSourceModel(ratesFilter.get());
+    table->setModel(rateMarks);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Automatic scrolling stays off (a click must not drag the table), but
+    // the cell being typed into is always in sight, however Tab got there.
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, table,
+            [table](const QModelIndex &current) {
+                if (current.isValid())
+                    table->scrollTo(current);
+            });
     autoResize();
 }
 
@@ -225,6 +256,25 @@ void MainForm::autoResize()
         }
     }
     resize(minimumSize());
+    keepOnScreen();
+}
+
+void MainForm::keepOnScreen()
+{
+    // A position stored on a larger screen, or before the list grew, would
+    // leave Send below the screen's edge.
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect room = shownOn->availableGeometry();
+    const int frameExtra = isVisible() ? frameGeometry().height() - height() : 40;
+    const int frameWidth = isVisible() ? frameGeometry().width() - width() : 0;
+    const QSize outer(width() + frameWidth, height() + frameExtra);
+    QPoint at = pos();
+    at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() + 1 - outer.width())));
+    at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() + 1 - outer.height())));
+    if (at != pos())
+        move(at);
 }
 
 void MainForm::restoreSettings()
@@ -232,6 +282,7 @@ void MainForm::restoreSettings()
     QSettings file(QLatin1String(MainIniFile), QSettings::IniFormat);
     file.beginGroup(QStringLiteral("MainWindow"));
     move(file.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
+    keepOnScreen();
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
@@ -293,8 +344,11 @@ void MainForm::registerForUsbNotifications()
 void MainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        updateSendKeys();
+        setPortChoiceHint();
+    }
 }
 
 Log *MainForm::openLogWindow()
@@ -305,6 +359,7 @@ Log *MainForm::openLogWindow()
         logWindow = new Log(this);
         placeBesideWindow(logWindow);
     }
+    logWindow->followNewEntries();
     logWindow->show();
     logWindow->raise();
     logWindow->activateWindow();
@@ -327,10 +382,13 @@ void MainForm::placeBesideWindow(QWidget *dialog) const
     dialog->move(at);
 }
 
-void MainForm::finishTransmission(Log *log, bool ok)
+void MainForm::finishTransmission(Log *log, bool ok, int firstEntry)
 {
-    if (!ok)
+    if (!ok) {
+        if (log && firstEntry >= 0)
+            log->showFirstProblemFrom(firstEntry);
         return;
+    }
     // Deliberately no event processing: the operator gets half a second to see
     // that every board answered, then the window disappears by itself.
     QThread::msleep(SuccessLingerMs);
@@ -357,9 +415,12 @@ void MainForm::followHeadOffice()
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
     connect(follower, &BranchFollower::aboutToApply, this, &MainForm::discardTypedRate);
-    connect(follower, &BranchFollower::ratesApplied, this, [this] { officeLog = openLogWindow(); });
+    connect(follower, &BranchFollower::ratesApplied, this, [this] {
+        officeEntry = LogModel::instance()->rowCount();
+        officeLog = openLogWindow();
+    });
     connect(follower, &BranchFollower::sent, this,
-            [this](qint64, bool clean) { finishTransmission(officeLog, clean); });
+            [this](qint64, bool clean) { finishTransmission(officeLog, clean, officeEntry); });
     QString problem;
     if (!follower->start(problem)) {
         LogModel::instance()->addItem(LogKind::Error,
@@ -470,11 +531,15 @@ void MainForm::sendData()
         return;
     if (!beginOperation("Send"))
         return;
+    const int firstEntry = LogModel::instance()->rowCount();
     QPointer<Log> log = openLogWindow();
     QCoreApplication::processEvents();
+    const SendOutcome outcome = operations->sendRates();
+    status->showSend(transmissionReport(TransmissionReport::Kind::Rates, outcome,
+                                        QDateTime::currentDateTime(), settings->port));
     // A cut rate keeps the window open like a failure: the operator has to
     // read it before customers do.
-    finishTransmission(log, operations->sendRates().clean());
+    finishTransmission(log, outcome.clean(), firstEntry);
     endOperation();
 }
 
@@ -482,10 +547,16 @@ void MainForm::sendMode(quint8 mode, const QString &note)
 {
     if (!beginOperation("mode change"))
         return;
+    const int firstEntry = LogModel::instance()->rowCount();
     QPointer<Log> log = openLogWindow();
     if (!note.isEmpty())
         LogModel::instance()->addItem(LogKind::Info, note);
-    finishTransmission(log, operations->switchMode(mode));
+    const SendOutcome outcome = operations->switchMode(mode);
+    TransmissionReport report = transmissionReport(TransmissionReport::Kind::Mode, outcome,
+                                                   QDateTime::currentDateTime(), settings->port);
+    report.mode = mode;
+    status->showMode(report);
+    finishTransmission(log, outcome.ok, firstEntry);
     endOperation();
 }
 
@@ -501,7 +572,22 @@ void MainForm::on_actionSetNight_triggered()
 
 void MainForm::on_actionTurnOff_triggered()
 {
+    // A request that finds the line taken is refused without a question,
+    // like every other; the question would only block the running operation.
+    if (operations->isLineFree() && !confirmTurnOff())
+        return;
     sendMode(ModeByte::ModeOff);
+}
+
+bool MainForm::confirmTurnOff()
+{
+    // Off blanks every board in front of the customers at one key; a slip of
+    // Ctrl+U for Ctrl+Y must not do it.
+    return QMessageBox::question(this, tr("Turn the boards off"),
+                                 tr("Turn every enabled board off? They show nothing until day "
+                                    "or night mode is set again."),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainForm::on_actionLogWindow_triggered()
@@ -511,6 +597,16 @@ void MainForm::on_actionLogWindow_triggered()
 
 void MainForm::callSettingsDialog()
 {
+    runSettingsDialog(false);
+}
+
+void MainForm::openBoardList()
+{
+    runSettingsDialog(true);
+}
+
+void MainForm::runSettingsDialog(bool boardList)
+{
     if (!operations->isLineFree()) {
         LogModel::instance()->addItem(
             LogKind::Error, tr("Settings were not opened: another operation is using the line."));
@@ -518,6 +614,8 @@ void MainForm::callSettingsDialog()
     }
     QPointer<SettingsDialog> dialog = new SettingsDialog(this);
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
+    if (boardList)
+        dialog->showBoardList();
     if (follower)
         follower->holdBack(true);
     boardWatch->holdBack(true);
@@ -549,4 +647,79 @@ void MainForm::callSettingsDialog()
                                   .arg(QLatin1String(MainIniFile), QStringLiteral("devices"),
                                        settings->saveProblem()));
     }
+}
+
+void MainForm::setupStatus()
+{
+    status = new OperatorStatus(ui->centralwidget);
+    ui->gridLayout->addWidget(status, 7, 0, 1, 2);
+    connect(status, &OperatorStatus::restoreRequested, this, &MainForm::restoreSentRates);
+    connect(status, &OperatorStatus::settingsRequested, this, &MainForm::openBoardList);
+    // Queued: the status learns its height inside a resize of the window.
+    connect(status, &OperatorStatus::heightChanged, this, &MainForm::autoResize,
+            Qt::QueuedConnection);
+    connect(rateMarks, &UnsentRateMarks::unsentCountChanged, status,
+            &OperatorStatus::setUnsentCount);
+    DeviceModel *boards = settings->deviceModel;
+    connect(boards, &QAbstractItemModel::rowsInserted, this, &MainForm::updateBoardPresence);
+    connect(boards, &QAbstractItemModel::rowsRemoved, this, &MainForm::updateBoardPresence);
+    connect(boards, &QAbstractItemModel::modelReset, this, &MainForm::updateBoardPresence);
+    updateBoardPresence();
+}
+
+void MainForm::updateBoardPresence()
+{
+    status->setNoBoards(settings->deviceModel->rowCount() == 0);
+    // The status lines take room from the table on a small screen.
+    autoResize();
+}
+
+void MainForm::setSentRates(const QList<GuardedRate> &rates)
+{
+    sentRates = rates;
+    rateMarks->setSentRates(sentRates);
+}
+
+void MainForm::restoreSentRates()
+{
+    // A rate still in its editor would be written over the restored one.
+    ui->tableView->commitEdit();
+    CurrencyNamesValues *currencies = settings->currencyModel;
+    const QList<GuardedRate> back =
+        sentCounterparts(sentRates, guardedRates(*currencies));
+    for (int row = 0; row < back.size() && row < currencies->rowCount(); ++row) {
+        currencies->setData(currencies->index(row, CurrencyNamesValues::ColBuy), back.at(row).buy);
+        currencies->setData(currencies->index(row, CurrencyNamesValues::ColSell),
+                            back.at(row).sell);
+    }
+    LogModel::instance()->addItem(LogKind::Info,
+                                  tr("The rates table shows the rates last sent again."));
+}
+
+void MainForm::setPortChoiceHint()
+{
+    // The link's advice after a port error names where this window's
+    // operator chooses the port.
+    DataSender::instance()->link()->setPortChoiceHint(tr("choose its port in Settings, Ctrl+S"));
+}
+
+void MainForm::updateSendKeys()
+{
+    // Two shortcuts on one key would cancel each other out.
+    const bool ownMnemonic =
+        QKeySequence::mnemonic(ui->pbSend->text()) == QKeySequence(Qt::ALT | Qt::Key_S);
+    latinSendKey->setEnabled(!ownMnemonic);
+}
+
+void MainForm::showAbout()
+{
+    QMessageBox::about(
+        this, tr("About Exchange Rates"),
+        tr("<p><b>Exchange Rates</b> %1</p>"
+           "<p>Sends the buy and sell rates to the LED boards of the exchange office and "
+           "switches them between day mode, night mode and off.</p>"
+           "<p>Help: the manual page (<tt>man rateboard</tt>). The log window (Ctrl+L) shows "
+           "what every operation did. The working folder is %2.</p>")
+            .arg(QStringLiteral(RATEBOARD_VERSION),
+                 QDir::currentPath().toHtmlEscaped()));
 }

@@ -13,7 +13,10 @@ class DisplayEditFilter;
 class LineOperations;
 class Log;
 class ModeScheduler;
+class OperatorStatus;
+class UnsentRateMarks;
 struct RatesMessage;
+class QShortcut;
 class SettingsStorage;
 class UsbAdapterWatcher;
 
@@ -49,6 +52,8 @@ public slots:
     void on_actionDayMode_triggered();
     void on_actionTurnOff_triggered();
     void callSettingsDialog();
+    // Settings with the board list in front and Scan ready for Enter.
+    void openBoardList();
 
 private slots:
     void updateLineControls();
@@ -57,12 +62,27 @@ private:
     void setIcons();
     void setupRatesTable();
     void registerForUsbNotifications();
+    void setupStatus();
+    // Keeps the whole frame on the screen the window is on.
+    void keepOnScreen();
+    // What the boards were last given, for the guard and the marks alike.
+    void setSentRates(const QList<GuardedRate> &rates);
+    void restoreSentRates();
+    void updateBoardPresence();
+    void showAbout();
+    // The Send button's mnemonic in the language shown; Alt+S also works
+    // when a translation gives it another letter, as the README promises.
+    void updateSendKeys();
+    void setPortChoiceHint();
+    bool confirmTurnOff();
     // The note, when given, is logged right after the log window opens.
     void sendMode(quint8 mode, const QString &note = QString());
     void scheduleFromSettings();
     Log *openLogWindow();
     void placeBesideWindow(QWidget *dialog) const;
-    void finishTransmission(Log *log, bool ok);
+    // A transmission that needs reading keeps its log window open, with the
+    // first problem since the entry firstEntry in view.
+    void finishTransmission(Log *log, bool ok, int firstEntry = -1);
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
@@ -73,11 +93,15 @@ private:
     // last took than the guard of "main.ini" allows; false when the operator
     // keeps the rates back, which then stay unsent.
     bool confirmRateJumps();
+    void runSettingsDialog(bool boardList);
 
     std::unique_ptr<Ui::MainForm> ui;
     SettingsStorage *settings = nullptr;
     LineOperations *operations = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
+    UnsentRateMarks *rateMarks = nullptr;
+    OperatorStatus *status = nullptr;
+    QShortcut *latinSendKey = nullptr;
     UsbAdapterWatcher *usbWatcher = nullptr;
     ModeScheduler *modeScheduler = nullptr;
     // Present while "main.ini" names a head office to follow.
@@ -89,4 +113,9 @@ private:
     QPointer<Log> logWindow;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
+    // The log's row where the head office's send under way began.
+    int officeEntry = -1;
+    // The rates the boards last took (SettingsStorage::sentRates), which the
+    // table's marks of typed but unsent rates compare with.
+    QList<GuardedRate> sentRates;
 };

@@ -105,7 +105,7 @@ int BoardCommands::brightness(const QStringList &levels)
                                 .arg(LowestBrightness)
                                 .arg(HighestBrightness));
     run.portFailed = false;
-    return exitCode(LineOperations::instance()->sendBrightness(day, night));
+    return exitCode(LineOperations::instance()->sendBrightness(day, night).ok);
 }
 
 int BoardCommands::status()

@@ -1,6 +1,9 @@
 #include "config/SettingsDialog.h"
 
+#include "app/StatusTexts.h"
+
 #include "data/DeviceModel.h"
+#include "data/ScanMerge.h"
 #include "data/SettingsSnapshot.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
@@ -13,12 +16,19 @@
 #include "operations/BusTools.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
+#include "protocol/SerialPortPath.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -62,6 +72,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     ui->vsDayBright->setValue(settings->dayBrightness);
     ui->vsNightBright->setValue(settings->nightBrightness);
 
+    openingWidgets = widgetValues();
     changeWidgetsState(ui->checkBox->isChecked() ? 1 : 0);
     connect(ui->checkBox, &QCheckBox::stateChanged, this, &SettingsDialog::changeWidgetsState);
 
@@ -114,6 +125,8 @@ SettingsDialog::SettingsDialog(QWidget *parent, PortSources sources)
     resize(size().expandedTo(sizeHint()));
 
     ui->expertWidget->setVisible(settings->expertMode);
+    ui->lbScanSummary->hide();
+    ui->lbBrightnessResult->hide();
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -171,6 +184,12 @@ quint8 SettingsDialog::maxTries() const
     return quint8(ui->sbTries->value());
 }
 
+void SettingsDialog::showBoardList()
+{
+    ui->tabWidget->setCurrentWidget(ui->tabTable);
+    ui->pbScan->setFocus();
+}
+
 QList<PortItem> SettingsDialog::portItems() const
 {
     QList<PortItem> items;
@@ -217,15 +236,31 @@ void SettingsDialog::EnumComm()
 
     if (portChoiceLive)
         portChange(ui->cbPort->currentIndex());
+    else
+        showPortProblem();
 }
 
 void SettingsDialog::portChange(int index)
 {
-    if (index < 0 || index >= ui->cbPort->count())
-        return;
-    const QString port = itemPort(index);
-    if (!port.isEmpty())
-        settings->port = port;
+    if (index >= 0 && index < ui->cbPort->count()) {
+        const QString port = itemPort(index);
+        if (!port.isEmpty())
+            settings->port = port;
+    }
+    showPortProblem();
+}
+
+void SettingsDialog::showPortProblem()
+{
+    // "COM1" on Linux, or an adapter's name from another computer: the open
+    // error at Send would say less, later.
+    const QString port = settings->port;
+    const bool missing = !port.isEmpty() && !QFile::exists(serialPortPath(port));
+    ui->lbPortProblem->setVisible(missing);
+    if (missing)
+        ui->lbPortProblem->setText(tr("There is no port %1 on this computer: plug the adapter in "
+                                      "and choose its port in the list, or type its path.")
+                                       .arg(port));
 }
 
 void SettingsDialog::portTyped()
@@ -283,6 +318,7 @@ void SettingsDialog::showDialog(QModelIndex index)
 void SettingsDialog::onPBEditClicked()
 {
     CurrencyNamesDialog names(settings->currencyModel, this);
+    names.setBoards(settings->deviceModel);
     names.exec();
 }
 
@@ -304,17 +340,29 @@ void SettingsDialog::startScan()
         ui->tvDevices->reset();
         showScanAddress(0);
         scanning = true;
+        QSet<int> listedBefore;
+        for (const DeviceRecord &device : settings->deviceModel->devices())
+            listedBefore.insert(device.address);
         walk.run([this](int address) {
             QCoreApplication::processEvents();
             showScanAddress(address);
         });
-        for (const int row : walk.answeredRows())
+        // Only the boards that need the operator: a new one to name and set
+        // up, or one whose digits do not match its currencies.
+        for (const int row :
+             rowsNeedingDetails(settings->deviceModel->devices(), walk.answeredRows(), listedBefore))
             showDialog(settings->deviceModel->index(row, DeviceModel::ColEnabled));
         walk.close();
         ui->pbScan->setText(tr("Scan"));
         showScanAddress(0);
         scanning = false;
-        offerToRemoveSilent(walk.silentRows());
+        summarizeScan(walk.answeredRows(), walk.silentRows());
+        // The list is what the operator goes on with; Enter on the Scan button
+        // would start another long walk.
+        ui->tvDevices->setFocus();
+        if (!ui->tvDevices->currentIndex().isValid() && settings->deviceModel->rowCount() > 0)
+            ui->tvDevices->setCurrentIndex(
+                settings->deviceModel->index(0, DeviceModel::ColName));
     }
     scan = nullptr;
     setLineToolsEnabled(true);
@@ -325,11 +373,29 @@ void SettingsDialog::startScan()
     }
 }
 
-void SettingsDialog::offerToRemoveSilent(const QList<int> &rows)
+void SettingsDialog::summarizeScan(const QList<int> &found, const QList<int> &silent)
+{
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    const auto names = [&devices](const QList<int> &rows) {
+        QStringList named;
+        for (const int row : rows)
+            named << QStringLiteral("%1 (%2)").arg(devices.at(row).name).arg(devices.at(row).address);
+        return named.join(QStringLiteral(", "));
+    };
+    QString summary = found.isEmpty() ? tr("No board answered the scan.")
+                                      : tr("Found: %1.").arg(names(found));
+    if (!silent.isEmpty())
+        summary += QLatin1Char(' ') + tr("Did not answer: %1.").arg(names(silent));
+    ui->lbScanSummary->setText(summary);
+    ui->lbScanSummary->show();
+    offerToRemoveSilent(summary, silent);
+}
+
+void SettingsDialog::offerToRemoveSilent(const QString &summary, const QList<int> &rows)
 {
     // A board that is switched off, or of the old kind that never answers a
     // status request, is still on the wall: it goes only when the operator
-    // says so, in one question for all of them.
+    // says so, in one question for all of them, which also sums the scan up.
     if (rows.isEmpty())
         return;
     const QList<DeviceRecord> devices = settings->deviceModel->devices();
@@ -338,9 +404,10 @@ void SettingsDialog::offerToRemoveSilent(const QList<int> &rows)
         names << QStringLiteral("%1 (%2)").arg(devices.at(row).name).arg(devices.at(row).address);
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, windowTitle(),
-        tr("%n listed board(s) did not answer the scan: %1.\nRemove them from the list?", "",
-           int(rows.size()))
-            .arg(names.join(QStringLiteral(", "))),
+        summary + QLatin1Char('\n') +
+            tr("%n listed board(s) did not answer the scan: %1.\nRemove them from the list?", "",
+               int(rows.size()))
+                .arg(names.join(QStringLiteral(", "))),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
@@ -377,11 +444,61 @@ void SettingsDialog::done(int result)
 
 void SettingsDialog::finish(int result)
 {
-    if (result == Accepted)
+    if (result == Accepted) {
         portTyped();
-    else
+    } else {
+        if (!agreeToDiscard())
+            return;
         opening->restore(*settings);
+    }
     QDialog::done(result);
+}
+
+SettingsDialog::WidgetValues SettingsDialog::widgetValues() const
+{
+    return WidgetValues{{dayHours(), dayMinutes(), nightHours(), nightMinutes(),
+                         quint8(timerEnabled() ? 1 : 0)},
+                        {dayBrightness(), nightBrightness()},
+                        maxTries()};
+}
+
+QStringList SettingsDialog::changedParts() const
+{
+    QStringList parts;
+    if (opening->displaysDiffer(*settings))
+        parts << tr("the board list");
+    if (opening->currenciesDiffer(*settings))
+        parts << tr("the currencies");
+    if (opening->portDiffers(*settings))
+        parts << tr("the port");
+    // Against the widgets as they came up: they clamp what main.ini held,
+    // and only a move of the operator's counts.
+    const WidgetValues now = widgetValues();
+    if (now.timer != openingWidgets.timer)
+        parts << tr("the switching times");
+    if (now.brightness != openingWidgets.brightness)
+        parts << tr("the brightness");
+    if (now.tries != openingWidgets.tries)
+        parts << tr("the tries");
+    return parts;
+}
+
+bool SettingsDialog::agreeToDiscard()
+{
+    // Esc is quickly pressed; a scan's findings or an evening's edits are
+    // not quickly made again.
+    const QStringList parts = changedParts();
+    if (parts.isEmpty())
+        return true;
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         tr("Discard the changes to %1?").arg(parts.join(QStringLiteral(", "))),
+                         QMessageBox::Discard | QMessageBox::Cancel, this);
+    // Named for what they do here: a bare "Cancel" would read as "cancel
+    // the changes" in some languages.
+    question.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    question.button(QMessageBox::Cancel)->setText(tr("&Keep editing"));
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Discard;
 }
 
 bool SettingsDialog::lineFree(const QString &operation)
@@ -453,6 +570,7 @@ void SettingsDialog::on_pbChange_clicked()
         return;
     }
     const quint8 newAddress = quint8(ui->sbNewAddr->value());
+    const DeviceRecord board = settings->deviceModel->devices().at(current.row());
     if (changeAddress(DataSender::instance(), settings->deviceModel, current.row(), newAddress)) {
         // Cancel cannot take the address back from the board, so the stored
         // set-up follows it now.
@@ -465,10 +583,37 @@ void SettingsDialog::on_pbChange_clicked()
                    "with OK.")
                     .arg(newAddress)
                     .arg(stored, settings->saveProblem()));
-        QMessageBox::information(this, tr("Change Address"), tr("Successful!"));
-    } else
-        QMessageBox::critical(this, tr("Change Address"), tr("No Answer!"));
+        // Which board and where it is now, under the short verdict: also room
+        // for the title in every language.
+        showAddressVerdict(QMessageBox::Information, tr("Successful!"),
+                           tr("%1 now answers at address %2.").arg(board.name).arg(newAddress));
+    } else {
+        showAddressVerdict(QMessageBox::Critical, tr("No Answer!"),
+                           tr("%1 did not answer; it keeps address %2.")
+                               .arg(board.name)
+                               .arg(board.address));
+    }
     operations->closeLine();
+}
+
+void SettingsDialog::showAddressVerdict(QMessageBox::Icon icon, const QString &verdict,
+                                        const QString &detail)
+{
+    QMessageBox box(icon, tr("Change Address"), verdict, QMessageBox::Ok, this);
+    box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::Ok);
+    // A box sizes itself by its texts alone, and a short verdict left the
+    // window manager too little room for a longer translated title: the
+    // title's width, in the bolder font title bars use, with room for the
+    // icon and the title bar's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                          8 * box.fontMetrics().height();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    box.exec();
 }
 
 void SettingsDialog::sendBrightness()
@@ -477,6 +622,15 @@ void SettingsDialog::sendBrightness()
     // the command would make the line busy and the command refuse to run.
     if (!lineFree(ui->groupBox->title()))
         return;
-    LineOperations::instance()->sendBrightness(ui->vsDayBright->value(),
-                                               ui->vsNightBright->value());
+    const int day = ui->vsDayBright->value();
+    const int night = ui->vsNightBright->value();
+    const SendOutcome outcome = LineOperations::instance()->sendBrightness(day, night);
+    // Set is one click with no other sign of what the boards did.
+    const TransmissionReport report =
+        transmissionReport(TransmissionReport::Kind::Brightness, outcome,
+                           QDateTime::currentDateTime(), settings->port);
+    ui->lbBrightnessResult->setText(tr("Day %1, night %2.").arg(day).arg(night) +
+                                    QLatin1Char(' ') +
+                                    transmissionText(report, QDateTime::currentDateTime()));
+    ui->lbBrightnessResult->show();
 }

@@ -3,7 +3,10 @@
 #include "config/PortSources.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QModelIndex>
+#include <QList>
+#include <QStringList>
 #include <memory>
 
 class BusScan;
@@ -42,6 +45,10 @@ public:
     bool timerEnabled() const;
     quint8 maxTries() const;
 
+    // The board list in front, with Scan taking Enter: where a first start
+    // without boards goes next.
+    void showBoardList();
+
 public slots:
     void EnumComm();
     void portChange(int index);
@@ -59,6 +66,8 @@ private slots:
 private:
     QList<PortItem> portItems() const;
     QString itemPort(int index) const;
+    // Names a chosen port that this computer does not have.
+    void showPortProblem();
 
     std::unique_ptr<Ui::settingsDialog> ui;
     SettingsStorage *settings = nullptr;
@@ -68,6 +77,16 @@ private:
     // Set once the port choice is connected: from then on a rebuild of the
     // list selects like the operator does.
     bool portChoiceLive = false;
+    // The widgets the main window copies back on acceptance.
+    struct WidgetValues
+    {
+        QList<quint8> timer;
+        QList<quint8> brightness;
+        quint8 tries = 0;
+    };
+    WidgetValues widgetValues() const;
+    // As they came up.
+    WidgetValues openingWidgets;
 
     // Bus tools
 public slots:
@@ -93,13 +112,21 @@ private:
     // Ends the dialog: OK takes a typed port not yet confirmed, Cancel puts
     // the shared settings back as they were when the dialog opened.
     void finish(int result);
+    // What Cancel would undo, by name; empty when nothing changed.
+    QStringList changedParts() const;
+    // True when nothing would be lost, or the operator agrees to lose it.
+    bool agreeToDiscard();
     // False, with the reason in the operator's log, while another operation
     // holds the line: a tool the operator started never just does nothing.
     bool lineFree(const QString &operation);
-    void offerToRemoveSilent(const QList<int> &rows);
+    // One summary of what the scan found, beside the list, and one question
+    // when listed boards stayed silent.
+    void summarizeScan(const QList<int> &found, const QList<int> &silent);
+    void offerToRemoveSilent(const QString &summary, const QList<int> &rows);
     void showScanAddress(int address);
     // The buttons that would start another operation on the line.
     void setLineToolsEnabled(bool enabled);
+    void showAddressVerdict(QMessageBox::Icon icon, const QString &verdict, const QString &detail);
 
     bool scanning = false;
     // The scan in progress, from the Scan click until it has ended; its port

@@ -43,3 +43,31 @@ QList<int> unansweredRows(const QList<DeviceRecord> &rows, const QSet<int> &aske
     }
     return silent;
 }
+
+int neededDigits(const DeviceRecord &row)
+{
+    int digits = 0;
+    for (int field = 0; row.currencies && field < row.currencies->rowCount(); ++field)
+        digits += row.currencies->currencyLength(field);
+    return digits * 2;
+}
+
+bool digitTotalsDiffer(int type, int reported, int needed)
+{
+    return type != DeviceType::Clock && reported >= 1 && reported != needed;
+}
+
+QList<int> rowsNeedingDetails(const QList<DeviceRecord> &rows, const QList<int> &found,
+                              const QSet<int> &addressesBefore)
+{
+    QList<int> needing;
+    for (const int row : found) {
+        if (row < 0 || row >= rows.size())
+            continue;
+        const DeviceRecord &board = rows.at(row);
+        if (!addressesBefore.contains(board.address) ||
+            digitTotalsDiffer(board.type, board.length, neededDigits(board)))
+            needing.append(row);
+    }
+    return needing;
+}

@@ -29,3 +29,16 @@ QList<int> takeScanAnswer(QList<DeviceRecord> &rows, const ScanAnswer &answer, c
 // among them: nothing is known about its board.
 QList<int> unansweredRows(const QList<DeviceRecord> &rows, const QSet<int> &asked,
                           const QSet<int> &answered);
+
+// The digit positions a board's currencies take: a buy and a sell field each.
+int neededDigits(const DeviceRecord &row);
+// Whether what the board reported and what its currencies take differ. A
+// clock shows the time, not the currencies, and a count below 1 means the
+// board never reported one: neither differs.
+bool digitTotalsDiffer(int type, int reported, int needed);
+
+// Of the rows a scan found, those the operator has to look at: a board at an
+// address the list did not hold before the scan, or one whose digit count
+// differs from what its currencies take. In the order given.
+QList<int> rowsNeedingDetails(const QList<DeviceRecord> &rows, const QList<int> &found,
+                              const QSet<int> &addressesBefore);

@@ -51,3 +51,46 @@ QString SettingsSnapshot::followAddress(const std::shared_ptr<DisplayCurrencyLis
     }
     return QString();
 }
+
+bool SettingsSnapshot::portDiffers(const SettingsStorage &settings) const
+{
+    return settings.port != port;
+}
+
+bool SettingsSnapshot::currenciesDiffer(const SettingsStorage &settings) const
+{
+    const QList<CurrencyValue> now = settings.currencyModel->currencyRows();
+    if (now.size() != currencies.size())
+        return true;
+    for (qsizetype row = 0; row < now.size(); ++row) {
+        const CurrencyValue &a = now.at(row);
+        const CurrencyValue &b = currencies.at(row);
+        if (a.id != b.id || a.name != b.name || a.buy != b.buy || a.sell != b.sell)
+            return true;
+    }
+    return false;
+}
+
+bool SettingsSnapshot::displaysDiffer(const SettingsStorage &settings) const
+{
+    const QList<DeviceRecord> now = settings.deviceModel->devices();
+    if (now.size() != displays.size())
+        return true;
+    for (qsizetype row = 0; row < now.size(); ++row) {
+        const DeviceRecord &a = now.at(row);
+        const DeviceRecord &b = displays.at(row).record;
+        // A refreshed state is news the operator would lose too.
+        if (a.enabled != b.enabled || a.address != b.address || a.type != b.type ||
+            a.name != b.name || a.status != b.status || a.statusCheck != b.statusCheck ||
+            a.length != b.length || a.port != b.port || a.swap != b.swap ||
+            a.currencies != b.currencies)
+            return true;
+        QList<QPair<int, int>> fields;
+        for (int field = 0; a.currencies && field < a.currencies->rowCount(); ++field)
+            fields << qMakePair(a.currencies->currencyIndex(field),
+                                a.currencies->currencyLength(field));
+        if (fields != displays.at(row).fields)
+            return true;
+    }
+    return false;
+}

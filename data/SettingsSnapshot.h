@@ -25,6 +25,12 @@ public:
 
     void restore(SettingsStorage &settings) const;
 
+    // What of it the settings no longer hold as it was: what a Cancel
+    // would put back.
+    bool portDiffers(const SettingsStorage &settings) const;
+    bool currenciesDiffer(const SettingsStorage &settings) const;
+    bool displaysDiffer(const SettingsStorage &settings) const;
+
     // A board now answers at another address. The snapshot follows when the
     // board was listed when it was taken (a display is known by its currency
     // list, which survives scans, renames and edits), because that change

@@ -5,6 +5,7 @@
 #include "data/DeviceRecord.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/DisplayNameRules.h"
+#include "data/ScanMerge.h"
 #include "editors/cbDelegate.h"
 #include "ui_DialogDetails.h"
 
@@ -49,6 +50,7 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
     // The kind by name, as the board list shows it; the mapper would show
     // its number.
     ui->lbType->setText(devices->index(index.row(), DeviceModel::ColType).data().toString());
+    ui->lbDigitsHint->hide();
     // The mapper's delegate swallows Esc in the fields it edits; Esc closes
     // the dialog from any of them.
     ui->cbSwap->installEventFilter(this);
@@ -78,6 +80,14 @@ DialogDetails::DialogDetails(CurrencyNamesValues *names, DeviceModel *devices,
         connect(currencies.get(), &QAbstractItemModel::rowsRemoved, this,
                 &DialogDetails::showTotal);
     }
+    // Enter anywhere but in the name field means Ok, never another row.
+    ui->pbOk->setDefault(true);
+    ui->pbAdd->setAutoDefault(false);
+    ui->pbRemove->setAutoDefault(false);
+    ui->pbCancel->setAutoDefault(false);
+    // Room for the hint in its longest language, so it never moves the rest.
+    ui->lbDigitsHint->setMinimumWidth(ui->lbDigitsHint->fontMetrics().averageCharWidth() * 24);
+
     showTotal();
     ui->tableView->resizeColumnsToContents();
     // The designed size is the smallest start; longer texts or a larger
@@ -179,6 +189,29 @@ void DialogDetails::showTotal()
     // Every currency shows a buy and a sell value of that length.
     totalDigits *= 2;
     ui->lbTotal->setText(QString::number(totalDigits));
+    markDigitMismatch();
+}
+
+void DialogDetails::markDigitMismatch()
+{
+    // The same comparison Ok makes, shown before Ok is pressed.
+    const bool differ = digitTotalsDiffer(isClock ? DeviceType::Clock : DeviceType::Static,
+                                          receivedDigits, totalDigits);
+    const QString mark = differ ? QStringLiteral("color: #b00000; font-weight: bold;") : QString();
+    ui->lbTotal->setStyleSheet(mark);
+    ui->lbTotalReceived->setStyleSheet(mark);
+    ui->lbDigitsHint->setVisible(differ);
+    if (!differ)
+        return;
+    const int by = qAbs(receivedDigits - totalDigits);
+    ui->lbDigitsHint->setText(
+        (receivedDigits > totalDigits
+             ? tr("The totals differ by %1: add digit positions to the currencies (or add a "
+                  "currency) until Total Digits is %2, like the board.")
+             : tr("The totals differ by %1: take digit positions from the currencies (or remove "
+                  "a currency) until Total Digits is %2, like the board."))
+            .arg(by)
+            .arg(receivedDigits));
 }
 
 bool DialogDetails::refuseUnsafeName()

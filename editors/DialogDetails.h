@@ -38,6 +38,8 @@ private slots:
 
 private:
     void showTotal();
+    // Both totals stand out, with what to change, while they differ.
+    void markDigitMismatch();
     bool refuseUnsafeName();
     bool isNameOfAnotherDisplay(const QString &name) const;
 

@@ -17,6 +17,14 @@ public:
     explicit Log(QWidget *parent = nullptr);
     ~Log() override;
 
+    // The window stays open because of a problem: the first error entry
+    // from the given row on is brought into view and named above the
+    // list, however many entries followed it.
+    void showFirstProblemFrom(int firstRow);
+    // Back to showing the newest entries as they come.
+    void followNewEntries();
+
 private:
     std::unique_ptr<Ui::DlogDialog> ui;
+    bool holdingProblem = false;
 };

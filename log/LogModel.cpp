@@ -50,6 +50,11 @@ int LogModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(texts.size());
 }
 
+int LogModel::kindAt(int row) const
+{
+    return row >= 0 && row < kinds.size() ? kinds.at(row) : -1;
+}
+
 QVariant LogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this || index.row() >= texts.size())

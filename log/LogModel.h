@@ -58,6 +58,8 @@ public:
     // `recordedKind`: the log shows what it always showed, the journal says
     // what is known.
     void addItem(int kind, const QString &message, int recordedKind, const QString &recorded);
+    // The kind of the entry in the given row; -1 for a row that does not exist.
+    int kindAt(int row) const;
 
 signals:
     void itemAdded();

@@ -34,6 +34,13 @@ bool awaitsStatus(const BranchRow &row)
            !(row.report.hasStatus && row.report.appliedVersion >= row.sentVersion);
 }
 
+// Past the time a branch's answer takes: it may not be coming.
+bool answerOverdue(const BranchRow &row, const QDateTime &now)
+{
+    return awaitsStatus(row) && row.sentAt.isValid() &&
+           row.sentAt.secsTo(now) >= BranchAnswerWaitSeconds;
+}
+
 bool isOffline(const BranchReport &report)
 {
     return report.hasOnline && report.onlineReadable && !report.online;
@@ -66,13 +73,29 @@ QString branchAgeText(const QDateTime &heardAt, const QDateTime &now)
     return BranchesTableModel::tr("as of %1, %n h ago", nullptr, int(minutes / 60)).arg(at);
 }
 
+QString branchNoAnswerText(const QDateTime &sentAt, const QDateTime &now)
+{
+    const QDateTime local = sentAt.toLocalTime();
+    const QString at = local.date() == now.toLocalTime().date()
+                           ? QLocale().toString(local.time(), QLocale::ShortFormat)
+                           : shortTime(local);
+    const qint64 minutes = qMax<qint64>(0, sentAt.secsTo(now) / 60);
+    if (minutes < 60)
+        return BranchesTableModel::tr("no answer yet, sent %1, %n min ago", nullptr, int(minutes))
+            .arg(at);
+    return BranchesTableModel::tr("no answer yet, sent %1, %n h ago", nullptr, int(minutes / 60))
+        .arg(at);
+}
+
 QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
 {
     const BranchReport &report = row.report;
     QStringList parts;
     if (isOffline(report))
         parts << BranchesTableModel::tr("offline");
-    if (awaitsStatus(row)) {
+    if (answerOverdue(row, now)) {
+        parts << branchNoAnswerText(row.sentAt, now);
+    } else if (awaitsStatus(row)) {
         parts << BranchesTableModel::tr("sent");
     } else {
         if (isBehind(report))
@@ -328,6 +351,7 @@ void BranchesTableModel::markSent(const QString &branch, qint64 version)
     if (row.report.hasStatus && row.report.appliedVersion >= version)
         return;
     row.sentVersion = version;
+    row.sentAt = clock();
     emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
 }
 

@@ -32,7 +32,14 @@ struct BranchRow
     // The version this window published to the branch and has not yet seen
     // a status for; -1 for none.
     qint64 sentVersion = -1;
+    // When that version went out.
+    QDateTime sentAt;
 };
+
+// A branch's follower answers a publication within seconds, or within a
+// minute when its operator is asked first; after this long without its status
+// the row stops saying "sent" and says that no answer came.
+inline constexpr qint64 BranchAnswerWaitSeconds = 120;
 
 // The state of a branch in a few words, text first ("behind", "offline",
 // "2 boards failed", "sent"), and with the link to the broker down also how
@@ -41,6 +48,8 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
 BranchAlarm branchAlarm(const BranchRow &row, bool linkUp);
 // "as of 14:02, 5 min ago"; the day too once it is not today.
 QString branchAgeText(const QDateTime &heardAt, const QDateTime &now);
+// "no answer yet, sent 14:02, 5 min ago", for a publication past its wait.
+QString branchNoAnswerText(const QDateTime &sentAt, const QDateTime &now);
 // The muted hint behind the state's text; light in every theme.
 QColor branchAlarmColor(BranchAlarm alarm);
 

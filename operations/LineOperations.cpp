@@ -106,8 +106,9 @@ SendOutcome LineOperations::sendRates()
     const QList<BoardJob> jobs =
         boardJobs(CommandCode::SendData, QByteArray(), settings->deviceModel->devices(),
                   settings->currencyModel->values());
-    outcome.boards = runJobs(CommandCode::SendData, jobs, outcome.ok);
-    outcome.time = QDateTime::currentDateTime();
+    const bool cut = outcome.cut;
+    outcome = runJobs(CommandCode::SendData, jobs);
+    outcome.cut = cut;
     noteSentRates(outcome);
     sendRecord = outcome;
     emit ratesSent();
@@ -131,25 +132,31 @@ void LineOperations::noteSentRates(const SendOutcome &outcome)
                 .arg(settings->saveProblem()));
 }
 
-QList<BoardOutcome> LineOperations::runJobs(quint8 command, const QList<BoardJob> &jobs, bool &ok)
+SendOutcome LineOperations::runJobs(quint8 command, const QList<BoardJob> &jobs)
 {
     // The link reports the boards in the order of the jobs, as far as it got.
     QList<BoardOutcome> outcomes;
-    const QMetaObject::Connection counting =
-        connect(sender, &DataSender::deviceDone, this,
-                [&outcomes, &jobs](const QString &name, quint8 address, bool answered) {
-                    const BoardJob &job = jobs.at(qMin(outcomes.size(), jobs.size() - 1));
-                    outcomes.append(BoardOutcome{name, address, answered,
-                                                 job.delivery != BoardJob::Delivery::Plain});
-                });
-    ok = sender->sendCommand(command, settings->port, jobs, int(settings->maxTries));
-    disconnect(counting);
-    QList<BoardOutcome> reached;
+    SendOutcome outcome;
+    QObject collecting;
+    connect(sender, &DataSender::deviceDone, &collecting,
+            [&outcomes, &jobs](const QString &name, quint8 address, bool answered) {
+                const BoardJob &job = jobs.at(qMin(outcomes.size(), jobs.size() - 1));
+                outcomes.append(BoardOutcome{name, address, answered,
+                                             job.delivery != BoardJob::Delivery::Plain});
+            });
+    // The line turns busy only once the port is open.
+    connect(sender, &DataSender::busyChanged, &collecting, [&outcome](bool busy) {
+        if (busy)
+            outcome.lineOpened = true;
+    });
+    outcome.ok = sender->sendCommand(command, settings->port, jobs, int(settings->maxTries));
+    outcome.lineLost = outcome.lineOpened && sender->link()->lineWasLost();
     for (qsizetype board = 0; board < outcomes.size(); ++board) {
         if (jobs.at(board).delivery != BoardJob::Delivery::Skipped)
-            reached.append(outcomes.at(board));
+            outcome.boards.append(outcomes.at(board));
     }
-    return reached;
+    outcome.time = QDateTime::currentDateTime();
+    return outcome;
 }
 
 SendOutcome LineOperations::resend(const QList<int> &rows)
@@ -163,19 +170,14 @@ SendOutcome LineOperations::resend(const QList<int> &rows)
     // The rates as the boards took them, in the places of today's list.
     const QStringList values =
         sentValues(guardedRates(*settings->currencyModel), settings->sentRates.lastSent());
-    SendOutcome outcome;
-    outcome.boards =
-        runJobs(CommandCode::SendData,
-                boardJobs(CommandCode::SendData, QByteArray(), chosen, values), outcome.ok);
+    SendOutcome outcome = runJobs(
+        CommandCode::SendData, boardJobs(CommandCode::SendData, QByteArray(), chosen, values));
     if (modeRecord.mode != 0) {
-        bool modeOk = false;
-        runJobs(
+        const SendOutcome mode = runJobs(
             CommandCode::SetMode,
-            boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen, values),
-            modeOk);
-        outcome.ok = outcome.ok && modeOk;
+            boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen, values));
+        outcome.ok = outcome.ok && mode.ok;
     }
-    outcome.time = QDateTime::currentDateTime();
     for (const BoardOutcome &board : std::as_const(outcome.boards)) {
         for (BoardOutcome &recorded : sendRecord.boards) {
             if (recorded.name == board.name && recorded.address == board.address)
@@ -186,25 +188,29 @@ SendOutcome LineOperations::resend(const QList<int> &rows)
     return outcome;
 }
 
-bool LineOperations::switchMode(quint8 mode)
+SendOutcome LineOperations::switchMode(quint8 mode)
 {
-    return sendCommand(CommandCode::SetMode, QByteArray(1, char(mode)));
+    return runJobs(CommandCode::SetMode, QByteArray(1, char(mode)));
 }
 
-bool LineOperations::sendBrightness(int dayLevel, int nightLevel)
+SendOutcome LineOperations::sendBrightness(int dayLevel, int nightLevel)
 {
-    return sendCommand(CommandCode::SetBrightness, brightnessPayload(dayLevel, nightLevel));
+    return runJobs(CommandCode::SetBrightness, brightnessPayload(dayLevel, nightLevel));
 }
 
 bool LineOperations::sendCommand(quint8 command, const QByteArray &payload)
 {
+    return runJobs(command, payload).ok;
+}
+
+SendOutcome LineOperations::runJobs(quint8 command, const QByteArray &payload)
+{
     const QList<BoardJob> jobs = boardJobs(command, payload, settings->deviceModel->devices(),
                                            settings->currencyModel->values());
-    bool ok = false;
-    const QList<BoardOutcome> boards = runJobs(command, jobs, ok);
+    const SendOutcome outcome = runJobs(command, jobs);
     if (command == CommandCode::SetMode && payload.size() == 1)
-        recordMode(quint8(payload.at(0)), ok, boards);
-    return ok;
+        recordMode(quint8(payload.at(0)), outcome.ok, outcome.boards);
+    return outcome;
 }
 
 void LineOperations::recordMode(quint8 mode, bool ok, const QList<BoardOutcome> &boards)

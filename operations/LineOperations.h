@@ -36,11 +36,15 @@ struct BoardOutcome
     BoardReply reply() const;
 };
 
-// How a send of the rates went.
+// How a send of the rates (or of any command to every enabled board) went.
 struct SendOutcome
 {
     // Every enabled board answered its first try.
     bool ok = false;
+    // The port could be opened; without it no board got anything.
+    bool lineOpened = false;
+    // The line went away during the send (adapter pulled).
+    bool lineLost = false;
     // A rate did not fit its field on some board; the boards show it cut.
     bool cut = false;
     QList<BoardOutcome> boards;
@@ -92,14 +96,14 @@ public:
     // the rates into the journal, then the frames.
     SendOutcome sendRates();
     // SetMode with the mode byte to every enabled board.
-    bool switchMode(quint8 mode);
+    SendOutcome switchMode(quint8 mode);
     // The boards of these rows of the board list, if enabled, get again the
     // rates the boards last took (not what is typed meanwhile) and the mode
     // last set, if one was: boards that missed them come back to what the
     // others show. The record of the last send takes their outcome.
     SendOutcome resend(const QList<int> &rows);
     // The day and night levels to every rate board.
-    bool sendBrightness(int dayLevel, int nightLevel);
+    SendOutcome sendBrightness(int dayLevel, int nightLevel);
     // Any command to every enabled board with the configured tries; for
     // SendData each board gets its own rates and the payload is not used.
     bool sendCommand(quint8 command, const QByteArray &payload = QByteArray());
@@ -148,7 +152,10 @@ private:
 
     void recordRates() const;
     void noteSentRates(const SendOutcome &outcome);
-    QList<BoardOutcome> runJobs(quint8 command, const QList<BoardJob> &jobs, bool &ok);
+    // The jobs on the line, with each board's part collected as it ends.
+    SendOutcome runJobs(quint8 command, const QList<BoardJob> &jobs);
+    // The command to every enabled board, a mode switch recorded.
+    SendOutcome runJobs(quint8 command, const QByteArray &payload);
     void recordMode(quint8 mode, bool ok, const QList<BoardOutcome> &boards);
     void announce();
     bool rowPayload(int row, int type, QByteArray &payload) const;

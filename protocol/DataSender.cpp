@@ -86,20 +86,42 @@ bool DataSender::sendCommand(quint8 command, const QString &portName, const QLis
     // Zero tries would send nothing and still report success.
     tries = qMax(1, tries);
     bool ok = true;
+    QStringList missed;
     for (const BoardJob &board : boards) {
+        // The line is gone (the port was closed on its failure): the other
+        // boards cannot be reached either, and each is reported as missed.
+        // A board the command means nothing to has no part in it.
+        if (board.delivery == BoardJob::Delivery::Skipped)
+            continue;
+        const bool lineUp = serial->isOpen();
         boardAnswered = false;
-        if (!sendToBoard(command, board, tries))
+        if (!lineUp || !sendToBoard(command, board, tries))
             ok = false;
         emit deviceDone(board.name, board.address, boardAnswered);
-        // The line is gone (the port was closed on its failure): the other
-        // boards cannot be reached either.
-        if (!serial->isOpen()) {
-            ok = false;
-            break;
-        }
+        if (!boardAnswered)
+            missed << boardLabel(board.name, board.address);
     }
+    const bool lost = serial->lineWasLost();
     serial->close();
+    if (lost)
+        reportMissedBoards(missed);
     return ok;
+}
+
+QString DataSender::boardLabel(const QString &name, quint8 address)
+{
+    return QStringLiteral("%1 (%2)").arg(name).arg(address);
+}
+
+void DataSender::reportMissedBoards(const QStringList &missed) const
+{
+    // The operator has to know which boards still show old rates or the
+    // wrong mode, and what brings the line back, in one entry that is read
+    // whole.
+    LogModel::instance()->addItem(
+        LogKind::Error,
+        tr("Did not get this transmission: %1. Plug the adapter in again (or %2) and repeat it.")
+            .arg(missed.join(QStringLiteral(", ")), serial->portChoice()));
 }
 
 bool DataSender::sendToBoard(quint8 command, const BoardJob &board, int tries)
@@ -141,7 +163,7 @@ bool DataSender::sendWithTries(quint8 command, const BoardJob &job, int tries)
         }
         if (serial->isOpen())
             serial->settle();
-        logBoard(LogKind::Error, board, tr(" %1 Failed. Try %2.").arg(board.address).arg(failed));
+        logBoard(LogKind::Error, board, tr(" %1 Failed. Try %2.").arg(board.address).arg(failed + 1));
         if (!serial->isOpen())
             return false;
     }

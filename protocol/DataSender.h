@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ signals:
     void busyChanged(bool busy);
     // One board's part of a sendCommand has ended: whether it answered a try
     // (for boards of unknown type, whether every frame reached the line).
+    // Boards the line was lost before are reported too, as not answering;
+    // boards the command means nothing to are not reported.
     void deviceDone(const QString &name, quint8 address, bool answered);
 
 private:
@@ -66,6 +69,8 @@ private:
     bool sendWithTries(quint8 command, const BoardJob &board, int tries);
     bool sendPlainRepeated(const BoardJob &board, int tries);
     void logBoard(int kind, const BoardJob &board, const QString &text) const;
+    void reportMissedBoards(const QStringList &missed) const;
+    static QString boardLabel(const QString &name, quint8 address);
 
     std::unique_ptr<SerialLink> serial;
     ClockSource clock;

@@ -97,17 +97,39 @@ bool SerialLink::open(const QString &name)
 
     const QString logText =
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
-    QString boxText = logText + QLatin1Char('\n') + serialPort->errorString();
-    if (serialPort->error() == QSerialPort::PermissionError)
-        boxText +=
-            QLatin1Char('\n') +
-            linkText(QT_TRANSLATE_NOOP(
-                "DataSender", "Your user must be a member of the group that may use serial devices "
-                              "(dialout on Debian and Ubuntu); log in again after joining it."));
+    const QString advice = openFailureAdvice(serialPort->error());
     serialPort->clearError();
-    errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")), boxText);
-    LogModel::instance()->addItem(LogKind::Error, logText);
+    errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")),
+                  logText + QLatin1Char('\n') + advice);
+    LogModel *log = LogModel::instance();
+    log->addItem(LogKind::Error, logText);
+    log->addItem(LogKind::Error, advice);
     return false;
+}
+
+QString SerialLink::openFailureAdvice(QSerialPort::SerialPortError error) const
+{
+    // Always the next step beside the system's reason: a bare "No such file
+    // or directory" leaves the operator where he was.
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return linkText(QT_TRANSLATE_NOOP("DataSender",
+                                          "There is no port %1 on this computer. Plug the "
+                                          "adapter in, or %2."))
+            .arg(portName, portChoice());
+    case QSerialPort::PermissionError:
+        return serialPort->errorString() + QLatin1Char('\n') +
+               linkText(QT_TRANSLATE_NOOP(
+                   "DataSender",
+                   "Your user must be a member of the group that may use serial devices "
+                   "(dialout on Debian and Ubuntu); log in again after joining it."));
+    default:
+        return serialPort->errorString() + QLatin1Char('\n') +
+               linkText(QT_TRANSLATE_NOOP("DataSender",
+                                          "Check that the adapter is plugged in and that no "
+                                          "other program uses %1, or %2."))
+                   .arg(portName, portChoice());
+    }
 }
 
 void SerialLink::close()
@@ -322,6 +344,19 @@ void SerialLink::reportLostLine()
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 error: %2")).arg(portName, reason));
     log->addItem(LogKind::Info,
                  linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+}
+
+void SerialLink::setPortChoiceHint(const QString &hint)
+{
+    portChoiceHint = hint;
+}
+
+QString SerialLink::portChoice() const
+{
+    if (!portChoiceHint.isEmpty())
+        return portChoiceHint;
+    return linkText(
+        QT_TRANSLATE_NOOP("DataSender", "set the port in main.ini"));
 }
 
 void SerialLink::setErrorReporter(PortErrorReporter reporter)

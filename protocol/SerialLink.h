@@ -67,6 +67,11 @@ public:
     // does not open is told to the debug output only: for a check in the
     // background that runs every minute and would bury the log otherwise.
     void setQuiet(bool quietly) { quiet = quietly; }
+    // Where the operator of this front end chooses the port, as the second
+    // half of "plug the adapter in, or ..."; empty restores the default,
+    // which names main.ini.
+    void setPortChoiceHint(const QString &hint);
+    QString portChoice() const;
 
 signals:
     void busyChanged(bool busy);
@@ -81,9 +86,12 @@ private:
     void reportLostLine();
     void reportNoise();
     void listenBeforeFirstRequest();
+    // The reason an open failed, and what the operator can do about it.
+    QString openFailureAdvice(QSerialPort::SerialPortError error) const;
 
     std::unique_ptr<QSerialPort> serialPort;
     PortErrorReporter errorReporter;
+    QString portChoiceHint;
     // The name the operator gave, for the log; the port itself may be opened
     // under a longer path.
     QString portName;

@@ -233,6 +233,22 @@
         <source>%1 (%2), silent</source>
         <translation>%1 (%2), молчит</translation>
     </message>
+    <message numerus="yes">
+        <source>no answer yet, sent %1, %n min ago</source>
+        <translation>
+            <numerusform>ответа пока нет, отправлено в %1, %n мин назад</numerusform>
+            <numerusform>ответа пока нет, отправлено в %1, %n мин назад</numerusform>
+            <numerusform>ответа пока нет, отправлено в %1, %n мин назад</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>no answer yet, sent %1, %n h ago</source>
+        <translation>
+            <numerusform>ответа пока нет, отправлено в %1, %n ч назад</numerusform>
+            <numerusform>ответа пока нет, отправлено в %1, %n ч назад</numerusform>
+            <numerusform>ответа пока нет, отправлено в %1, %n ч назад</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ConfigLock</name>
@@ -330,6 +346,14 @@
         <source>Total: %1</source>
         <translation>Всего: %1</translation>
     </message>
+    <message>
+        <source>Ctrl+Up and Ctrl+Down move the selected currency</source>
+        <translation>Ctrl+Вверх и Ctrl+Вниз перемещают выбранную валюту</translation>
+    </message>
+    <message>
+        <source>%1 is shown by %2. Remove it? Those boards show a blank field in its place.</source>
+        <translation>%1 показывают табло %2. Удалить её? На её месте эти табло покажут пустое поле.</translation>
+    </message>
 </context>
 <context>
     <name>CurrencyNamesValues</name>
@@ -411,6 +435,22 @@
     <message>
         <source> %1 sent, no answer expected.</source>
         <translation> %1 отправлено, ответ не ожидается.</translation>
+    </message>
+    <message>
+        <source>Did not get this transmission: %1. Plug the adapter in again (or %2) and repeat it.</source>
+        <translation>Эту передачу не получили: %1. Снова подключите адаптер (или %2) и повторите.</translation>
+    </message>
+    <message>
+        <source>There is no port %1 on this computer. Plug the adapter in, or %2.</source>
+        <translation>Порта %1 на этом компьютере нет. Подключите адаптер или %2.</translation>
+    </message>
+    <message>
+        <source>Check that the adapter is plugged in and that no other program uses %1, or %2.</source>
+        <translation>Проверьте, что адаптер подключён и что %1 не занят другой программой, или %2.</translation>
+    </message>
+    <message>
+        <source>set the port in main.ini</source>
+        <translation>укажите порт в main.ini</translation>
     </message>
 </context>
 <context>
@@ -583,6 +623,14 @@ Actual length is %1</source>
     <message>
         <source>Another display is already called &quot;%1&quot;.</source>
         <translation>Табло с именем &quot;%1&quot; уже есть.</translation>
+    </message>
+    <message>
+        <source>The totals differ by %1: add digit positions to the currencies (or add a currency) until Total Digits is %2, like the board.</source>
+        <translation>Итоги различаются на %1: добавьте валютам разрядов (или добавьте валюту), пока «Всего разрядов» не станет %2, как у табло.</translation>
+    </message>
+    <message>
+        <source>The totals differ by %1: take digit positions from the currencies (or remove a currency) until Total Digits is %2, like the board.</source>
+        <translation>Итоги различаются на %1: уберите у валют разряды (или удалите валюту), пока «Всего разрядов» не станет %2, как у табло.</translation>
     </message>
 </context>
 <context>
@@ -815,10 +863,6 @@ Actual length is %1</source>
         <translation>Связь с брокером есть: таблица показывает то, что сообщают филиалы.</translation>
     </message>
     <message>
-        <source>The broker cannot be used: %1. Trying again; each row says how old its state is.</source>
-        <translation>Брокер недоступен: %1. Новые попытки идут; в каждой строке указано, насколько устарело её состояние.</translation>
-    </message>
-    <message>
         <source>%1 sell: %2 -&gt; %3</source>
         <translation>%1 продажа: %2 -&gt; %3</translation>
     </message>
@@ -906,6 +950,10 @@ Publish them anyway?</source>
         <source>The rates were published, but could not be stored in main.ini (%1): the rate guard of the next publication compares against the rates stored before.</source>
         <translation>Курсы опубликованы, но их не удалось сохранить в main.ini (%1): проверка курсов при следующей публикации сравнивает с курсами, сохранёнными ранее.</translation>
     </message>
+    <message>
+        <source>The broker cannot be used: %1. Trying again; a row shows how old its state is, or &quot;no word yet&quot; for a branch not heard from.</source>
+        <translation>Брокер недоступен: %1. Повторяем попытки; в строке указано, насколько устарело состояние, или «вестей нет», если филиал ещё не отзывался.</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -939,6 +987,13 @@ Publish them anyway?</source>
     <message>
         <source>The rates the boards took could not be noted in main.ini (%1); after a restart the rate check compares with older ones.</source>
         <translation>Курсы, принятые табло, не удалось записать в main.ini (%1); после перезапуска проверка курсов сравнивает с более старыми.</translation>
+    </message>
+</context>
+<context>
+    <name>Log</name>
+    <message>
+        <source>This window stays open: %1</source>
+        <translation>Окно осталось открытым: %1</translation>
     </message>
 </context>
 <context>
@@ -1110,6 +1165,42 @@ Send them anyway?</source>
     <message>
         <source>The settings could not be written to %1 and the folder %2 (%3); every file is as it was. They stay in effect until the program ends.</source>
         <translation>Не удалось записать настройки в %1 и каталог %2 (%3); все файлы остались прежними. Настройки действуют до завершения программы.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>About this program: its version and where help is (F1)</source>
+        <translation>О программе: версия и где найти справку (F1)</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Turn the boards off</source>
+        <translation>Выключение табло</translation>
+    </message>
+    <message>
+        <source>Turn every enabled board off? They show nothing until day or night mode is set again.</source>
+        <translation>Выключить все включённые табло? Они ничего не будут показывать, пока снова не будет задан дневной или ночной режим.</translation>
+    </message>
+    <message>
+        <source>The rates table shows the rates last sent again.</source>
+        <translation>В таблице снова курсы, отправленные последними.</translation>
+    </message>
+    <message>
+        <source>choose its port in Settings, Ctrl+S</source>
+        <translation>выберите его порт в настройках, Ctrl+S</translation>
+    </message>
+    <message>
+        <source>About Exchange Rates</source>
+        <translation>О программе «Курсы валют»</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Exchange Rates&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Sends the buy and sell rates to the LED boards of the exchange office and switches them between day mode, night mode and off.&lt;/p&gt;&lt;p&gt;Help: the manual page (&lt;tt&gt;man rateboard&lt;/tt&gt;). The log window (Ctrl+L) shows what every operation did. The working folder is %2.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Курсы валют&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Отправляет курсы покупки и продажи на светодиодные табло обменного пункта и переключает их между дневным режимом, ночным режимом и выключением.&lt;/p&gt;&lt;p&gt;Справка: страница руководства (&lt;tt&gt;man rateboard&lt;/tt&gt;). Окно журнала (Ctrl+L) показывает, что сделала каждая операция. Рабочая папка: %2.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1314,6 +1405,89 @@ Send them anyway?</source>
     <message>
         <source>&quot;insecure&quot; is one of %1, not &quot;%2&quot;; the link stays off.</source>
         <translation>«insecure» принимает одно из значений %1, а не «%2»; связь не устанавливается.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorStatus</name>
+    <message>
+        <source>Back to the sent rates</source>
+        <translation>Вернуть отправленные курсы</translation>
+    </message>
+    <message>
+        <source>Puts the rates the boards show back into the table</source>
+        <translation>Возвращает в таблицу курсы, которые показывают табло</translation>
+    </message>
+    <message>
+        <source>Open Settings to find the boards</source>
+        <translation>Открыть настройки и найти табло</translation>
+    </message>
+    <message>
+        <source>Opens Settings on the board list, where Scan finds the boards (Ctrl+S)</source>
+        <translation>Открывает настройки на списке табло, где их находит «Поиск» (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>No rates sent since the program started.</source>
+        <translation>С запуска программы курсы не отправлялись.</translation>
+    </message>
+    <message>
+        <source>Rates</source>
+        <translation>Курсы</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Яркость</translation>
+    </message>
+    <message>
+        <source>Day mode</source>
+        <translation>Дневной режим</translation>
+    </message>
+    <message>
+        <source>Night mode</source>
+        <translation>Ночной режим</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выключение</translation>
+    </message>
+    <message>
+        <source>%1 not sent at %2: port %3 could not be opened.</source>
+        <translation>%1 — не отправлено в %2: не удалось открыть порт %3.</translation>
+    </message>
+    <message>
+        <source>%1 not sent at %2: no board is enabled.</source>
+        <translation>%1 — не отправлено в %2: нет включённых табло.</translation>
+    </message>
+    <message>
+        <source>%1 sent %2 — boards that took it: %3 of %4</source>
+        <translation>%1 — отправлено в %2: приняли табло %3 из %4</translation>
+    </message>
+    <message>
+        <source>Sent, no answer expected: %1</source>
+        <translation>Отправлено, ответа не ждём: %1</translation>
+    </message>
+    <message>
+        <source>Missed: %1</source>
+        <translation>Не получили: %1</translation>
+    </message>
+    <message>
+        <source>The line was lost: plug the adapter in, then repeat.</source>
+        <translation>Связь потеряна: подключите адаптер и повторите.</translation>
+    </message>
+    <message>
+        <source>Some rates are shown cut; see the log.</source>
+        <translation>Некоторые курсы показаны обрезанными; см. журнал.</translation>
+    </message>
+    <message>
+        <source>Typed but not sent yet (marked): %1</source>
+        <translation>Введено, но ещё не отправлено (отмечено): %1</translation>
+    </message>
+    <message>
+        <source>Silent for several checks: %1</source>
+        <translation>Не отвечают несколько проверок подряд: %1</translation>
+    </message>
+    <message>
+        <source>No boards are set up yet, so Send reaches nothing. Open Settings and press Scan to find them.</source>
+        <translation>Табло ещё не настроены, и отправка никуда не дойдёт. Откройте настройки и нажмите «Поиск», чтобы их найти.</translation>
     </message>
 </context>
 <context>
@@ -1848,6 +2022,70 @@ Remove them from the list?</source>
         <source>The new address %1 of &quot;%2&quot; could not be saved (%3); save the settings with OK.</source>
         <translation>Новый адрес %1 табло «%2» не удалось сохранить (%3); сохраните настройки кнопкой OK.</translation>
     </message>
+    <message>
+        <source>There is no port %1 on this computer: plug the adapter in and choose its port in the list, or type its path.</source>
+        <translation>Порта %1 на этом компьютере нет: подключите адаптер и выберите его порт в списке или введите путь к нему.</translation>
+    </message>
+    <message>
+        <source>No board answered the scan.</source>
+        <translation>Ни одно табло не ответило при поиске.</translation>
+    </message>
+    <message>
+        <source>Found: %1.</source>
+        <translation>Найдены: %1.</translation>
+    </message>
+    <message>
+        <source>Did not answer: %1.</source>
+        <translation>Не ответили: %1.</translation>
+    </message>
+    <message>
+        <source>the board list</source>
+        <translation>списке табло</translation>
+    </message>
+    <message>
+        <source>the currencies</source>
+        <translation>валютах</translation>
+    </message>
+    <message>
+        <source>the port</source>
+        <translation>порте</translation>
+    </message>
+    <message>
+        <source>the switching times</source>
+        <translation>времени переключения</translation>
+    </message>
+    <message>
+        <source>the brightness</source>
+        <translation>яркости</translation>
+    </message>
+    <message>
+        <source>the tries</source>
+        <translation>числе попыток</translation>
+    </message>
+    <message>
+        <source>Discard the changes to %1?</source>
+        <translation>Сбросить изменения в %1?</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Сбросить</translation>
+    </message>
+    <message>
+        <source>&amp;Keep editing</source>
+        <translation>&amp;Продолжить правку</translation>
+    </message>
+    <message>
+        <source>%1 now answers at address %2.</source>
+        <translation>%1 теперь отвечает по адресу %2.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer; it keeps address %2.</source>
+        <translation>%1 не ответило; адрес остаётся %2.</translation>
+    </message>
+    <message>
+        <source>Day %1, night %2.</source>
+        <translation>День %1, ночь %2.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsStorage</name>
@@ -1952,6 +2190,17 @@ Remove them from the list?</source>
     <message>
         <source>silent board %1 is not an object with the name of a display and an address from 0 to %2</source>
         <translation>молчащее табло %1 — не объект с именем табло и адресом от 0 до %2</translation>
+    </message>
+</context>
+<context>
+    <name>UnsentRateMarks</name>
+    <message>
+        <source>Not sent yet; the boards show this field blank.</source>
+        <translation>Ещё не отправлено; на табло это поле пустое.</translation>
+    </message>
+    <message>
+        <source>Not sent yet; the boards show %1.</source>
+        <translation>Ещё не отправлено; на табло %1.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "app/MainForm.h"
+#include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
+#include "data/DeviceController.h"
+#include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
 #include "log/Log.h"
@@ -10,9 +13,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +38,19 @@ public:
         if (qstrcmp(context, "MainForm") != 0)
             return QString();
         return QString::fromUtf8(sourceText).toUpper();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Gives the Send button the text a translation without an S in it would.
+class RussianSendTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "MainForm") == 0 && qstrcmp(sourceText, "&Send") == 0)
+            return QStringLiteral("&Отправить");
+        return QString();
     }
     bool isEmpty() const override { return false; }
 };
@@ -69,6 +88,12 @@ private slots:
     void manyCurrenciesScroll();
     void currentCellTakesTypingAgain_data();
     void currentCellTakesTypingAgain();
+    void manyCurrenciesAtAStoredPositionStayInSight();
+    void noBoardsOffersSettingsOnTheBoardList();
+    void typedRatesAreMarkedUntilSentOrTakenBack();
+    void aboutNamesTheVersionAndTheHelp();
+    void altSSendsInEveryLanguage_data();
+    void altSSendsInEveryLanguage();
 };
 
 void TestMainForm::initTestCase()
@@ -174,7 +199,7 @@ void TestMainForm::everyIconIsDrawnAtEverySizeAndScale()
         if (!action->isSeparator())
             shown.append({action->objectName(), action->icon()});
     }
-    QCOMPARE(shown.size(), 10);
+    QCOMPARE(shown.size(), 11);
 
     for (const auto &[owner, icon] : shown) {
         QVERIFY2(!icon.isNull(), qPrintable(owner));
@@ -200,7 +225,8 @@ void TestMainForm::toolBarOrder()
     for (const QAction *a : actions)
         names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     QCOMPARE(names, QStringList({"actionDayMode", "actionSetNight", "actionTurnOff", "|",
-                                 "actionSettings", "|", "actionLogWindow", "actionAboutQt"}));
+                                 "actionSettings", "|", "actionLogWindow", "actionAboutQt",
+                                 "actionAbout"}));
 }
 
 void TestMainForm::startEntryIsLogged()
@@ -257,8 +283,15 @@ void TestMainForm::positionRestoredAndSavedOnClose()
         file.setValue(QStringLiteral("MainWindow/pos"), QPoint(-400, 3000));
     }
     MainForm window;
-    // Off-screen positions are the operator's business: no correction.
-    QCOMPARE(window.pos(), QPoint(-400, 3000));
+    // A position from another, larger screen would hide Send: the window
+    // comes back onto this one, its whole height in view.
+    const QRect room = window.screen()->availableGeometry();
+    QCOMPARE(window.pos().x(), room.left());
+    QVERIFY2(window.pos().y() >= room.top() &&
+                 window.pos().y() + window.height() <= room.bottom() + 1,
+             qPrintable(QStringLiteral("at %1 on a screen %2 high")
+                            .arg(window.pos().y())
+                            .arg(room.height())));
 
     window.move(321, 123);
     window.close();
@@ -515,6 +548,179 @@ void TestMainForm::currentCellTakesTypingAgain()
     QTest::keyClick(editor, Qt::Key_Return);
     // The view commits a confirmed cell from the event loop.
     WAIT_COMPARE(stored.data(Qt::EditRole).toString(), QStringLiteral("42"));
+}
+
+void TestMainForm::manyCurrenciesAtAStoredPositionStayInSight()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    while (currencies->rowCount() < 30)
+        currencies->addName(QStringLiteral("C%1").arg(currencies->rowCount()));
+    const auto restore = qScopeGuard([currencies] {
+        currencies->removeRows(3, currencies->rowCount() - 3);
+        QSettings(QStringLiteral("main.ini"), QSettings::IniFormat)
+            .remove(QStringLiteral("MainWindow/pos"));
+    });
+    // Stored while the list was short: the window would now run past the
+    // bottom of the screen, Send with it.
+    QSettings(QStringLiteral("main.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("MainWindow/pos"), QPoint(200, 400));
+    MainForm window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QRect room = window.screen()->availableGeometry();
+    QVERIFY2(room.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen %5 high")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(room.height())));
+
+    // Tab walks every cell; the one being typed into is always in sight.
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    for (int cell = 1; cell < 60; ++cell) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QModelIndex current = table->currentIndex();
+        QCOMPARE(current.row() * 2 + current.column(), cell);
+        QVERIFY2(table->viewport()->rect().contains(table->visualRect(current)),
+                 qPrintable(QStringLiteral("row %1 out of sight").arg(current.row())));
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("99"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The view commits a confirmed cell from the event loop.
+    QTRY_COMPARE(currencies->index(29, CurrencyNamesValues::ColSell).data().toString(),
+                 QStringLiteral("99"));
+}
+
+void TestMainForm::noBoardsOffersSettingsOnTheBoardList()
+{
+    DeviceModel *boards = SettingsStorage::instance()->deviceModel;
+    boards->clear();
+    MainForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("lbStatus"));
+    auto *offer = window.findChild<QPushButton *>(QStringLiteral("pbOpenSettings"));
+    QVERIFY(status->text().startsWith(QLatin1String("No boards are set up yet")));
+    QVERIFY(offer->isVisible());
+
+    QString tab;
+    QString focused;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        tab = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"))
+                  ->currentWidget()
+                  ->objectName();
+        // The widget that has the focus once the dialog is active.
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        dialog->reject();
+    });
+    QTest::mouseClick(offer, Qt::LeftButton);
+    QCOMPARE(tab, QStringLiteral("tabTable"));
+    QCOMPARE(focused, QStringLiteral("pbScan"));
+
+    // Once a board is listed the offer goes.
+    DeviceController(boards).addDevice(true, 1, QStringLiteral("Hall"), 1, 0, QString());
+    QVERIFY(!offer->isVisible());
+    QVERIFY(!status->text().contains(QLatin1String("No boards")));
+    boards->clear();
+}
+
+void TestMainForm::typedRatesAreMarkedUntilSentOrTakenBack()
+{
+    CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
+    const QModelIndex usdBuy = currencies->index(0, CurrencyNamesValues::ColBuy);
+    currencies->setData(usdBuy, QStringLiteral("41,25"));
+    MainForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("lbStatus"));
+    auto *back = window.findChild<QPushButton *>(QStringLiteral("pbRestoreSent"));
+    const QModelIndex cell = table->model()->index(0, 0);
+    QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+    QVERIFY(!back->isVisible());
+
+    currencies->setData(usdBuy, QStringLiteral("4"));
+    QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Not sent yet; the boards show 41,25."));
+    QVERIFY(!table->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+    QVERIFY2(status->text().contains(QLatin1String("Typed but not sent yet (marked): 1")),
+             qPrintable(status->text()));
+    QVERIFY(back->isVisible());
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(usdBuy.data().toString(), QStringLiteral("41,25"));
+    QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+    QVERIFY(!status->text().contains(QLatin1String("Typed but not sent")));
+    QVERIFY(!back->isVisible());
+}
+
+void TestMainForm::aboutNamesTheVersionAndTheHelp()
+{
+    MainForm window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QString title;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        box->close();
+    });
+    QTest::keyClick(&window, Qt::Key_F1);
+    QCOMPARE(title, QStringLiteral("About Exchange Rates"));
+    QVERIFY2(text.contains(QLatin1String("0.1.0")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("man rateboard")), qPrintable(text));
+}
+
+void TestMainForm::altSSendsInEveryLanguage_data()
+{
+    QTest::addColumn<bool>("russian");
+    QTest::newRow("English, where S is the mnemonic") << false;
+    QTest::newRow("Russian, whose mnemonic is another letter") << true;
+}
+
+void TestMainForm::altSSendsInEveryLanguage()
+{
+    QFETCH(bool, russian);
+    MainForm window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    RussianSendTranslator translator;
+    if (russian) {
+        QCoreApplication::installTranslator(&translator);
+        QCoreApplication::processEvents();
+    }
+    const auto uninstall = qScopeGuard([&translator] {
+        QCoreApplication::removeTranslator(&translator);
+    });
+    auto *send = window.findChild<QPushButton *>(QStringLiteral("pbSend"));
+    QCOMPARE(send->text().startsWith(u"&О"), russian);
+    // What the Send would say (no port here) is answered at once.
+    QTimer boxCloser;
+    connect(&boxCloser, &QTimer::timeout, this, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->close();
+    });
+    boxCloser.start(20);
+    QSignalSpy clicked(send, &QPushButton::clicked);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    // A mnemonic clicks after the button's short pressed-down look; two
+    // shortcuts on the key would have cancelled each other out instead.
+    QTRY_COMPARE(clicked.size(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

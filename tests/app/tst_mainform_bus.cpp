@@ -18,6 +18,9 @@
 #include "tests/support/Waiting.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
@@ -108,6 +111,11 @@ private slots:
     void blankIsNoStepAroundTheQuestion();
     void refusedRateStaysUnsentAcrossARestart();
     void boardThatComesBackGetsItsRates();
+    void statusLineTellsWhatTheBoardsTook();
+    void logWindowOpensOnWhyItStayed();
+    void pulledAdapterNamesEveryBoardThatMissed();
+    void offAsksBeforeBlankingTheBoards_data();
+    void offAsksBeforeBlankingTheBoards();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -183,8 +191,8 @@ void TestMainFormOnBus::sendWithSilentBoardLeavesTheLogWindowOpen()
 
     QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.path),
                                          QStringLiteral("Hall 1 Success."),
-                                         QStringLiteral("Silent 9 Failed. Try 0."),
                                          QStringLiteral("Silent 9 Failed. Try 1."),
+                                         QStringLiteral("Silent 9 Failed. Try 2."),
                                          QStringLiteral("Port %1 closed.").arg(bus.path)}));
     const QList<Log *> logs = window->findChildren<Log *>();
     QCOMPARE(logs.size(), 1);
@@ -230,8 +238,16 @@ void TestMainFormOnBus::missingPortShowsTheBoxAndKeepsTheLogWindow()
 
     QVERIFY2(boxText.startsWith(QLatin1String("Port open error: /dev/rateboard-no-such-port")),
              qPrintable(boxText));
+    // The main window's own next step: where its operator chooses the port.
+    QVERIFY2(boxText.endsWith(QLatin1String("There is no port /dev/rateboard-no-such-port on "
+                                            "this computer. Plug the adapter in, or choose its "
+                                            "port in Settings, Ctrl+S.")),
+             qPrintable(boxText));
     QCOMPARE(logMessages(),
-             QStringList{QStringLiteral("Port open error: /dev/rateboard-no-such-port")});
+             QStringList({QStringLiteral("Port open error: /dev/rateboard-no-such-port"),
+                          QStringLiteral("There is no port /dev/rateboard-no-such-port on this "
+                                         "computer. Plug the adapter in, or choose its port in "
+                                         "Settings, Ctrl+S.")}));
     QCOMPARE(LogModel::instance()->index(0).data(Qt::BackgroundRole).value<QColor>(),
              logKindBackground(LogKind::Error));
     const QList<Log *> logs = window->findChildren<Log *>();
@@ -317,9 +333,9 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     QCOMPARE(directCalls, QList<bool>({false, false}));
     QCOMPARE(entriesWithControlsEnabled, 0);
     QCOMPARE(logMessages(), QStringList({QStringLiteral("Port %1 opened.").arg(bus.slavePath()),
-                                         QStringLiteral("Silent 1 Failed. Try 0."),
                                          QStringLiteral("Silent 1 Failed. Try 1."),
                                          QStringLiteral("Silent 1 Failed. Try 2."),
+                                         QStringLiteral("Silent 1 Failed. Try 3."),
                                          QStringLiteral("Hall 2 Success."),
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     // Every board got its rates, and no mode frame went out.
@@ -395,16 +411,16 @@ void TestMainFormOnBus::logWindowStaysUsableDuringASend()
         logWindow = window->findChild<Log *>();
         if (!logWindow)
             return;
-        if (last == QLatin1String("Silent 1 Failed. Try 0."))
+        if (last == QLatin1String("Silent 1 Failed. Try 1."))
             QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClear")),
                               Qt::LeftButton);
-        else if (last == QLatin1String("Silent 1 Failed. Try 1."))
+        else if (last == QLatin1String("Silent 1 Failed. Try 2."))
             QTest::mouseClick(logWindow->findChild<QPushButton *>(QStringLiteral("pbClose")),
                               Qt::LeftButton);
     });
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
 
-    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 1."),
+    QCOMPARE(logMessages(), QStringList({QStringLiteral("Silent 1 Failed. Try 2."),
                                          QStringLiteral("Hall 2 Success."),
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     QVERIFY(logWindow);
@@ -718,7 +734,7 @@ void TestMainFormOnBus::boardThatComesBackGetsItsRates()
     window->show();
     addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
-    QVERIFY(logMessages().contains(QStringLiteral("Hall 1 Failed. Try 0.")));
+    QVERIFY(logMessages().contains(QStringLiteral("Hall 1 Failed. Try 1.")));
 
     // Nobody presses Send again.
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -730,6 +746,158 @@ void TestMainFormOnBus::boardThatComesBackGetsItsRates()
     QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
     QVERIFY(
         journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")));
+}
+
+void TestMainFormOnBus::statusLineTellsWhatTheBoardsTook()
+{
+    SimulatedBus bus;
+    QVERIFY(bus.start({"1:static:16", "9:static:16+silent"}));
+    SettingsStorage::instance()->port = bus.path;
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    addBoard(QStringLiteral("Silent"), 9, 1, {{0, 4}, {1, 4}});
+    auto *status = window->findChild<QLabel *>(QStringLiteral("lbStatus"));
+    QCOMPARE(status->text(), QStringLiteral("No rates sent since the program started."));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+    // Still there once the log window is closed.
+    for (Log *log : window->findChildren<Log *>())
+        log->close();
+    const QString time = QStringLiteral("\\d\\d:\\d\\d");
+    const QRegularExpression afterSend(
+        QStringLiteral("^Rates sent %1 — boards that took it: 1 of 2\nMissed: Silent \\(9\\)$")
+            .arg(time));
+    QVERIFY2(afterSend.match(status->text()).hasMatch(), qPrintable(status->text()));
+
+    window->findChild<QAction *>(QStringLiteral("actionSetNight"))->trigger();
+    const QRegularExpression afterNight(
+        QStringLiteral("^Rates sent %1 — boards that took it: 1 of 2\nMissed: Silent \\(9\\)\n"
+                       "Night mode sent %1 — boards that took it: 1 of 2\nMissed: Silent \\(9\\)$")
+            .arg(time));
+    QVERIFY2(afterNight.match(status->text()).hasMatch(), qPrintable(status->text()));
+}
+
+void TestMainFormOnBus::logWindowOpensOnWhyItStayed()
+{
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    // More boards than the log window has lines: the warning comes first and
+    // the answers would push it out of sight.
+    for (int address = 1; address <= 16; ++address)
+        addBoard(QStringLiteral("Board%1").arg(address), address, 1, {{0, 4}});
+    const auto buy = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("12345"));
+    SettingsStorage::instance()->rateGuardPercent = 0;
+    const auto guard = qScopeGuard(
+        [] { SettingsStorage::instance()->rateGuardPercent = DefaultRateGuardPercent; });
+    const QString name = SettingsStorage::instance()->currencyModel->nameAt(0);
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+
+    const QList<Log *> logs = window->findChildren<Log *>();
+    QCOMPARE(logs.size(), 1);
+    auto *reason = logs.first()->findChild<QLabel *>(QStringLiteral("lbReason"));
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->text(),
+             QStringLiteral("This window stays open: Warning: Board1 will show %1 buy as \"1234\"; "
+                            "the typed \"12345\" does not fit its field.")
+                 .arg(name));
+    auto *list = logs.first()->findChild<QListView *>(QStringLiteral("listView"));
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    const QModelIndex warning = LogModel::instance()->index(0);
+    QCOMPARE(list->currentIndex(), warning);
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(warning)));
+    const QModelIndex last = LogModel::instance()->index(LogModel::instance()->rowCount() - 1);
+    QVERIFY(!list->viewport()->rect().intersects(list->visualRect(last)));
+
+    // Brought up again, the same window follows the newest entries again.
+    window->findChild<QAction *>(QStringLiteral("actionLogWindow"))->trigger();
+    QCOMPARE(window->findChildren<Log *>().size(), 1);
+    QVERIFY(!reason->isVisible());
+    QTRY_VERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
+}
+
+void TestMainFormOnBus::pulledAdapterNamesEveryBoardThatMissed()
+{
+    // The first board answers; the adapter goes with the second frame.
+    PtyPeer bus([](int index, const SimFrame &frame) {
+        PtyPeer::Step step;
+        if (index == 0)
+            step = answerEveryFrame(index, frame);
+        else
+            step.hangUp = true;
+        return step;
+    });
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = bus.slavePath();
+    SettingsStorage::instance()->maxTries = 3;
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}});
+    addBoard(QStringLiteral("Window"), 2, 1, {{0, 4}});
+    addBoard(QStringLiteral("Street"), 3, 1, {{0, 4}});
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+
+    const QString port = bus.slavePath();
+    QCOMPARE(logMessages(),
+             QStringList({QStringLiteral("Port %1 opened.").arg(port),
+                          QStringLiteral("Hall 1 Success."),
+                          QStringLiteral("Window 2 Failed. Try 1."),
+                          QStringLiteral("Port %1 error: The connection to the displays was lost "
+                                         "(adapter unplugged?).")
+                              .arg(port),
+                          QStringLiteral("Port %1 closed.").arg(port),
+                          QStringLiteral("Did not get this transmission: Window (2), Street (3). "
+                                         "Plug the adapter in again (or choose its port in "
+                                         "Settings, Ctrl+S) and repeat it.")}));
+    const QString status = window->findChild<QLabel *>(QStringLiteral("lbStatus"))->text();
+    QVERIFY2(status.endsWith(QLatin1String("boards that took it: 1 of 3\n"
+                                           "Missed: Window (2), Street (3)\n"
+                                           "The line was lost: plug the adapter in, then repeat.")),
+             qPrintable(status));
+}
+
+void TestMainFormOnBus::offAsksBeforeBlankingTheBoards_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("No keeps the boards lit") << false;
+    QTest::newRow("Yes turns them off") << true;
+}
+
+void TestMainFormOnBus::offAsksBeforeBlankingTheBoards()
+{
+    QFETCH(bool, agree);
+    PtyPeer board(answerEveryFrame);
+    QString error;
+    QVERIFY2(board.start(error), qPrintable(error));
+    SettingsStorage::instance()->port = board.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QString question;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        question = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
+
+    QCOMPARE(question, QStringLiteral("Turn every enabled board off? They show nothing until day "
+                                      "or night mode is set again."));
+    // A hasty Enter keeps the boards lit.
+    QCOMPARE(defaultButton, QMessageBox::No);
+    if (agree) {
+        QTRY_COMPARE(board.received().toHex(' '),
+                     encodeFrame(1, CommandCode::SetMode, QByteArray::fromHex("08")).toHex(' '));
+    } else {
+        QCOMPARE(logMessages(), QStringList());
+        QCOMPARE(board.frameCount(), 0);
+    }
 }
 
 QTEST_MAIN(TestMainFormOnBus)

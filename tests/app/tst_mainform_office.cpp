@@ -14,6 +14,7 @@
 #include "protocol/FrameCodec.h"
 #include "sim/PtyPeer.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/DiscardAnswer.h"
 #include "tests/support/LogMessages.h"
 #include "tests/support/Waiting.h"
 
@@ -71,6 +72,8 @@ private slots:
     void followsNothingWithoutAnOfficeGroup();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     void writeOffice(const QByteArray &extra);
     QString tableText(int row, int column) const;
 

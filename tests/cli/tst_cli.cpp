@@ -322,16 +322,19 @@ void TestCli::exitCodes()
 void TestCli::lostLineExitsWithTwo_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    // Whether the command goes to every board, so that boards missed it.
+    QTest::addColumn<bool>("toEveryBoard");
 
-    QTest::newRow("status") << QStringList{"status"};
-    QTest::newRow("scan") << QStringList{"scan"};
-    QTest::newRow("send") << QStringList{"send"};
-    QTest::newRow("mode") << QStringList{"mode", "night"};
+    QTest::newRow("status") << QStringList{"status"} << false;
+    QTest::newRow("scan") << QStringList{"scan"} << false;
+    QTest::newRow("send") << QStringList{"send"} << true;
+    QTest::newRow("mode") << QStringList{"mode", "night"} << true;
 }
 
 void TestCli::lostLineExitsWithTwo()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, toEveryBoard);
 
     // The first frame is answered, the second pulls the line away, as an
     // adapter unplugged in the middle of the command would.
@@ -356,7 +359,23 @@ void TestCli::lostLineExitsWithTwo()
                                          "(adapter unplugged?).")
                               .arg(peer->slavePath())),
              qPrintable(run.out));
-    QCOMPARE(log.last(), QStringLiteral("Port %1 closed.").arg(peer->slavePath()));
+    if (!toEveryBoard) {
+        if (!toEveryBoard) {
+        QCOMPARE(log.last(), QStringLiteral("Port %1 closed.").arg(peer->slavePath()));
+        return;
+    }
+    QCOMPARE(log.at(log.size() - 2), QStringLiteral("Port %1 closed.").arg(peer->slavePath()));
+    // The boards behind the lost line are named, with the CLI's own next step.
+    QVERIFY2(log.last().endsWith(QLatin1String("Plug the adapter in again (or set the port in "
+                                               "main.ini) and repeat it.")),
+             qPrintable(log.last()));
+        return;
+    }
+    QCOMPARE(log.at(log.size() - 2), QStringLiteral("Port %1 closed.").arg(peer->slavePath()));
+    // The boards behind the lost line are named, with the CLI's own next step.
+    QVERIFY2(log.last().endsWith(QLatin1String("Plug the adapter in again (or set the port in "
+                                               "main.ini) and repeat it.")),
+             qPrintable(log.last()));
 }
 
 void TestCli::writesRefusedWhileThePanelRuns()

@@ -3,6 +3,7 @@
 #include "data/DeviceController.h"
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,8 @@ private slots:
     void usbArrivalRefreshesTheOpenDialogOnly();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     SettingsStorage *settings = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
 #include "editors/DialogDetails.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +158,14 @@ private slots:
     void detailsOpenForTheCurrentRow_data();
     void detailsOpenForTheCurrentRow();
     void currenciesListOpensTheNamesDialog();
+    void cancelAsksBeforeDroppingChanges_data();
+    void cancelAsksBeforeDroppingChanges();
+    void portThisComputerLacksIsNamed_data();
+    void portThisComputerLacksIsNamed();
+
+private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
 };
 
 void TestSettingsDialog::init()
@@ -533,6 +542,11 @@ void TestSettingsDialog::cancelPutsBackEverything()
             if (change == QLatin1String("remove")) {
                 names->findChild<QListView *>(QStringLiteral("lvCurrencyNames"))
                     ->setCurrentIndex(model->index(0, CurrencyNamesValues::ColName));
+                // Hall shows the currency: the removal is asked about first.
+                QTimer::singleShot(0, names, [] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                        box->button(QMessageBox::Yes)->click();
+                });
                 names->findChild<QAbstractButton *>(QStringLiteral("pbRemove"))->click();
             } else {
                 model->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
@@ -831,6 +845,94 @@ void TestSettingsDialog::currenciesListOpensTheNamesDialog()
     });
     QTest::mouseClick(widget<QPushButton>(dialog, "pbCurrencies"), Qt::LeftButton);
     QVERIFY(opened);
+}
+
+void TestSettingsDialog::cancelAsksBeforeDroppingChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("nothing changed") << "" << QString();
+    QTest::newRow("a port chosen") << "port" << "Discard the changes to the port?";
+    QTest::newRow("a board renamed") << "board" << "Discard the changes to the board list?";
+    QTest::newRow("brightness and tries")
+        << "widgets" << "Discard the changes to the brightness, the tries?";
+}
+
+void TestSettingsDialog::cancelAsksBeforeDroppingChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, question);
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->deviceModel->clear();
+    DeviceController(settings->deviceModel)
+        .addDevice(true, 3, QStringLiteral("Hall"), 1, 0, QStringLiteral("COM1"));
+    const auto emptied = qScopeGuard([settings] { settings->deviceModel->clear(); });
+    ScriptedPorts ports;
+    com1AndCom5(ports);
+    SettingsDialog dialog(nullptr, ports.sources());
+    dialog.show();
+    const QString portBefore = settings->port;
+    if (change == QLatin1String("port"))
+        portBox(dialog)->setCurrentIndex(portBox(dialog)->currentIndex() == 0 ? 1 : 0);
+    else if (change == QLatin1String("board"))
+        settings->deviceModel->setData(settings->deviceModel->index(0, DeviceModel::ColName),
+                                       QStringLiteral("Lobby"));
+    else if (change == QLatin1String("widgets")) {
+        widget<QSlider>(dialog, "vsDayBright")->setValue(3);
+        auto *tries = widget<QSpinBox>(dialog, "sbTries");
+        tries->setValue(tries->value() == 2 ? 3 : 2);
+    }
+    const QString changed = settingsText();
+    discarding.asked.clear();
+
+    // Cancel in the question: the dialog stays, with the changes.
+    discarding.setPress(QMessageBox::Cancel);
+    const auto restore = qScopeGuard([this] { discarding.setPress(QMessageBox::Discard); });
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(discarding.asked, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(dialog.isVisible(), !question.isEmpty());
+    if (question.isEmpty())
+        return;
+    QCOMPARE(settingsText(), changed);
+
+    // Discard: everything as it was.
+    discarding.setPress(QMessageBox::Discard);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(settings->port, portBefore);
+    QCOMPARE(settings->deviceModel->devices().at(0).name, QStringLiteral("Hall"));
+    discarding.asked.clear();
+}
+
+void TestSettingsDialog::portThisComputerLacksIsNamed_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the first start's COM1 on Linux")
+        << "COM1"
+        << "There is no port COM1 on this computer: plug the adapter in and choose its port in "
+           "the list, or type its path.";
+    QTest::newRow("a device this computer has") << "/dev/null" << QString();
+}
+
+void TestSettingsDialog::portThisComputerLacksIsNamed()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, problem);
+    SettingsStorage::instance()->port = port;
+    SettingsDialog dialog(nullptr, noPorts());
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("lbPortProblem"));
+    QCOMPARE(label->isHidden(), problem.isEmpty());
+    if (!problem.isEmpty())
+        QCOMPARE(label->text(), problem);
+
+    // Choosing a port that exists takes the warning away at once.
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("cbPort"));
+    box->setEditText(QStringLiteral("/dev/null"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QVERIFY(label->isHidden());
+    dialog.reject();
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -14,6 +14,7 @@
 #include "tests/support/LogMessages.h"
 #include "tests/support/PeerOnPort.h"
 #include "tests/support/SimulatedBus.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
@@ -219,13 +221,17 @@ const QString Confirmation =
 // Each box is titled after the tool that raised it.
 const QString Successful =
     box(QMessageBox::Information, QStringLiteral("Force Address"), QStringLiteral("Successful!"));
-const QString ChangeSuccessful =
-    box(QMessageBox::Information, QStringLiteral("Change Address"), QStringLiteral("Successful!"));
-// %1 the count, %2 the boards.
+// With the board and its new address beneath.
+QString changeSuccessful(const QString &detail)
+{
+    return box(QMessageBox::Information, QStringLiteral("Change Address"),
+               QStringLiteral("Successful!"), detail);
+}
+// %1 the count, %2 the boards, %3 the scan's summary before the question.
 const QString SilentQuestion =
     box(QMessageBox::Question, QStringLiteral("Settings"),
-        QStringLiteral("%1 did not answer the scan: %2.\nRemove them from the list?"), QString(),
-        QStringLiteral("&No"));
+        QStringLiteral("%3\n%1 did not answer the scan: %2.\nRemove them from the list?"),
+        QString(), QStringLiteral("&No"));
 
 QString refused(const QString &operation)
 {
@@ -270,8 +276,11 @@ private slots:
     void scanOfTheDemoBusThenSend();
     void addressToolsOnlyInExpertMode_data();
     void addressToolsOnlyInExpertMode();
+    void scanOpensDetailsOnlyWhereNeededAndEndsOnTheList();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     std::unique_ptr<PtyPeer> startPeer(PtyPeer::Script script);
 
     SettingsStorage *settings = nullptr;
@@ -356,7 +365,10 @@ void TestSettingsDialogBus::scanFindsTheBoardsInAddressOrder()
     QTest::mouseClick(scan, Qt::LeftButton);
     sampler.stop();
 
-    QCOMPARE(question.seen, QStringList(SilentQuestion.arg("1 listed board(s)", "Old (1)")));
+    QCOMPARE(question.seen,
+             QStringList(SilentQuestion.arg("1 listed board(s)", "Old (1)",
+                                            "Found: Display_3 (3), Display_20 (20). Did not "
+                                            "answer: Old (1).")));
 
     // In list order, once every address was asked and before the port closes.
     QCOMPARE(details.shown, QStringList({"Display_3 after 1 log entries, port open",
@@ -580,7 +592,9 @@ void TestSettingsDialogBus::scanThatCannotOpenThePortKeepsTheList()
     QCOMPARE(scan->text(), QStringLiteral("Scan"));
     QVERIFY(widget<QPushButton>(dialog, "pbRefresh")->isEnabled());
     QCOMPARE(portErrors, QStringList("Port open error: missing/bus"));
-    QCOMPARE(logMessages(), QStringList("Port open error: missing/bus"));
+    QCOMPARE(logMessages(), QStringList({"Port open error: missing/bus",
+                                         "There is no port missing/bus on this computer. Plug the "
+                                         "adapter in, or set the port in main.ini."}));
 
     // The dialog is idle, not stuck in a scan that never started.
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -649,6 +663,15 @@ void TestSettingsDialogBus::brightnessFrames()
     QCOMPARE(peer->received().toHex(' '), frames);
     const QString port = settings->port;
     QCOMPARE(logMessages(), opened(port) + QStringList("Hall 1 Success.") + closed(port));
+    // What Set did, beside it: only the rate board takes brightness.
+    auto *result = widget<QLabel>(dialog, "lbBrightnessResult");
+    QVERIFY(!result->isHidden());
+    const QRegularExpression said(
+        QStringLiteral("^Day %1, night %2\\. Brightness sent \\d\\d:\\d\\d — boards that took "
+                       "it: 1 of 1$")
+            .arg(day)
+            .arg(night));
+    QVERIFY2(said.match(result->text()).hasMatch(), qPrintable(result->text()));
     QCOMPARE(settings->dayBrightness, quint8(100));
     QCOMPARE(settings->nightBrightness, quint8(15));
 }
@@ -753,10 +776,13 @@ void TestSettingsDialogBus::changeAddress_data()
 
     const QByteArray toTwelve("aa 03 06 06 0c 16 15");
     QTest::newRow("answered: the row follows")
-        << QString() << Ack << 1 << toTwelve << QStringList(ChangeSuccessful) << 12;
+        << QString() << Ack << 1 << toTwelve
+        << QStringList(changeSuccessful("Window now answers at address 12.")) << 12;
     QTest::newRow("no answer: the row keeps 3")
         << QString() << QByteArray() << 1 << toTwelve
-        << QStringList(box(QMessageBox::Critical, "Change Address", "No Answer!")) << 3;
+        << QStringList(box(QMessageBox::Critical, "Change Address", "No Answer!",
+                           "Window did not answer; it keeps address 3."))
+        << 3;
     QTest::newRow("no row selected")
         << QString() << Ack << -1 << QByteArray()
         << QStringList(box(QMessageBox::Warning, "Warning", "No devices selected!")) << 3;
@@ -832,9 +858,12 @@ void TestSettingsDialogBus::scanKeepsConfiguredBoards()
 
     QTest::mouseClick(widget<QPushButton>(dialog, "pbScan"), Qt::LeftButton);
 
-    QCOMPARE(details.shown, QStringList({"Hall", "Display_20"}));
+    // Hall's digits match its currencies: only the new board needs a look.
+    QCOMPARE(details.shown, QStringList({"Display_20"}));
     QCOMPARE(question.seen,
-             QStringList(SilentQuestion.arg("2 listed board(s)", "Old (1), Cold (5)")));
+             QStringList(SilentQuestion.arg("2 listed board(s)", "Old (1), Cold (5)",
+                                            "Found: Hall (3), Display_20 (20). Did not answer: "
+                                            "Old (1), Cold (5).")));
     const QString old = "Old at 1 type 1 status 1 digits 8 port COM1";
     const QString cold = "Cold at 5 type 0 status 0 digits 0 port COM1";
     const QString hall = "Hall at 3 type 1 status 1 digits 8 port " + bus.path;
@@ -865,7 +894,7 @@ void TestSettingsDialogBus::cancelAfterAScanKeepsOnlyTheNewAddress()
         ->setCurrentIndex(settings->deviceModel->index(0, DeviceModel::ColName));
     BoxAnswers successful({BoxAnswers::Ok});
     QTest::mouseClick(widget<QPushButton>(dialog, "pbChange"), Qt::LeftButton);
-    QCOMPARE(successful.seen, QStringList(ChangeSuccessful));
+    QCOMPARE(successful.seen, QStringList(changeSuccessful("Hall now answers at address 12.")));
 
     widget<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
 
@@ -968,6 +997,46 @@ void TestSettingsDialogBus::addressToolsOnlyInExpertMode()
     widget<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
     for (const char *name : {"pbForce", "pbChange", "sbNewAddr"})
         QCOMPARE(widget<QWidget>(dialog, name)->isVisible(), expert);
+}
+
+void TestSettingsDialogBus::scanOpensDetailsOnlyWhereNeededAndEndsOnTheList()
+{
+    // Static boards of eight digits at 3, 7 and 9: Hall's currencies take
+    // eight, Door's take ten, and 9 is new.
+    const auto peer = startPeer(boardsAt({3, 7, 9}));
+    addRow(QStringLiteral("Hall"), 3, 1, 1, 8);
+    addRow(QStringLiteral("Door"), 7, 1, 1, 8);
+    DeviceModel *devices = settings->deviceModel;
+    for (const auto &[row, length] : {std::pair{0, 4}, std::pair{1, 5}}) {
+        const std::shared_ptr<DisplayCurrencyList> list = devices->currencies(row);
+        list->removeRows(0, list->rowCount());
+        list->appendCurrency(0, length);
+    }
+    SettingsDialog dialog(nullptr, noPorts());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    DetailsAnswers details;
+    BoxAnswers boxes({});
+    dialog.showBoardList();
+    auto *scan = widget<QPushButton>(dialog, "pbScan");
+    QCOMPARE(QApplication::focusWidget(), scan);
+
+    QTest::keyClick(scan, Qt::Key_Space);
+
+    QCOMPARE(details.shown, QStringList({"Door", "Display_9"}));
+    // Nobody listed stayed silent: no question, the summary beside the list.
+    QCOMPARE(boxes.seen, QStringList());
+    auto *summary = widget<QLabel>(dialog, "lbScanSummary");
+    QVERIFY(summary->isVisible());
+    QCOMPARE(summary->text(), QStringLiteral("Found: Hall (3), Door (7), Display_9 (9)."));
+    // Enter goes on with the list, not into another scan.
+    auto *list = widget<QTableView>(dialog, "tvDevices");
+    QCOMPARE(dialog.focusWidget(), list);
+    // The window manager gives the dialog back its activation after the details.
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QVERIFY(list->currentIndex().isValid());
 }
 
 QTEST_MAIN(TestSettingsDialogBus)

@@ -6,6 +6,7 @@
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
+#include "tests/support/DiscardAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,8 @@ private slots:
     void scannedDemoBoardsMatchTheirConfiguration();
 
 private:
+    // Every Cancel below that drops changes means it.
+    DiscardAnswer discarding;
     QProcess simulator;
     QString bus;
 };
@@ -97,9 +100,9 @@ void TestSettingsDialogOnDemo::demoBusIsTheCurrentPortAndStaysAfterAccept()
 
 void TestSettingsDialogOnDemo::scannedDemoBoardsMatchTheirConfiguration()
 {
-    // Every found board's details close with Ok: the digits each board
-    // reports are those its configured currencies need, and a clock is not
-    // held to currencies at all. The board that never answers stays listed.
+    // No found board needs its details: the digits each board reports are
+    // those its configured currencies need, and a clock is not held to
+    // currencies at all. The board that never answers stays listed.
     QStringList closedWithOk;
     QStringList refusedBoxes;
     QStringList questions;
@@ -138,10 +141,12 @@ void TestSettingsDialogOnDemo::scannedDemoBoardsMatchTheirConfiguration()
     });
     window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
 
-    QCOMPARE(closedWithOk, QStringList({"Hall_left", "Hall_right", "Window", "Clock"}));
+    QCOMPARE(closedWithOk, QStringList());
     QCOMPARE(refusedBoxes, QStringList());
     QCOMPARE(questions.size(), 1);
-    QVERIFY2(questions.first().contains(QStringLiteral("Old_board (5)")),
+    QVERIFY2(questions.first().startsWith(
+                 QStringLiteral("Found: Hall_left (1), Hall_right (2), Window (3), Clock (4). Did "
+                                "not answer: Old_board (5).\n")),
              qPrintable(questions.first()));
     QCOMPARE(SettingsStorage::instance()->deviceModel->rowCount(), 5);
 }

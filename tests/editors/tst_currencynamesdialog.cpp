@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -118,6 +119,10 @@ private slots:
     void dragReorders();
     void boardsKeepTheirCurrencies_data();
     void boardsKeepTheirCurrencies();
+    void keysReorder_data();
+    void keysReorder();
+    void removalNamesTheBoardsThatShowIt_data();
+    void removalNamesTheBoardsThatShowIt();
 };
 
 void TestCurrencyNamesDialog::formAsGiven()
@@ -338,6 +343,94 @@ void TestCurrencyNamesDialog::boardsKeepTheirCurrencies()
     }
     QCOMPARE(entries(*devices->currencies(0)), display);
     QCOMPARE(LineOperations::instance()->staticPayload(0).toHex().toUpper(), payload.toHex().toUpper());
+}
+
+void TestCurrencyNamesDialog::keysReorder_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("current");
+    QTest::newRow("Ctrl+Up") << 2 << int(Qt::Key_Up)
+                             << QStringList{"USD", "GBP", "EUR", "CHF", "JPY", "PLN", "SEK"} << 1;
+    QTest::newRow("Ctrl+Down") << 0 << int(Qt::Key_Down)
+                               << QStringList{"EUR", "USD", "GBP", "CHF", "JPY", "PLN", "SEK"}
+                               << 1;
+    QTest::newRow("Ctrl+Up at the top stays") << 0 << int(Qt::Key_Up) << SevenNames << 0;
+    QTest::newRow("Ctrl+Down at the bottom stays") << 6 << int(Qt::Key_Down) << SevenNames << 6;
+}
+
+void TestCurrencyNamesDialog::keysReorder()
+{
+    QFETCH(int, row);
+    QFETCH(int, key);
+    QFETCH(QStringList, order);
+    QFETCH(int, current);
+    CurrencyNamesValues names;
+    fill(names, SevenNames);
+    names.setData(names.index(row, Col::ColBuy), QStringLiteral("41,25"));
+    OpenDialog open(&names);
+    open.view->setFocus();
+    open.view->setCurrentIndex(names.index(row, Col::ColName));
+
+    QTest::keyClick(open.view, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(namesOf(names), order);
+    QCOMPARE(open.view->currentIndex().row(), current);
+    // The rates go with their currency.
+    QCOMPARE(names.data(names.index(current, Col::ColBuy)).toString(), QStringLiteral("41,25"));
+}
+
+void TestCurrencyNamesDialog::removalNamesTheBoardsThatShowIt_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left");
+    const QString eur = "EUR is shown by Hall (3), Door (7). Remove it? Those boards show a blank "
+                        "field in its place.";
+    QTest::newRow("shown, kept by No") << 1 << false << eur << SevenNames;
+    QTest::newRow("shown, removed by Yes")
+        << 1 << true << eur << QStringList{"USD", "GBP", "CHF", "JPY", "PLN", "SEK"};
+    QTest::newRow("shown by nobody, removed at once")
+        << 5 << false << QString() << QStringList{"USD", "EUR", "GBP", "CHF", "JPY", "SEK"};
+}
+
+void TestCurrencyNamesDialog::removalNamesTheBoardsThatShowIt()
+{
+    QFETCH(int, row);
+    QFETCH(bool, agree);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+    CurrencyNamesValues names;
+    fill(names, SevenNames);
+    DeviceModel boards;
+    boards.setCurrencyNames(&names);
+    for (const auto &[name, address, currency] :
+         {std::tuple{"Hall", 3, 1}, std::tuple{"Window", 5, 0}, std::tuple{"Door", 7, 1}}) {
+        boards.appendDevice();
+        const int at = boards.rowCount() - 1;
+        boards.setData(boards.index(at, DeviceModel::ColName), QString::fromLatin1(name));
+        boards.setData(boards.index(at, DeviceModel::ColAddress), address);
+        boards.currencies(at)->removeRows(0, boards.currencies(at)->rowCount());
+        boards.currencies(at)->appendCurrency(currency, 4);
+    }
+    OpenDialog open(&names);
+    open.dialog.setBoards(&boards);
+    open.view->setCurrentIndex(names.index(row, Col::ColName));
+    QString asked;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+
+    open.click("pbRemove");
+
+    QCOMPARE(asked, question);
+    QCOMPARE(namesOf(names), left);
 }
 
 // Headless, but on the minimal platform rather than the offscreen one: the

@@ -119,6 +119,9 @@ private slots:
     void nameInOtherLettersOnACaseSensitiveSystem();
     void okChecksTheLengths_data();
     void okChecksTheLengths();
+    void differingTotalsAreMarkedWithWhatToChange_data();
+    void differingTotalsAreMarkedWithWhatToChange();
+    void enterMeansOk();
     void addAppendsTheNextCurrency();
     void addBeyondTheListIsRefused();
     void removeTakesTheCurrentRow_data();
@@ -299,6 +302,61 @@ void TestDialogDetails::okChecksTheLengths()
     QCOMPARE(seen->title, QStringLiteral("Error"));
     QCOMPARE(seen->text, message);
     QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}}));
+}
+
+void TestDialogDetails::differingTotalsAreMarkedWithWhatToChange_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<QString>("hint");
+    // The currencies need 2 x (5 + 4) = 18 positions.
+    QTest::newRow("equal") << int(DeviceType::Static) << 18 << QString();
+    QTest::newRow("never reported") << int(DeviceType::Static) << 0 << QString();
+    QTest::newRow("a clock shows no currencies") << int(DeviceType::Clock) << 6 << QString();
+    QTest::newRow("the board has more")
+        << int(DeviceType::Static) << 20
+        << "The totals differ by 2: add digit positions to the currencies (or add a currency) "
+           "until Total Digits is 20, like the board.";
+    QTest::newRow("the board has fewer")
+        << int(DeviceType::Dynamic) << 16
+        << "The totals differ by 2: take digit positions from the currencies (or remove a "
+           "currency) until Total Digits is 16, like the board.";
+}
+
+void TestDialogDetails::differingTotalsAreMarkedWithWhatToChange()
+{
+    QFETCH(int, type);
+    QFETCH(int, received);
+    QFETCH(QString, hint);
+    Fixture fixture(type, received);
+    OpenDialog open(fixture);
+    auto *shown = open.child<QLabel>("lbDigitsHint");
+    auto *total = open.child<QLabel>("lbTotal");
+    auto *reported = open.child<QLabel>("lbTotalReceived");
+    QCOMPARE(shown->isVisible(), !hint.isEmpty());
+    QCOMPARE(!total->styleSheet().isEmpty(), !hint.isEmpty());
+    QCOMPARE(!reported->styleSheet().isEmpty(), !hint.isEmpty());
+    if (hint.isEmpty())
+        return;
+    QCOMPARE(shown->text(), hint);
+
+    // Mended in the dialog, the mark goes at once.
+    fixture.list().setData(fixture.list().index(1, DisplayCurrencyList::ColLength),
+                           received / 2 - 5);
+    QCOMPARE(total->text(), QString::number(received));
+    QVERIFY(!shown->isVisible());
+    QVERIFY(total->styleSheet().isEmpty());
+}
+
+void TestDialogDetails::enterMeansOk()
+{
+    Fixture fixture;
+    OpenDialog open(fixture);
+    open.child<QTableView>("tableView")->setFocus();
+    QTest::keyClick(open.child<QTableView>("tableView"), Qt::Key_Return);
+    QCOMPARE(entries(fixture.list()), (Entries{{0, 5}, {1, 4}}));
+    QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!open.dialog.isVisible());
 }
 
 void TestDialogDetails::addAppendsTheNextCurrency()

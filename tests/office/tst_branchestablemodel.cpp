@@ -64,6 +64,8 @@ private slots:
     void ageFollowsTheClock_data();
     void ageFollowsTheClock();
     void sentUntilTheStatusForThatVersion();
+    void sentWithoutAnAnswerSaysSoWithItsAge_data();
+    void sentWithoutAnAnswerSaysSoWithItsAge();
     void rowsFollowTheBranchList();
     void cellsShowTheReport();
     void anUnreadableStatusShowsNothingOfTheOlderOne();
@@ -217,6 +219,41 @@ void TestBranchesTableModel::sentUntilTheStatusForThatVersion()
     // A version the branch already answered for is no new wait.
     model.setReport(published(15, 15, AllTook));
     model.markSent(QStringLiteral("kyiv"), 15);
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColState), QStringLiteral("up to date"));
+}
+
+void TestBranchesTableModel::sentWithoutAnAnswerSaysSoWithItsAge_data()
+{
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("a moment") << 5 << "sent";
+    QTest::newRow("a second before the wait ends") << 119 << "sent";
+    QTest::newRow("the wait is over") << 120 << "no answer yet, sent 14:02, 2 min ago";
+    QTest::newRow("hours") << 3 * 3600 + 10 << "no answer yet, sent 14:02, 3 h ago";
+    QTest::newRow("another day") << 12 * 3600
+                                 << "no answer yet, sent 16.12.26 14:02, 12 h ago";
+}
+
+void TestBranchesTableModel::sentWithoutAnAnswerSaysSoWithItsAge()
+{
+    QFETCH(int, secondsLater);
+    QFETCH(QString, state);
+    QDateTime now = Heard;
+    BranchesTableModel model;
+    model.setClock([&now] { return now; });
+    model.setLinkUp(true);
+    model.setBranches({QStringLiteral("kyiv")});
+    model.setReport(published(13, 13, AllTook));
+    model.markSent(QStringLiteral("kyiv"), 14);
+
+    now = Heard.addSecs(secondsLater);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.refreshAges();
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColState), state);
+
+    // The answer, however late, ends the wait.
+    model.setReport(published(14, 14, AllTook));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColState), QStringLiteral("up to date"));
 }
 

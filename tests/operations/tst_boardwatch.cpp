@@ -103,7 +103,7 @@ void TestBoardWatch::boardPoweredOnLaterGetsTheRates()
         startBus({QStringLiteral("1:static:8:night+poweron=1500"), QStringLiteral("2:static:8")}));
     addBoard(QStringLiteral("Hall"), 1);
     addBoard(QStringLiteral("Door"), 2);
-    QVERIFY(operations->switchMode(ModeByte::ModeDay) == false);
+    QVERIFY(!operations->switchMode(ModeByte::ModeDay).ok);
     const SendOutcome sent = operations->sendRates();
     QCOMPARE(sent.boards.size(), 2);
     QCOMPARE(sent.boards.at(0).reply(), BoardReply::Silent);
@@ -151,7 +151,7 @@ void TestBoardWatch::boardInAnotherModeGetsTheMode()
     QVERIFY(startBus({QStringLiteral("3:static:8")}));
     addBoard(QStringLiteral("Window"), 3, false);
     // The others went to night while Window was left out.
-    QVERIFY(operations->switchMode(ModeByte::ModeNight));
+    QVERIFY(operations->switchMode(ModeByte::ModeNight).ok);
     operations->sendRates();
     settings->deviceModel->setData(settings->deviceModel->index(0, DeviceModel::ColEnabled),
                                    Qt::Checked, Qt::CheckStateRole);

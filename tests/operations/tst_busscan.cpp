@@ -211,7 +211,9 @@ void TestBusScan::portThatFailsKeepsTheList()
     QCOMPARE(listRows(), before);
     QCOMPARE(settings->deviceModel->defaultCurrencyCount, 2);
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(logMessages(), QStringList("Port open error: missing/bus"));
+    QCOMPARE(logMessages(), QStringList({"Port open error: missing/bus",
+                                         "There is no port missing/bus on this computer. Plug the "
+                                         "adapter in, or set the port in main.ini."}));
 }
 
 void TestBusScan::shortStatusPieceFindsNoBoard()

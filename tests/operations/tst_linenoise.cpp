@@ -176,7 +176,7 @@ void TestLineNoise::lateAnswerIsNotCreditedToTheNextBoard()
     QCOMPARE(outcome.boards.size(), 2);
     QVERIFY2(!outcome.boards.at(1).answered, qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(countContaining(log, QStringLiteral("Board_2 2 Success.")), 0);
-    QCOMPARE(countContaining(log, QStringLiteral("Board_2 2 Failed. Try 0.")), 1);
+    QCOMPARE(countContaining(log, QStringLiteral("Board_2 2 Failed. Try 1.")), 1);
     QCOMPARE(countContaining(log, NoiseEntry), 0);
 }
 

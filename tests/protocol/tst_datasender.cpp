@@ -13,6 +13,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -236,7 +237,7 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
     QList<bool> nestedResults;
     QObject watching;
     connect(LogModel::instance(), &LogModel::itemAdded, &watching, [&] {
-        if (!logLines().constLast().contains(QLatin1String("Try 0.")))
+        if (!logLines().constLast().contains(QLatin1String("Try 1.")))
             return;
         QByteArray night(1, char(ModeByte::ModeNight));
         nestedResults << LineOperations::instance()->sendCommand(CommandCode::SetMode, night)
@@ -252,8 +253,8 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
     WAIT_COMPARE(peer->received().toHex(),
                  (hex("AA010601012C5D").repeated(2) + hex("AA020601012C5D")).toHex());
     const QString port = settings->port;
-    QCOMPARE(logLines(), QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 0.",
-                                      "E:Display_1 1 Failed. Try 1.", "S:Display_2 2 Success.",
+    QCOMPARE(logLines(), QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 1.",
+                                      "E:Display_1 1 Failed. Try 2.", "S:Display_2 2 Success.",
                                       "I:Port " + port + " closed."}));
 }
 
@@ -262,16 +263,31 @@ void TestDataSender::portThatFailsToOpen_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("throughSendCommand");
 
-    QTest::newRow("default COM1 is no device here") << "COM1" << false;
-    QTest::newRow("path to nowhere") << "missing/bus" << false;
-    QTest::newRow("sendCommand stops at once") << "missing/bus" << true;
+    QTest::addColumn<QString>("advice");
+
+    const QString nowhere = QStringLiteral(
+        "There is no port %1 on this computer. Plug the adapter in, or set the port in main.ini.");
+    QTest::newRow("default COM1 is no device here")
+        << "COM1" << false << nowhere.arg(QStringLiteral("COM1"));
+    QTest::newRow("path to nowhere") << "missing/bus" << false
+                                     << nowhere.arg(QStringLiteral("missing/bus"));
+    QTest::newRow("sendCommand stops at once")
+        << "missing/bus" << true << nowhere.arg(QStringLiteral("missing/bus"));
+    QTest::newRow("a file that is no port")
+        << "./no-port.txt" << false
+        << "Check that the adapter is plugged in and that no other program uses ./no-port.txt, or "
+           "set the port in main.ini.";
 }
 
 void TestDataSender::portThatFailsToOpen()
 {
     QFETCH(QString, port);
     QFETCH(bool, throughSendCommand);
+    QFETCH(QString, advice);
 
+    QFile notAPort(QStringLiteral("no-port.txt"));
+    QVERIFY(notAPort.open(QIODevice::WriteOnly));
+    notAPort.close();
     settings->port = port;
     addBoards({{3, DeviceType::Static}});
     QStringList boxes;
@@ -284,12 +300,17 @@ void TestDataSender::portThatFailsToOpen()
                             : sender->openPort(SettingsStorage::instance()->port);
     QVERIFY(!opened);
     QVERIFY(!sender->isPortOpen());
-    QCOMPARE(logLines(), QStringList("E:Port open error: " + port));
+    // The reason and the next step are an entry of their own, read whole.
+    const QStringList logged = logLines();
+    QCOMPARE(logged.size(), 2);
+    QCOMPARE(logged.at(0), "E:Port open error: " + port);
+    QVERIFY2(logged.at(1).endsWith(advice), qPrintable(logged.at(1)));
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0), QStringLiteral("Error"));
     const QStringList boxLines = boxes.at(1).split(QLatin1Char('\n'));
     QCOMPARE(boxLines.first(), "Port open error: " + port);
     QVERIFY2(boxLines.size() >= 2 && !boxLines.at(1).isEmpty(), "the box names no reason");
+    QVERIFY2(boxes.at(1).endsWith(advice), qPrintable(boxes.at(1)));
 }
 
 void TestDataSender::transactCollects_data()
@@ -381,11 +402,11 @@ void TestDataSender::answerBeforeTheRequestIsDropped_data()
     // Bytes that come while nobody was asked make every later answer of the
     // operation doubtful: the second board's answer is not taken, and the
     // operator is told why.
-    const QStringList lateLog{"E:Display_1 1 Failed. Try 0.", "E:Display_2 2 Failed. Try 0.",
+    const QStringList lateLog{"E:Display_1 1 Failed. Try 1.", "E:Display_2 2 Failed. Try 1.",
                               "E:Line noise: 6 bytes that no board was asked for; answers on "
                               "this line cannot be trusted."};
-    const QStringList splitLog{"S:Display_1 1 Success.", "E:Display_2 2 Failed. Try 0.",
-                               "E:Display_2 2 Failed. Try 1.",
+    const QStringList splitLog{"S:Display_1 1 Success.", "E:Display_2 2 Failed. Try 1.",
+                               "E:Display_2 2 Failed. Try 2.",
                                "E:Line noise: 7 bytes that no board was asked for; answers on "
                                "this line cannot be trusted."};
 
@@ -484,12 +505,12 @@ void TestDataSender::sendCommandTriesAndLogs_data()
         << QStringList{"S:Display_1 1 Success.", "S:Display_2 2 Success."} << true;
     QTest::newRow("silent board, three tries")
         << Boards{{3}} << 3 << mode << night << -1 << hex("AA03060104890D").repeated(3)
-        << QStringList{"E:Display_3 3 Failed. Try 0.", "E:Display_3 3 Failed. Try 1.",
-                       "E:Display_3 3 Failed. Try 2."}
+        << QStringList{"E:Display_3 3 Failed. Try 1.", "E:Display_3 3 Failed. Try 2.",
+                       "E:Display_3 3 Failed. Try 3."}
         << false;
     QTest::newRow("answer at the second try still fails the result")
         << Boards{{3}} << 3 << mode << night << 1 << hex("AA03060104890D").repeated(2)
-        << QStringList{"E:Display_3 3 Failed. Try 0.", "S:Display_3 3 Success."} << false;
+        << QStringList{"E:Display_3 3 Failed. Try 1.", "S:Display_3 3 Success."} << false;
     QTest::newRow("disabled board gets nothing")
         << Boards{{3, DeviceType::Static, false}} << 1 << mode << night << 0 << QByteArray()
         << QStringList{} << true;
@@ -502,7 +523,7 @@ void TestDataSender::sendCommandTriesAndLogs_data()
         << QStringList{"S:Display_3 3 Success.", "S:Display_4 4 Success."} << true;
     QTest::newRow("maxTries 0 with a silent board fails")
         << Boards{{3}} << 0 << mode << night << -1 << hex("AA03060104890D")
-        << QStringList{"E:Display_3 3 Failed. Try 0."} << false;
+        << QStringList{"E:Display_3 3 Failed. Try 1."} << false;
     QTest::newRow("unknown board gets plain frames AA030201")
         << Boards{{3, DeviceType::Unknown}} << 2 << mode << day << -1 << hex("AA030201AA030201")
         << QStringList{"S:Display_3 3 Success.", "S:Display_3 3 Success."} << true;
@@ -677,15 +698,19 @@ void TestDataSender::vanishingLineEndsTheOperation()
 
     // In the order things happened: the try, the lost line, the closing.
     QCOMPARE(logLines(),
-             QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 0.",
+             QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 1.",
                           "E:Port " + port +
                               " error: The connection to the displays was lost (adapter "
                               "unplugged?).",
-                          "I:Port " + port + " closed."}));
+                          "I:Port " + port + " closed.",
+                          // Every board that missed it, the one of the lost try and the
+                          // one never reached, with the way back.
+                          "E:Did not get this transmission: Display_1 (1), Display_2 (2). Plug "
+                          "the adapter in again (or set the port in main.ini) and repeat it."}));
 
     // The next operation finds the line free: it tries the port again.
     QVERIFY(!sender->openPort(SettingsStorage::instance()->port));
-    QCOMPARE(logLines().constLast(), "E:Port open error: " + port);
+    QCOMPARE(logLines().at(logLines().size() - 2), "E:Port open error: " + port);
 }
 
 void TestDataSender::rowPayloadsReadTheDisplayList()

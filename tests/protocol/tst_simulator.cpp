@@ -259,8 +259,8 @@ void TestSimulator::simulatorProcessServesTheProgram()
                    .toString()
                    .mid(20);
     QCOMPARE(log, QStringList({"Port " + port + " opened.", "Display_1 1 Success.",
-                               "Display_2 2 Success.", "Display_3 3 Failed. Try 0.",
-                               "Display_3 3 Failed. Try 1.", "Display_4 4 Success.",
+                               "Display_2 2 Success.", "Display_3 3 Failed. Try 1.",
+                               "Display_3 3 Failed. Try 2.", "Display_4 4 Success.",
                                "Port " + port + " closed."}));
 
     QByteArray printed;

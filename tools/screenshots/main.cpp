@@ -1,5 +1,5 @@
-// Draws the main window, the settings dialog, the details of a board and the
-// log window after a Send into PNG files, from the program's own widgets in
+// Draws the settings dialog, the details of a board, and the main window and
+// the log window after a Send into PNG files, from the program's own widgets in
 // the current working folder, so that the README's pictures follow the code.
 //
 //   rateboard-screenshots OUTPUT_FOLDER
@@ -61,7 +61,6 @@ int main(int argc, char *argv[])
     bool ok = true;
     MainForm window;
     window.move(40, 40);
-    ok = save(&window, folder, QStringLiteral("main")) && ok;
 
     {
         SettingsDialog settings(&window);
@@ -78,6 +77,8 @@ int main(int argc, char *argv[])
     }
 
     window.findChild<QPushButton *>(QStringLiteral("pbSend"))->click();
+    // The main window after the Send, with what its status line keeps.
+    ok = save(&window, folder, QStringLiteral("main")) && ok;
     // A clean Send closes its log window; the log shows what it wrote.
     window.findChild<QAction *>(QStringLiteral("actionLogWindow"))->trigger();
     if (Log *log = window.findChild<Log *>())
