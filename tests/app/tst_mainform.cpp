@@ -636,6 +636,8 @@ void TestMainForm::typedRatesAreMarkedUntilSentOrTakenBack()
     CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
     const QModelIndex usdBuy = currencies->index(0, CurrencyNamesValues::ColBuy);
     currencies->setData(usdBuy, QStringLiteral("41,25"));
+    // The boards took 41,25, as main.ini says when the window opens.
+    SettingsStorage::instance()->sentRates = SentRates(guardedRates(*currencies));
     MainForm window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
