@@ -64,8 +64,8 @@ private slots:
 
 private:
     MqttEndpoint headEndpoint() const;
-    // Waits until the watch's clients have tried the broker again `times`
-    // times after their first failure.
+    // Waits until the watch's client has tried the broker again `times`
+    // times after its first failure.
     static void waitForRetries(BranchWatch &watch, int times);
 
     std::unique_ptr<BrokerFixture> broker;
@@ -104,8 +104,9 @@ MqttEndpoint TestBranchWatch::headEndpoint() const
 
 void TestBranchWatch::waitForRetries(BranchWatch &watch, int times)
 {
+    // One connection carries all three kinds of topic.
     const QList<MqttClient *> clients = watch.findChildren<MqttClient *>();
-    QCOMPARE(clients.size(), 3);
+    QCOMPARE(clients.size(), 1);
     std::vector<std::unique_ptr<QSignalSpy>> failures;
     for (MqttClient *client : clients)
         failures.push_back(std::make_unique<QSignalSpy>(client, &MqttClient::disconnected));
@@ -246,7 +247,7 @@ void TestBranchWatch::theBrokerGoingAwayIsSaidOnce()
     QCOMPARE(links.at(1).at(0).toBool(), false);
     QVERIFY(!links.at(1).at(1).toString().isEmpty());
     QVERIFY(!watch.isConnected());
-    // Every client tries again and again while the broker stays away.
+    // The client tries again and again while the broker stays away.
     waitForRetries(watch, 3);
     QCOMPARE(links.size(), 2);
 
