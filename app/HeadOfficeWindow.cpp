@@ -10,6 +10,7 @@
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchWatch.h"
+#include "office/BranchesFilterModel.h"
 #include "office/BranchesTableModel.h"
 #include "office/HeadOffice.h"
 #include "office/MqttClient.h"
@@ -144,10 +145,28 @@ void HeadOfficeWindow::setupRatesTable()
 void HeadOfficeWindow::setupBranchesTable()
 {
     branchesModel = new BranchesTableModel(this);
+    branchesView = new BranchesFilterModel(this);
+    branchesView->setSourceModel(branchesModel);
     QTableView *table = ui->branchesTable;
-    table->setModel(branchesModel);
+    table->setModel(branchesView);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setHighlightSections(false);
+    // The branch list's order until the operator picks a column; a third
+    // click on it brings that order back.
+    table->horizontalHeader()->setSortIndicatorClearable(true);
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    connect(ui->cbStateFilter, &QComboBox::currentIndexChanged, this, [this](int choice) {
+        branchesView->setStateFilter(BranchesFilterModel::StateFilter(choice));
+    });
+    connect(ui->leNameFilter, &QLineEdit::textChanged, branchesView,
+            &BranchesFilterModel::setNameFilter);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(branchesView, signal, this, &HeadOfficeWindow::showBranchCount);
+    connect(branchesView, &QAbstractItemModel::modelReset, this,
+            &HeadOfficeWindow::showBranchCount);
+    connect(branchesView, &QAbstractItemModel::layoutChanged, this,
+            &HeadOfficeWindow::showBranchCount);
     // No stretched last column: on a narrow screen it would be squeezed and
     // cut the failed boards off instead of letting the table scroll to them.
     connect(branchesModel, &QAbstractItemModel::dataChanged, this,
@@ -155,6 +174,14 @@ void HeadOfficeWindow::setupBranchesTable()
     connect(branchesModel, &QAbstractItemModel::modelReset, this,
             &HeadOfficeWindow::fitBranchesTable);
     fitBranchesTable();
+}
+
+void HeadOfficeWindow::showBranchCount()
+{
+    const int shown = branchesView->rowCount();
+    const int all = branchesModel->rowCount();
+    ui->lbShownBranches->setText(shown == all ? QString()
+                                              : tr("%1 of %n branch(es)", nullptr, all).arg(shown));
 }
 
 void HeadOfficeWindow::fitBranchesTable()
@@ -231,7 +258,7 @@ void HeadOfficeWindow::watchBranches()
         return;
     }
     watch = new BranchWatch(endpoint, list.branches, this);
-    connect(watch, &BranchWatch::branchChanged, this, &HeadOfficeWindow::branchChanged);
+    connect(watch, &BranchWatch::branchesChanged, this, &HeadOfficeWindow::branchesChanged);
     connect(watch, &BranchWatch::linkChanged, this, &HeadOfficeWindow::linkChanged);
     QString problem;
     if (!watch->start(problem)) {
@@ -244,9 +271,15 @@ void HeadOfficeWindow::watchBranches()
     ageRefresh.start();
 }
 
-void HeadOfficeWindow::branchChanged(const QString &branch)
+void HeadOfficeWindow::branchesChanged(const QStringList &branches)
 {
-    branchesModel->setReport(watch->report(branch));
+    // One change of the model for the whole batch: the table, its sorting
+    // and its filter are worked out once, not once per message.
+    QList<BranchReport> reports;
+    reports.reserve(branches.size());
+    for (const QString &branch : branches)
+        reports.append(watch->report(branch));
+    branchesModel->setReports(reports);
 }
 
 void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
@@ -362,8 +395,7 @@ void HeadOfficeWindow::publish()
         publication.time = QDateTime::currentDateTime();
         publication.versions = office.publishedVersions();
         publication.rates = rates;
-        for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it)
-            branchesModel->markSent(it.key(), it.value());
+        branchesModel->markSent(publication.versions);
         settings->sentRates.stored(typed);
         QString text = tr("Published to %n branch(es).", nullptr, int(branches.size()));
         if (!complaints.isEmpty())

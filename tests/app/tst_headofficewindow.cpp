@@ -388,7 +388,7 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
     openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto *table = window->findChild<QTableView *>(QStringLiteral("branchesTable"));
-    auto *model = qobject_cast<BranchesTableModel *>(table->model());
+    auto *model = window->findChild<BranchesTableModel *>();
     QVERIFY(model);
     // A branch whose failed boards take more room than the screen has (the
     // suite's screen is 800 pixels wide).
