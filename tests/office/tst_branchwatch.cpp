@@ -56,6 +56,8 @@ private slots:
     void reportsWhatTheBrokerHoldsInListOrder();
     void statusAndPresenceArriveAsPublished();
     void aClearedMessageEmptiesItsPart();
+    void whatTheBrokerHeldIsOneBatchBeforeTheLink();
+    void laterMessagesComeInBatches();
     void theBrokerGoingAwayIsSaidOnce();
     void refusalsAreSaidOnce_data();
     void refusalsAreSaidOnce();
@@ -231,6 +233,80 @@ void TestBranchWatch::aClearedMessageEmptiesItsPart()
     QCOMPARE(watch.report(Kyiv).appliedVersion, -1);
     QVERIFY(watch.report(Kyiv).boards.isEmpty());
     QVERIFY(watch.report(Kyiv).statusProblem.isEmpty());
+}
+
+// Everything retained is told as one batch, whole, before the link is said
+// to be up: a window redraws its thousand rows once and says "connected" over
+// a complete table.
+void TestBranchWatch::whatTheBrokerHeldIsOneBatchBeforeTheLink()
+{
+    const QString head = QString::fromLatin1(BrokerFixture::HeadUser);
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/kyiv/rates"), rates(7)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(7, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/lviv/rates"), rates(3)));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/odesa/rates"), rates(9)));
+
+    BranchWatch watch(headEndpoint(), {Rivne, Lviv, Kyiv});
+    watch.setRetryDelays(50, 100);
+    QStringList events;
+    connect(&watch, &BranchWatch::branchesChanged, this, [&](const QStringList &branches) {
+        QStringList sorted = branches;
+        sorted.sort();
+        events << QStringLiteral("batch ") + sorted.join(u' ');
+        // The reports are complete when the batch is told.
+        QCOMPARE(watch.report(Kyiv).appliedVersion, 7);
+        QVERIFY(watch.report(Kyiv).online);
+        QCOMPARE(watch.report(Lviv).publishedVersion, 3);
+    });
+    connect(&watch, &BranchWatch::linkChanged, this, [&](bool up, const QString &) {
+        events << (up ? QStringLiteral("up") : QStringLiteral("down"));
+    });
+    QSignalSpy messages(&watch, &BranchWatch::branchChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("up")), WaitMs);
+    QCOMPARE(events, QStringList({"batch kyiv lviv", "up"}));
+    // One per message of a listed branch.
+    QCOMPARE(messages.size(), 4);
+
+    // Again after the broker was away: one batch with all of it, then up.
+    events.clear();
+    QVERIFY2(broker->restart(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("up")), WaitMs);
+    QCOMPARE(events, QStringList({"down", "batch kyiv lviv", "up"}));
+}
+
+// A message published later is told in a batch of its own, of its branch
+// only, and each batch names a branch once however many of its messages it
+// holds.
+void TestBranchWatch::laterMessagesComeInBatches()
+{
+    BranchWatch watch(headEndpoint(), {Kyiv, Lviv});
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QSignalSpy batches(&watch, &BranchWatch::branchesChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, WaitMs);
+    QCOMPARE(batches.size(), 0);
+
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), status(2, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(batches.size(), 1, WaitMs);
+    QCOMPARE(batches.at(0).at(0).toStringList(), QStringList{Lviv});
+    QCOMPARE(watch.report(Lviv).appliedVersion, 2);
+
+    // Three messages about one branch: however they are read, no batch
+    // names it twice, and the last one's word stands.
+    for (const int version : {3, 4, 5})
+        QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                                QStringLiteral("rateboard/lviv/status"), status(version, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(watch.report(Lviv).appliedVersion, 5, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(batches.size() >= 2, WaitMs);
+    for (const QList<QVariant> &batch : std::as_const(batches))
+        QCOMPARE(batch.at(0).toStringList(), QStringList{Lviv});
 }
 
 void TestBranchWatch::theBrokerGoingAwayIsSaidOnce()
