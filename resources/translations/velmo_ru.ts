@@ -739,6 +739,10 @@ Actual length is %1</source>
         <source>the version to publish could not be recorded in %1 (%2); nothing was published</source>
         <translation>версию для публикации не удалось записать в %1 (%2); ничего не опубликовано</translation>
     </message>
+    <message>
+        <source>the broker did not hand over the retained messages in time</source>
+        <translation>брокер не передал сохранённые сообщения вовремя</translation>
+    </message>
 </context>
 <context>
     <name>HeadOfficeWindow</name>
@@ -905,6 +909,46 @@ Publish them anyway?</source>
     <message>
         <source>The rates were published, but could not be stored in main.ini (%1): the rate guard of the next publication compares against the rates stored before.</source>
         <translation>Курсы опубликованы, но их не удалось сохранить в main.ini (%1): проверка курсов при следующей публикации сравнивает с курсами, сохранёнными ранее.</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Показать:</translation>
+    </message>
+    <message>
+        <source>Which branches the table shows by their state</source>
+        <translation>Какие филиалы таблица показывает по их состоянию</translation>
+    </message>
+    <message>
+        <source>All branches</source>
+        <translation>Все филиалы</translation>
+    </message>
+    <message>
+        <source>Needing attention</source>
+        <translation>Требуют внимания</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Ожидают</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>В актуальном состоянии</translation>
+    </message>
+    <message>
+        <source>Only the branches whose name holds this text</source>
+        <translation>Только филиалы, в названии которых есть этот текст</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Название филиала</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n branch(es)</source>
+        <translation>
+            <numerusform>%1 из %n филиала</numerusform>
+            <numerusform>%1 из %n филиалов</numerusform>
+            <numerusform>%1 из %n филиалов</numerusform>
+        </translation>
     </message>
 </context>
 <context>
