@@ -181,7 +181,7 @@ void HeadOfficeWindow::showBranchCount()
     const int shown = branchesView->rowCount();
     const int all = branchesModel->rowCount();
     ui->lbShownBranches->setText(shown == all ? QString()
-                                              : tr("%1 of %n branch(es)", nullptr, all).arg(shown));
+                                              : tr("%1 of %2 shown").arg(shown).arg(all));
 }
 
 void HeadOfficeWindow::fitBranchesTable()

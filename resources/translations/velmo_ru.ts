@@ -942,13 +942,9 @@ Publish them anyway?</source>
         <source>Branch name</source>
         <translation>Название филиала</translation>
     </message>
-    <message numerus="yes">
-        <source>%1 of %n branch(es)</source>
-        <translation>
-            <numerusform>%1 из %n филиала</numerusform>
-            <numerusform>%1 из %n филиалов</numerusform>
-            <numerusform>%1 из %n филиалов</numerusform>
-        </translation>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>показано %1 из %2</translation>
     </message>
 </context>
 <context>

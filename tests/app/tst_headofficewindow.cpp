@@ -12,6 +12,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -79,6 +80,7 @@ private slots:
     void brokerGoingAwayIsReportedOnce();
     void withoutABranchListNothingIsWatched();
     void staysOnAScreenNarrowerThanItsColumns();
+    void theBranchesAreFilteredAndSorted();
 
 private:
     void openWindow();
@@ -420,6 +422,55 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
                 .data()
                 .toString()
                 .contains(QLatin1String("Window_display_6")));
+}
+
+// What the operator picks above the table: the rows of one state, or whose
+// name holds a text; a header click sorts. Publish still goes to every
+// checked branch, shown or not.
+void TestHeadOfficeWindow::theBranchesAreFilteredAndSorted()
+{
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    auto *model = window->findChild<BranchesTableModel *>();
+    QVERIFY(model);
+    BranchReport behind;
+    behind.branch = Lviv;
+    behind.heardAt = QDateTime::currentDateTime();
+    behind.hasRates = true;
+    behind.publishedVersion = 13;
+    behind.hasStatus = true;
+    behind.appliedVersion = 12;
+    model->setReport(behind);
+
+    auto *table = window->findChild<QTableView *>(QStringLiteral("branchesTable"));
+    const QAbstractItemModel *shown = table->model();
+    auto *state = window->findChild<QComboBox *>(QStringLiteral("cbStateFilter"));
+    auto *name = window->findChild<QLineEdit *>(QStringLiteral("leNameFilter"));
+    auto *count = window->findChild<QLabel *>(QStringLiteral("lbShownBranches"));
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(count->text(), QString());
+
+    state->setCurrentIndex(1);
+    QCOMPARE(state->currentText(), QStringLiteral("Needing attention"));
+    QCOMPARE(shown->rowCount(), 1);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Lviv);
+    QCOMPARE(count->text(), QStringLiteral("1 of 2 shown"));
+
+    state->setCurrentIndex(0);
+    QTest::keyClicks(name, QStringLiteral("KY"));
+    QCOMPARE(shown->rowCount(), 1);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Kyiv);
+    QCOMPARE(model->checkedBranches(), QStringList({Kyiv, Lviv}));
+    name->clear();
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(count->text(), QString());
+
+    // Kyiv before Lviv in the list; the state's column puts the one that
+    // needs attention first.
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Kyiv);
+    table->sortByColumn(BranchesTableModel::ColState, Qt::AscendingOrder);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Lviv);
 }
 
 QTEST_MAIN(TestHeadOfficeWindow)
