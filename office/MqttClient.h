@@ -118,7 +118,10 @@ signals:
     // retained messages before anything it answers later on the same
     // connection, so the answer to a request sent right after the
     // subscription (an unsubscription from a filter never subscribed, which
-    // changes nothing) proves they are all in.
+    // changes nothing) proves they are all in. At QoS 1 that holds only for
+    // as many as the broker keeps in flight for a client (Mosquitto: 20): it
+    // holds the rest back until those are acknowledged, and answers
+    // meanwhile. A reader of many retained messages subscribes at QoS 0.
     void retainedReceived();
     // A connection attempt failed or an accepted connection was lost.
     void disconnected(const QString &reason);

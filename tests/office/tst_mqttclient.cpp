@@ -117,8 +117,11 @@ void TestMqttClient::saysWhenTheRetainedMessagesAreAllIn_data()
     QTest::addColumn<int>("qos");
     QTest::addColumn<int>("count");
 
-    // Far more than the broker keeps in flight for a client at QoS 1 (20).
+    // Far more than the broker keeps in flight for a client at QoS 1 (20):
+    // at QoS 0 it holds none back.
     QTest::newRow("QoS 0, 600 messages on three filters") << 0 << 600;
+    // A follower's one message; past the broker's 20 in flight the answer
+    // would overtake those it holds back.
     QTest::newRow("QoS 1, 15 messages on three filters") << 1 << 15;
 }
 
