@@ -81,6 +81,7 @@ private slots:
     void withoutABranchListNothingIsWatched();
     void staysOnAScreenNarrowerThanItsColumns();
     void theBranchesAreFilteredAndSorted();
+    void whatTheBrokerHoldsIsDrawnInOneGo();
 
 private:
     void openWindow();
@@ -471,6 +472,44 @@ void TestHeadOfficeWindow::theBranchesAreFilteredAndSorted()
     QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Kyiv);
     table->sortByColumn(BranchesTableModel::ColState, Qt::AscendingOrder);
     QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Lviv);
+}
+
+// The retained rates, status and presence of both branches (five messages)
+// reach the table as one change, complete when the status line says so.
+void TestHeadOfficeWindow::whatTheBrokerHoldsIsDrawnInOneGo()
+{
+    const QString head = QString::fromLatin1(BrokerFixture::HeadUser);
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/kyiv/rates"), ratesMessage(4)));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/lviv/rates"), ratesMessage(4)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(4, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/online"), "false"));
+
+    openWindow();
+    // Nothing has come yet: the messages arrive once events run.
+    auto *model = window->findChild<BranchesTableModel *>();
+    QVERIFY(model);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    // Besides the one change of the rows, only the state column's refresh
+    // for the link coming up.
+    int rowChanges = 0;
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QModelIndex first = change.at(0).toModelIndex();
+        const QModelIndex last = change.at(1).toModelIndex();
+        if (first.column() == 0 && last.column() == BranchesTableModel::ColumnCount - 1) {
+            ++rowChanges;
+            QCOMPARE(first.row(), 0);
+            QCOMPARE(last.row(), 1);
+        }
+    }
+    QCOMPARE(rowChanges, 1);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("offline, behind"));
 }
 
 QTEST_MAIN(TestHeadOfficeWindow)
