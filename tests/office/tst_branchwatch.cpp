@@ -402,24 +402,33 @@ void TestBranchWatch::theLinkIsUpOnlyWithEverySubscription()
 {
     BranchWatch watch(headEndpoint(), {Kyiv});
     QVERIFY(!watch.isConnected());
-    // Connected after the watch's own handlers, so these run after the
-    // watch has heard of the same subscription.
+    // One client subscribes to all three kinds at once. Connected after the
+    // watch's own handlers, so these run after the watch has heard of the
+    // same signal.
+    const QList<MqttClient *> clients = watch.findChildren<MqttClient *>();
+    QCOMPARE(clients.size(), 1);
     int subscriptions = 0;
-    for (MqttClient *client : watch.findChildren<MqttClient *>())
-        connect(client, &MqttClient::subscribed, this, [&subscriptions] { ++subscriptions; });
+    int retainedIn = 0;
+    connect(clients.first(), &MqttClient::subscribed, this, [&subscriptions] { ++subscriptions; });
+    connect(clients.first(), &MqttClient::retainedReceived, this, [&retainedIn] { ++retainedIn; });
     QList<int> subscriptionsWhenUp;
+    QList<int> retainedWhenUp;
     QList<bool> connectedWhenUp;
     connect(&watch, &BranchWatch::linkChanged, this, [&](bool up, const QString &) {
         if (up) {
             subscriptionsWhenUp << subscriptions;
+            retainedWhenUp << retainedIn;
             connectedWhenUp << watch.isConnected();
         }
     });
     QString problem;
     QVERIFY2(watch.start(problem), qPrintable(problem));
-    QTRY_COMPARE_WITH_TIMEOUT(subscriptions, 3, LoadedMachineWaitMs);
-    // The third subscription is the one being handled as the link comes up.
-    QCOMPARE(subscriptionsWhenUp, QList<int>{2});
+    QTRY_COMPARE_WITH_TIMEOUT(retainedIn, 1, LoadedMachineWaitMs);
+    // Up once the subscription was taken, as the end of the retained
+    // messages (the signal being handled) comes.
+    QCOMPARE(subscriptions, 1);
+    QCOMPARE(subscriptionsWhenUp, QList<int>{1});
+    QCOMPARE(retainedWhenUp, QList<int>{0});
     QCOMPARE(connectedWhenUp, QList<bool>{true});
     QVERIFY(watch.isConnected());
 }
