@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -274,13 +275,27 @@ OfficesOverview officesOverview(const QStringList &listed,
                                 const QMap<QString, qint64> &recorded)
 {
     QList<BranchReport> reports;
-    for (const QString &branch : listed) {
+    // Where each branch's report is: a chain of a thousand branches is read
+    // in one pass, whatever the order of the list and of the messages.
+    QHash<QString, qsizetype> reportAt;
+    const auto reportOfBranch = [&](const QString &branch) -> BranchReport & {
+        const auto known = reportAt.constFind(branch);
+        if (known != reportAt.constEnd())
+            return reports[*known];
+        reportAt.insert(branch, reports.size());
         BranchReport report;
         report.branch = branch;
         reports.append(report);
+        return reports.last();
+    };
+    for (const QString &branch : listed)
+        reportOfBranch(branch);
+    for (auto it = retained.cbegin(); it != retained.cend(); ++it) {
+        QString branch;
+        QString kind;
+        if (splitBranchTopic(it.key(), branch, kind))
+            applyBranchMessage(reportOfBranch(branch), kind, it.value());
     }
-    for (auto it = retained.cbegin(); it != retained.cend(); ++it)
-        addRetainedMessage(reports, it.key(), it.value());
     QStringList unlisted;
     if (!listed.isEmpty()) {
         for (qsizetype index = listed.size(); index < reports.size(); ++index)
