@@ -1,5 +1,6 @@
 #include "app/HeadOfficeWindow.h"
 
+#include "app/CursorBlinkTimeout.h"
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
@@ -98,6 +99,10 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
                                   QMessageBox::Ok);
         });
     }
+
+    // The window watches a chain all day; while nobody types, nothing of it
+    // should run, the cursor of the open rate cell included.
+    new CursorBlinkTimeout(CursorBlinkTimeout::DefaultTimeoutMs, this);
 
     watchBranches();
     ui->pbPublish->setEnabled(watch != nullptr);
