@@ -166,8 +166,11 @@ void HeadOfficeWindow::setupBranchesTable()
     });
     connect(ui->leNameFilter, &QLineEdit::textChanged, branchesView,
             &BranchesFilterModel::setNameFilter);
-    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(branchesView, signal, this, &HeadOfficeWindow::showBranchCount);
+        connect(branchesView, signal, this, &HeadOfficeWindow::fitBranchesTable);
+    }
     connect(branchesView, &QAbstractItemModel::modelReset, this,
             &HeadOfficeWindow::showBranchCount);
     connect(branchesView, &QAbstractItemModel::layoutChanged, this,
@@ -177,6 +180,15 @@ void HeadOfficeWindow::setupBranchesTable()
     connect(branchesModel, &QAbstractItemModel::dataChanged, this,
             &HeadOfficeWindow::fitBranchesTable);
     connect(branchesModel, &QAbstractItemModel::modelReset, this,
+            &HeadOfficeWindow::fitBranchesTable);
+    // The columns fit the rows in view, and again as others come into view
+    // (a scroll, a sort, a filter): fitting all of a thousand rows after
+    // every batch of messages kept the window too busy to take the broker's
+    // acknowledgements of a publication.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &HeadOfficeWindow::fitBranchesTable);
+    connect(branchesView, &QAbstractItemModel::layoutChanged, this,
             &HeadOfficeWindow::fitBranchesTable);
     fitBranchesTable();
 }
@@ -191,8 +203,9 @@ void HeadOfficeWindow::showBranchCount()
 
 void HeadOfficeWindow::fitBranchesTable()
 {
-    // Every column as wide as its widest text, and the table wide enough for
-    // all of them: a state cut off at the edge would hide what matters most.
+    // Every column as wide as its widest text in view, and the table wide
+    // enough for all of them: a state cut off at the edge would hide what
+    // matters most.
     QTableView *table = ui->branchesTable;
     table->resizeColumnsToContents();
     int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
