@@ -30,6 +30,8 @@ namespace {
 // Where Debian keeps the system's trusted CAs, hashed for OpenSSL.
 const char *const SystemCaPath = "/etc/ssl/certs";
 constexpr int AtLeastOnce = 1;
+// The most an MQTT 5 client may have awaiting acknowledgement.
+constexpr int MaxInFlight = 65535;
 // Never subscribed: unsubscribing from it is a round trip that changes
 // nothing on the broker. A topic level no branch name can be.
 const char *const EndOfRetainedFilter = "rateboard/+/end-of-retained/+";
@@ -212,13 +214,15 @@ bool MqttClient::setUp(QString &problem)
     mosquitto_publish_callback_set(handle, &MqttClient::onPublish);
     mosquitto_subscribe_callback_set(handle, &MqttClient::onSubscribe);
     mosquitto_unsubscribe_callback_set(handle, &MqttClient::onUnsubscribe);
-    // No limit of our own on publications awaiting their acknowledgement: a
-    // head office publishes to every branch at once, and a window of twenty
-    // would make that one round trip per twenty branches.
-    mosquitto_max_inflight_messages_set(handle, 0);
     mosquitto_log_callback_set(handle, &MqttClient::onLog);
     if (!setUpProtocol(problem))
         return false;
+    // As many publications awaiting acknowledgement as the protocol allows
+    // (the broker may grant fewer): a head office publishes to every branch
+    // at once, and the library's twenty would make that one round trip per
+    // twenty branches.
+    if (mosquitto_int_option(handle, MOSQ_OPT_SEND_MAXIMUM, MaxInFlight) != MOSQ_ERR_SUCCESS)
+        qCDebug(lcOffice) << "the library keeps its own limit of publications in flight";
 
     if (!endpoint.credentials.user.isEmpty()) {
         const QByteArray user = endpoint.credentials.user.toUtf8();
