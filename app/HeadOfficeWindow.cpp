@@ -1,5 +1,6 @@
 #include "app/HeadOfficeWindow.h"
 
+#include "app/CursorBlinkTimeout.h"
 #include "data/ConfigLock.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
@@ -10,6 +11,7 @@
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchWatch.h"
+#include "office/BranchesFilterModel.h"
 #include "office/BranchesTableModel.h"
 #include "office/HeadOffice.h"
 #include "office/MqttClient.h"
@@ -98,6 +100,10 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
         });
     }
 
+    // The window watches a chain all day; while nobody types, nothing of it
+    // should run, the cursor of the open rate cell included.
+    new CursorBlinkTimeout(CursorBlinkTimeout::DefaultTimeoutMs, this);
+
     watchBranches();
     ui->pbPublish->setEnabled(watch != nullptr);
     fitToScreen();
@@ -144,23 +150,62 @@ void HeadOfficeWindow::setupRatesTable()
 void HeadOfficeWindow::setupBranchesTable()
 {
     branchesModel = new BranchesTableModel(this);
+    branchesView = new BranchesFilterModel(this);
+    branchesView->setSourceModel(branchesModel);
     QTableView *table = ui->branchesTable;
-    table->setModel(branchesModel);
+    table->setModel(branchesView);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setHighlightSections(false);
+    // The branch list's order until the operator picks a column; a third
+    // click on it brings that order back.
+    table->horizontalHeader()->setSortIndicatorClearable(true);
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    connect(ui->cbStateFilter, &QComboBox::currentIndexChanged, this, [this](int choice) {
+        branchesView->setStateFilter(BranchesFilterModel::StateFilter(choice));
+    });
+    connect(ui->leNameFilter, &QLineEdit::textChanged, branchesView,
+            &BranchesFilterModel::setNameFilter);
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(branchesView, signal, this, &HeadOfficeWindow::showBranchCount);
+        connect(branchesView, signal, this, &HeadOfficeWindow::fitBranchesTable);
+    }
+    connect(branchesView, &QAbstractItemModel::modelReset, this,
+            &HeadOfficeWindow::showBranchCount);
+    connect(branchesView, &QAbstractItemModel::layoutChanged, this,
+            &HeadOfficeWindow::showBranchCount);
     // No stretched last column: on a narrow screen it would be squeezed and
     // cut the failed boards off instead of letting the table scroll to them.
     connect(branchesModel, &QAbstractItemModel::dataChanged, this,
             &HeadOfficeWindow::fitBranchesTable);
     connect(branchesModel, &QAbstractItemModel::modelReset, this,
             &HeadOfficeWindow::fitBranchesTable);
+    // The columns fit the rows in view, and again as others come into view
+    // (a scroll, a sort, a filter): fitting all of a thousand rows after
+    // every batch of messages kept the window too busy to take the broker's
+    // acknowledgements of a publication.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &HeadOfficeWindow::fitBranchesTable);
+    connect(branchesView, &QAbstractItemModel::layoutChanged, this,
+            &HeadOfficeWindow::fitBranchesTable);
     fitBranchesTable();
+}
+
+void HeadOfficeWindow::showBranchCount()
+{
+    const int shown = branchesView->rowCount();
+    const int all = branchesModel->rowCount();
+    ui->lbShownBranches->setText(shown == all ? QString()
+                                              : tr("%1 of %2 shown").arg(shown).arg(all));
 }
 
 void HeadOfficeWindow::fitBranchesTable()
 {
-    // Every column as wide as its widest text, and the table wide enough for
-    // all of them: a state cut off at the edge would hide what matters most.
+    // Every column as wide as its widest text in view, and the table wide
+    // enough for all of them: a state cut off at the edge would hide what
+    // matters most.
     QTableView *table = ui->branchesTable;
     table->resizeColumnsToContents();
     int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
@@ -231,7 +276,7 @@ void HeadOfficeWindow::watchBranches()
         return;
     }
     watch = new BranchWatch(endpoint, list.branches, this);
-    connect(watch, &BranchWatch::branchChanged, this, &HeadOfficeWindow::branchChanged);
+    connect(watch, &BranchWatch::branchesChanged, this, &HeadOfficeWindow::branchesChanged);
     connect(watch, &BranchWatch::linkChanged, this, &HeadOfficeWindow::linkChanged);
     QString problem;
     if (!watch->start(problem)) {
@@ -244,9 +289,15 @@ void HeadOfficeWindow::watchBranches()
     ageRefresh.start();
 }
 
-void HeadOfficeWindow::branchChanged(const QString &branch)
+void HeadOfficeWindow::branchesChanged(const QStringList &branches)
 {
-    branchesModel->setReport(watch->report(branch));
+    // One change of the model for the whole batch: the table, its sorting
+    // and its filter are worked out once, not once per message.
+    QList<BranchReport> reports;
+    reports.reserve(branches.size());
+    for (const QString &branch : branches)
+        reports.append(watch->report(branch));
+    branchesModel->setReports(reports);
 }
 
 void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
@@ -362,8 +413,7 @@ void HeadOfficeWindow::publish()
         publication.time = QDateTime::currentDateTime();
         publication.versions = office.publishedVersions();
         publication.rates = rates;
-        for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it)
-            branchesModel->markSent(it.key(), it.value());
+        branchesModel->markSent(publication.versions);
         settings->sentRates.stored(typed);
         QString text = tr("Published to %n branch(es).", nullptr, int(branches.size()));
         if (!complaints.isEmpty())

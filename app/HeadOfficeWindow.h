@@ -9,6 +9,7 @@
 #include <memory>
 
 class BranchWatch;
+class BranchesFilterModel;
 class BranchesTableModel;
 class ConfigLock;
 class DisplayEditFilter;
@@ -52,10 +53,11 @@ private:
     void setupRatesTable();
     void setupBranchesTable();
     void fitBranchesTable();
+    void showBranchCount();
     void fitToScreen();
     void settleLayouts(QWidget *changed);
     void watchBranches();
-    void branchChanged(const QString &branch);
+    void branchesChanged(const QStringList &branches);
     void linkChanged(bool connected, const QString &reason);
     // Asks before publishing a rate further from the stored one than the
     // guard of "main.ini" allows; false when the operator keeps it back.
@@ -71,6 +73,8 @@ private:
     SettingsStorage *settings = nullptr;
     std::unique_ptr<DisplayEditFilter> ratesFilter;
     BranchesTableModel *branchesModel = nullptr;
+    // What the table shows of it: sorted and filtered.
+    BranchesFilterModel *branchesView = nullptr;
     // Present while the group "Office" and the branch list can be used.
     BranchWatch *watch = nullptr;
     QTimer ageRefresh;

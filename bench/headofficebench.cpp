@@ -133,9 +133,6 @@ void publishRounds(const OfficeBenchOptions &options)
     say(QStringLiteral("Publish to %1 branches, click to every row applied: %2")
             .arg(model->rowCount())
             .arg(spread(toApplied, "rounds")));
-    say(QStringLiteral("(the publication itself listens %1 ms for the retained versions first, "
-                       "as rateboard-cli publish does)")
-            .arg(HeadOffice::RetainedWaitMs));
 }
 
 void idleWindow(const OfficeBenchOptions &options, int branches)

@@ -5,28 +5,19 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-
 BranchWatch::BranchWatch(const MqttEndpoint &endpoint, const QStringList &branches, QObject *parent)
-    : QObject(parent), endpoint(endpoint), watched(branches)
+    : QObject(parent), endpoint(endpoint), watched(branches), client(new MqttClient(this))
 {
     for (const QString &branch : branches) {
         BranchReport report;
         report.branch = branch;
+        rowOf.insert(branch, current.size());
         current.append(report);
     }
-    const QString wildcard = QStringLiteral("+");
-    const std::array<QString, Kinds> filters = {
-        officeRatesTopic(wildcard), officeStatusTopic(wildcard), officeOnlineTopic(wildcard)};
-    for (int kind = 0; kind < Kinds; ++kind) {
-        auto *client = new MqttClient(this);
-        client->setSubscription(filters.at(kind));
-        connect(client, &MqttClient::subscribed, this, [this, kind] { clientUp(kind); });
-        connect(client, &MqttClient::disconnected, this,
-                [this, kind](const QString &reason) { clientDown(kind, reason); });
-        connect(client, &MqttClient::messageReceived, this, &BranchWatch::received);
-        clients[kind] = client;
-    }
+    client->setSubscriptions(officeWatchTopics(), 0);
+    connect(client, &MqttClient::retainedReceived, this, &BranchWatch::retainedIn);
+    connect(client, &MqttClient::disconnected, this, &BranchWatch::clientDown);
+    connect(client, &MqttClient::messageReceived, this, &BranchWatch::received);
 }
 
 BranchWatch::~BranchWatch()
@@ -36,81 +27,89 @@ BranchWatch::~BranchWatch()
 
 void BranchWatch::setRetryDelays(int firstMs, int lastMs)
 {
-    for (MqttClient *client : clients)
-        client->setRetryDelays(firstMs, lastMs);
+    client->setRetryDelays(firstMs, lastMs);
 }
 
 bool BranchWatch::start(QString &problem)
 {
-    for (MqttClient *client : clients) {
-        client->setEndpoint(endpoint);
-        if (!client->start(problem)) {
-            stop();
-            return false;
-        }
+    client->setEndpoint(endpoint);
+    if (!client->start(problem)) {
+        stop();
+        return false;
     }
     return true;
 }
 
 void BranchWatch::stop()
 {
-    for (MqttClient *client : clients)
-        client->stop();
-    subscribed.fill(false);
+    client->stop();
+    settled = false;
     link = Link::Unknown;
 }
 
 BranchReport BranchWatch::report(const QString &branch) const
 {
-    for (const BranchReport &report : current) {
-        if (report.branch == branch)
-            return report;
-    }
-    return BranchReport();
-}
-
-bool BranchWatch::isConnected() const
-{
-    return std::all_of(subscribed.cbegin(), subscribed.cend(), [](bool up) { return up; });
+    const auto at = rowOf.constFind(branch);
+    return at == rowOf.constEnd() ? BranchReport() : current.at(*at);
 }
 
 void BranchWatch::received(const QString &topic, const QByteArray &payload)
 {
-    const qsizetype known = current.size();
-    if (!addRetainedMessage(current, topic, payload)) {
+    QString branch;
+    QString kind;
+    const auto at = splitBranchTopic(topic, branch, kind) ? rowOf.constFind(branch)
+                                                          : rowOf.constEnd();
+    // A branch that is not on the list is none of this window's business.
+    if (at == rowOf.constEnd()) {
         qCDebug(lcOffice) << "ignored a message on" << topic;
         return;
     }
-    // The parser makes a report for every branch it meets; one that was not
-    // on the list is none of this window's business.
-    if (current.size() > known) {
-        current.resize(known);
-        return;
+    BranchReport &report = current[*at];
+    applyBranchMessage(report, kind, payload);
+    report.heardAt = QDateTime::currentDateTime();
+    emit branchChanged(branch);
+    if (!changedSet.contains(branch)) {
+        changedSet.insert(branch);
+        changed.append(branch);
     }
-    const QString branch = topic.section(u'/', 1, 1);
-    for (BranchReport &report : current) {
-        if (report.branch == branch) {
-            report.heardAt = QDateTime::currentDateTime();
-            emit branchChanged(branch);
-            return;
-        }
-    }
+    // What the broker held is told whole, once it is all in.
+    if (settled)
+        flushSoon();
 }
 
-void BranchWatch::clientUp(int kind)
+void BranchWatch::flushSoon()
 {
-    subscribed[kind] = true;
-    if (link != Link::Up && isConnected()) {
+    // After the messages the client read together have all been delivered.
+    if (flushQueued)
+        return;
+    flushQueued = true;
+    QMetaObject::invokeMethod(this, &BranchWatch::flush, Qt::QueuedConnection);
+}
+
+void BranchWatch::flush()
+{
+    flushQueued = false;
+    if (changed.isEmpty())
+        return;
+    const QStringList batch = changed;
+    changed.clear();
+    changedSet.clear();
+    emit branchesChanged(batch);
+}
+
+void BranchWatch::retainedIn()
+{
+    settled = true;
+    flush();
+    if (link != Link::Up) {
         link = Link::Up;
         emit linkChanged(true, QString());
     }
 }
 
-void BranchWatch::clientDown(int kind, const QString &reason)
+void BranchWatch::clientDown(const QString &reason)
 {
-    subscribed[kind] = false;
-    // The three clients meet the same broker and fail for the same reason;
-    // the first one's failure is the one said.
+    settled = false;
     if (link != Link::Down) {
         link = Link::Down;
         emit linkChanged(false, reason);

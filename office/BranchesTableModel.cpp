@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QString Nothing = QStringLiteral("-");
@@ -235,6 +237,10 @@ QVariant BranchesTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == ColState)
             return QColor(Qt::black);
         return {};
+    case AlarmRole:
+        return int(branchAlarm(row, linkUp));
+    case SortRole:
+        return sortKey(row, index.column());
     case Qt::ToolTipRole: {
         QStringList problems;
         for (const QString &problem : {row.report.ratesProblem, row.report.statusProblem}) {
@@ -245,6 +251,30 @@ QVariant BranchesTableModel::data(const QModelIndex &index, int role) const
     }
     default:
         return {};
+    }
+}
+
+QVariant BranchesTableModel::sortKey(const BranchRow &row, int column) const
+{
+    const BranchReport &report = row.report;
+    switch (column) {
+    case ColState: {
+        // Attention first, then what is waiting, then the rows that are fine.
+        const int rank = 2 - int(branchAlarm(row, linkUp));
+        return QString(QChar(u'0' + rank)) + displayText(row, column);
+    }
+    case ColPublished:
+        return report.hasRates && report.ratesProblem.isEmpty() ? report.publishedVersion
+                                                                : qint64(-1);
+    case ColApplied:
+        return report.hasStatus && report.statusProblem.isEmpty() ? report.appliedVersion
+                                                                  : qint64(-1);
+    case ColAppliedAt:
+        return report.hasStatus ? report.appliedTime : QDateTime();
+    case ColFailed:
+        return failedBoards(report);
+    default:
+        return displayText(row, column);
     }
 }
 
@@ -307,6 +337,11 @@ void BranchesTableModel::setBranches(const QStringList &branches)
     }
     beginResetModel();
     rows = next;
+    rowIndex.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rowIndex.contains(rows.at(i).report.branch))
+            rowIndex.insert(rows.at(i).report.branch, i);
+    }
     endResetModel();
 }
 
@@ -328,31 +363,77 @@ QStringList BranchesTableModel::checkedBranches() const
     return names;
 }
 
-void BranchesTableModel::setReport(const BranchReport &report)
+bool BranchesTableModel::takeReport(int at, const BranchReport &report)
 {
-    const int at = indexOf(report.branch);
     if (at < 0)
-        return;
+        return false;
     BranchRow &row = rows[at];
     row.report = report;
     // Once the branch answered for the version sent (or a newer one), the
     // row tells the result instead.
     if (row.sentVersion >= 0 && report.hasStatus && report.appliedVersion >= row.sentVersion)
         row.sentVersion = -1;
-    emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
+    return true;
+}
+
+bool BranchesTableModel::takeSent(int at, qint64 version)
+{
+    if (at < 0)
+        return false;
+    BranchRow &row = rows[at];
+    if (row.report.hasStatus && row.report.appliedVersion >= version)
+        return false;
+    row.sentVersion = version;
+    row.sentAt = clock();
+    return true;
+}
+
+void BranchesTableModel::rowsChanged(int first, int last)
+{
+    if (first <= last)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void BranchesTableModel::setReport(const BranchReport &report)
+{
+    const int at = indexOf(report.branch);
+    if (takeReport(at, report))
+        rowsChanged(at, at);
+}
+
+void BranchesTableModel::setReports(const QList<BranchReport> &reports)
+{
+    int first = int(rows.size());
+    int last = -1;
+    for (const BranchReport &report : reports) {
+        const int at = indexOf(report.branch);
+        if (takeReport(at, report)) {
+            first = std::min(first, at);
+            last = std::max(last, at);
+        }
+    }
+    rowsChanged(first, last);
 }
 
 void BranchesTableModel::markSent(const QString &branch, qint64 version)
 {
     const int at = indexOf(branch);
-    if (at < 0)
-        return;
-    BranchRow &row = rows[at];
-    if (row.report.hasStatus && row.report.appliedVersion >= version)
-        return;
-    row.sentVersion = version;
-    row.sentAt = clock();
-    emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
+    if (takeSent(at, version))
+        rowsChanged(at, at);
+}
+
+void BranchesTableModel::markSent(const QMap<QString, qint64> &versions)
+{
+    int first = int(rows.size());
+    int last = -1;
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        const int at = indexOf(it.key());
+        if (takeSent(at, it.value())) {
+            first = std::min(first, at);
+            last = std::max(last, at);
+        }
+    }
+    rowsChanged(first, last);
 }
 
 void BranchesTableModel::setLinkUp(bool up)
@@ -383,9 +464,5 @@ const BranchRow *BranchesTableModel::rowOf(const QString &branch) const
 
 int BranchesTableModel::indexOf(const QString &branch) const
 {
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).report.branch == branch)
-            return i;
-    }
-    return -1;
+    return rowIndex.value(branch, -1);
 }

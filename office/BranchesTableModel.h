@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
+#include <QMap>
 #include <QList>
 #include <QStringList>
 
@@ -74,6 +76,15 @@ public:
         ColumnCount = 7
     };
 
+    enum Role
+    {
+        // The row's BranchAlarm, as an int, in every column.
+        AlarmRole = Qt::UserRole + 1,
+        // What the column sorts by: versions as numbers, times as times, the
+        // state by its alarm (attention first) and then its text.
+        SortRole,
+    };
+
     using Clock = std::function<QDateTime()>;
 
     explicit BranchesTableModel(QObject *parent = nullptr);
@@ -94,9 +105,13 @@ public:
     // What the broker holds about the branch now; a branch the list does not
     // name is not shown.
     void setReport(const BranchReport &report);
+    // The same for many branches at once, told the views as one change.
+    void setReports(const QList<BranchReport> &reports);
     // A publication of `version` went out to the branch: the row says "sent"
     // until the branch's status for it (or a newer one) comes.
     void markSent(const QString &branch, qint64 version);
+    // The same for every branch of a publication, told as one change.
+    void markSent(const QMap<QString, qint64> &versions);
     // With the link down every row shows how old its word is.
     void setLinkUp(bool up);
     bool isLinkUp() const { return linkUp; }
@@ -110,8 +125,15 @@ public:
 private:
     int indexOf(const QString &branch) const;
     QString displayText(const BranchRow &row, int column) const;
+    QVariant sortKey(const BranchRow &row, int column) const;
+    bool takeReport(int at, const BranchReport &report);
+    bool takeSent(int at, qint64 version);
+    // One dataChanged() over the rows from `first` to `last`; nothing when
+    // `first` is past `last`.
+    void rowsChanged(int first, int last);
 
     QList<BranchRow> rows;
+    QHash<QString, int> rowIndex;
     bool linkUp = false;
     Clock clock;
 };

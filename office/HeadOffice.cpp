@@ -35,6 +35,7 @@ bool waitFor(MqttClient &client, int ms, const std::function<bool()> &done)
         QObject::connect(&client, &MqttClient::connected, &loop, check),
         QObject::connect(&client, &MqttClient::disconnected, &loop, check),
         QObject::connect(&client, &MqttClient::messageReceived, &loop, check),
+        QObject::connect(&client, &MqttClient::retainedReceived, &loop, check),
         QObject::connect(&client, &MqttClient::published, &loop, check)};
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -115,10 +116,13 @@ bool HeadOffice::endpoint(MqttEndpoint &result)
 bool HeadOffice::listen(MqttClient &client, QMap<QString, QByteArray> &retained)
 {
     QString failure;
+    bool allIn = false;
     // Ends the connections below with this call, before what they refer to.
     QObject context;
     QObject::connect(&client, &MqttClient::disconnected, &context,
                      [&failure](const QString &reason) { failure = reason; });
+    QObject::connect(&client, &MqttClient::retainedReceived, &context,
+                     [&allIn] { allIn = true; });
     QObject::connect(&client, &MqttClient::messageReceived, &context,
                      [&retained](const QString &topic, const QByteArray &payload) {
                          retained.insert(topic, payload);
@@ -138,9 +142,12 @@ bool HeadOffice::listen(MqttClient &client, QMap<QString, QByteArray> &retained)
         client.stop();
         return false;
     }
-    pause(RetainedWaitMs);
-    if (!client.isConnected()) {
-        complain(tr("the connection to the broker was lost: %1").arg(failure));
+    if (!waitFor(client, BrokerWaitMs, [&] { return allIn || !failure.isEmpty(); }) ||
+        !client.isConnected()) {
+        complain(failure.isEmpty()
+                     ? tr("the broker did not hand over the retained messages in time")
+                     : tr("the connection to the broker was lost: %1").arg(failure));
+        client.stop();
         return false;
     }
     return true;
@@ -159,14 +166,6 @@ bool HeadOffice::listedBranches(QStringList &branches)
     }
     branches = list.branches;
     return true;
-}
-
-qint64 HeadOffice::recordedVersion(const QString &branch) const
-{
-    QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
-    bool ok = false;
-    const qint64 version = record.value(RecordGroup + u'/' + branch).toLongLong(&ok);
-    return ok ? version : -1;
 }
 
 QMap<QString, qint64> HeadOffice::recordedVersions() const
@@ -203,8 +202,10 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
         return OfficeResult::BadSettings;
     MqttClient client;
     client.setEndpoint(link);
-    client.setSubscription(branches.size() == 1 ? officeRatesTopic(branches.first())
-                                                : officeRatesTopic(QStringLiteral("+")));
+    // Read at QoS 0, as every retained state is (see MqttClient).
+    client.setSubscriptions({branches.size() == 1 ? officeRatesTopic(branches.first())
+                                                  : officeRatesTopic(QStringLiteral("+"))},
+                            0);
     QMap<QString, QByteArray> retained;
     if (!listen(client, retained))
         return OfficeResult::BrokerFailed;
@@ -229,9 +230,11 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
 
     // Every version is settled before anything goes out, so that a refusal
     // leaves no branch half served.
+    const QMap<QString, qint64> recorded = recordedVersions();
     QList<qint64> versions;
+    versions.reserve(branches.size());
     for (const QString &branch : branches) {
-        qint64 newest = recordedVersion(branch);
+        qint64 newest = recorded.value(branch, -1);
         const QString topic = officeRatesTopic(branch);
         if (retained.contains(topic)) {
             RatesMessage previous;
@@ -315,24 +318,13 @@ OfficeResult HeadOffice::offices()
     QStringList listed;
     if (!listedBranches(listed))
         return OfficeResult::BadSettings;
-    // One subscription each: the head office may read both kinds of topic,
-    // and no wider filter than those it may read.
-    MqttClient ratesClient;
-    MqttClient statusClient;
-    MqttClient onlineClient;
-    ratesClient.setEndpoint(link);
-    statusClient.setEndpoint(link);
-    onlineClient.setEndpoint(link);
-    ratesClient.setSubscription(officeRatesTopic(QStringLiteral("+")));
-    statusClient.setSubscription(officeStatusTopic(QStringLiteral("+")));
-    onlineClient.setSubscription(officeOnlineTopic(QStringLiteral("+")));
+    MqttClient client;
+    client.setEndpoint(link);
+    client.setSubscriptions(officeWatchTopics(), 0);
     QMap<QString, QByteArray> retained;
-    if (!listen(ratesClient, retained) || !listen(statusClient, retained) ||
-        !listen(onlineClient, retained))
+    if (!listen(client, retained))
         return OfficeResult::BrokerFailed;
-    ratesClient.stop();
-    statusClient.stop();
-    onlineClient.stop();
+    client.stop();
 
     const OfficesOverview overview = officesOverview(listed, retained, recordedVersions());
     for (const QString &line : overview.lines)

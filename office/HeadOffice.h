@@ -49,11 +49,8 @@ public:
     // or a run that failed after publishing, does not make the next version
     // one the branches have already seen.
     static constexpr const char *RecordFile = "published.ini";
-    // Retained messages follow a subscription at once; this is how long a
-    // run listens for them once the broker has accepted it.
-    static constexpr int RetainedWaitMs = 1500;
-    // The longest wait for the broker to accept the connection or to
-    // acknowledge the publications.
+    // The longest wait for the broker to accept the connection, to hand over
+    // the retained messages or to acknowledge the publications.
     static constexpr int BrokerWaitMs = 30000;
 
     HeadOffice(Output say, Output complain);
@@ -85,14 +82,14 @@ public:
 private:
     bool endpoint(MqttEndpoint &result);
     // Connects `client` and collects the retained messages on its
-    // subscription; false (with the reason told) when the broker cannot be
-    // reached or refuses the login.
+    // subscriptions, until the broker has shown that all of them are in;
+    // false (with the reason told) when the broker cannot be reached,
+    // refuses the login or does not hand them over in time.
     bool listen(MqttClient &client, QMap<QString, QByteArray> &retained);
     // The branches of the group's list file, or none when the group names
     // no list; false (with the reason told) when the list cannot be used.
     bool listedBranches(QStringList &branches);
-    qint64 recordedVersion(const QString &branch) const;
-    // Every branch's version in RecordFile.
+    // Every branch's version in RecordFile, read once.
     QMap<QString, qint64> recordedVersions() const;
     // Records every branch's version in one write: all of them or none.
     bool recordVersions(const QStringList &branches, const QList<qint64> &versions,

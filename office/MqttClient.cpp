@@ -23,12 +23,18 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // Where Debian keeps the system's trusted CAs, hashed for OpenSSL.
 const char *const SystemCaPath = "/etc/ssl/certs";
 constexpr int AtLeastOnce = 1;
+// The most an MQTT 5 client may have awaiting acknowledgement.
+constexpr int MaxInFlight = 65535;
+// Never subscribed: unsubscribing from it is a round trip that changes
+// nothing on the broker. A topic level no branch name can be.
+const char *const EndOfRetainedFilter = "rateboard/+/end-of-retained/+";
 // Packets handled per library call; the loop is called again as long as the
 // socket has more.
 constexpr int PacketsPerCall = 1;
@@ -162,7 +168,13 @@ void MqttClient::setEndpoint(const MqttEndpoint &newEndpoint)
 
 void MqttClient::setSubscription(const QString &topic)
 {
-    subscription = topic;
+    setSubscriptions(topic.isEmpty() ? QStringList() : QStringList{topic});
+}
+
+void MqttClient::setSubscriptions(const QStringList &topics, int qos)
+{
+    subscriptions = topics;
+    subscriptionQos = qBound(0, qos, AtLeastOnce);
 }
 
 void MqttClient::setLastWill(const QString &topic, const QByteArray &payload)
@@ -201,9 +213,16 @@ bool MqttClient::setUp(QString &problem)
     mosquitto_message_callback_set(handle, &MqttClient::onMessage);
     mosquitto_publish_callback_set(handle, &MqttClient::onPublish);
     mosquitto_subscribe_callback_set(handle, &MqttClient::onSubscribe);
+    mosquitto_unsubscribe_callback_set(handle, &MqttClient::onUnsubscribe);
     mosquitto_log_callback_set(handle, &MqttClient::onLog);
     if (!setUpProtocol(problem))
         return false;
+    // As many publications awaiting acknowledgement as the protocol allows
+    // (the broker may grant fewer): a head office publishes to every branch
+    // at once, and the library's twenty would make that one round trip per
+    // twenty branches.
+    if (mosquitto_int_option(handle, MOSQ_OPT_SEND_MAXIMUM, MaxInFlight) != MOSQ_ERR_SUCCESS)
+        qCDebug(lcOffice) << "the library keeps its own limit of publications in flight";
 
     if (!endpoint.credentials.user.isEmpty()) {
         const QByteArray user = endpoint.credentials.user.toUtf8();
@@ -349,7 +368,7 @@ void MqttClient::attempt()
     addresses.clear();
     attemptClock.start();
     // The wait for acceptance covers the lookup too.
-    housekeepingTimer.start();
+    housekeepingTimer.start(HousekeepingMs);
     forgetLookup();
     const auto gate = std::make_shared<LookupGate>();
     gate->client = this;
@@ -528,6 +547,7 @@ void MqttClient::lose(const QString &reason)
     const bool wasWatching = readNotifier;
     const bool wasAccepted = accepted;
     unwatchSocket();
+    housekeepingTimer.setInterval(HousekeepingMs);
     forgetLookup();
     accepted = false;
     if (handle && wasWatching)
@@ -579,6 +599,9 @@ void MqttClient::dispatch()
         case Event::Subscribed:
             emit subscribed();
             break;
+        case Event::RetainedIn:
+            emit retainedReceived();
+            break;
         case Event::Lost:
             emit disconnected(event.text);
             break;
@@ -610,7 +633,7 @@ bool MqttClient::publish(const QString &topic, const QByteArray &payload, bool r
     return true;
 }
 
-void MqttClient::onConnect(mosquitto *handle, void *self, int code)
+void MqttClient::onConnect(mosquitto *, void *self, int code)
 {
     auto *client = static_cast<MqttClient *>(self);
     if (code != 0) {
@@ -619,15 +642,30 @@ void MqttClient::onConnect(mosquitto *handle, void *self, int code)
     }
     client->accepted = true;
     client->nextRetryMs = client->firstRetryMs;
-    if (!client->subscription.isEmpty()) {
-        const QByteArray topic = client->subscription.toUtf8();
-        const int result = mosquitto_subscribe(handle, nullptr, topic.constData(), AtLeastOnce);
-        if (result != MOSQ_ERR_SUCCESS)
-            client->refusal =
-                client->tr("cannot subscribe to %1: %2")
-                    .arg(client->subscription, QString::fromUtf8(mosquitto_strerror(result)));
-    }
+    client->housekeepingTimer.setInterval(ConnectedHousekeepingMs);
+    client->subscribe();
     client->events.append(Event{Event::Connected, QString(), QByteArray(), 0});
+}
+
+void MqttClient::subscribe()
+{
+    endOfRetainedId = 0;
+    if (subscriptions.isEmpty())
+        return;
+    QList<QByteArray> topics;
+    std::vector<char *> filters;
+    for (const QString &subscription : std::as_const(subscriptions))
+        topics.append(subscription.toUtf8());
+    for (QByteArray &topic : topics)
+        filters.push_back(topic.data());
+    int result = mosquitto_subscribe_multiple(handle, nullptr, int(filters.size()), filters.data(),
+                                              subscriptionQos, 0, nullptr);
+    if (result == MOSQ_ERR_SUCCESS)
+        result = mosquitto_unsubscribe(handle, &endOfRetainedId, EndOfRetainedFilter);
+    if (result != MOSQ_ERR_SUCCESS)
+        refusal = tr("cannot subscribe to %1: %2")
+                      .arg(subscriptions.join(QStringLiteral(", ")),
+                           QString::fromUtf8(mosquitto_strerror(result)));
 }
 
 void MqttClient::onDisconnect(mosquitto *, void *self, int code)
@@ -659,6 +697,15 @@ void MqttClient::onSubscribe(mosquitto *, void *self, int, int, const int *)
 {
     static_cast<MqttClient *>(self)->events.append(
         Event{Event::Subscribed, QString(), QByteArray(), 0});
+}
+
+void MqttClient::onUnsubscribe(mosquitto *, void *self, int messageId)
+{
+    auto *client = static_cast<MqttClient *>(self);
+    if (messageId == 0 || messageId != client->endOfRetainedId)
+        return;
+    client->endOfRetainedId = 0;
+    client->events.append(Event{Event::RetainedIn, QString(), QByteArray(), 0});
 }
 
 void MqttClient::onLog(mosquitto *, void *self, int level, const char *text)

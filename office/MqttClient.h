@@ -59,6 +59,11 @@ class MqttClient : public QObject
 public:
     static constexpr int KeepAliveSeconds = 30;
     static constexpr int HousekeepingMs = 1000;
+    // Once connected, the library is called only to keep the connection
+    // alive: often enough that its ping goes out well before the broker's
+    // one and a half keep-alives, and rarely enough that an idle client
+    // costs nothing measurable.
+    static constexpr int ConnectedHousekeepingMs = 5000;
     // A connection that has not been accepted by then is given up and tried
     // again.
     static constexpr int AcceptWaitMs = 20000;
@@ -76,6 +81,13 @@ public:
     // The one topic filter subscribed (QoS 1) each time the connection is
     // accepted; empty for none.
     void setSubscription(const QString &topic);
+    // The topic filters subscribed each time the connection is accepted, all
+    // in one request and with the same QoS (0 or 1); none for an empty list.
+    // A reader of retained state takes 0: the broker then hands the retained
+    // messages over at once, however many there are, instead of counting
+    // them against its per-client queue, and a lost connection brings them
+    // all again anyway.
+    void setSubscriptions(const QStringList &topics, int qos = 1);
     // The pause before the first retry, doubled after each failure up to the
     // last; by default 1 s to 60 s.
     void setRetryDelays(int firstMs, int lastMs);
@@ -101,6 +113,16 @@ signals:
     void connected();
     // The broker took the subscription: what is published from now on comes.
     void subscribed();
+    // Every retained message of the subscriptions has come, as
+    // messageReceived() before this. The broker sends a subscription's
+    // retained messages before anything it answers later on the same
+    // connection, so the answer to a request sent right after the
+    // subscription (an unsubscription from a filter never subscribed, which
+    // changes nothing) proves they are all in. At QoS 1 that holds only for
+    // as many as the broker keeps in flight for a client (Mosquitto: 20): it
+    // holds the rest back until those are acknowledged, and answers
+    // meanwhile. A reader of many retained messages subscribes at QoS 0.
+    void retainedReceived();
     // A connection attempt failed or an accepted connection was lost.
     void disconnected(const QString &reason);
     void messageReceived(const QString &topic, const QByteArray &payload);
@@ -114,6 +136,7 @@ private:
         {
             Connected,
             Subscribed,
+            RetainedIn,
             Lost,
             Message,
             Published
@@ -129,10 +152,12 @@ private:
     static void onPublish(mosquitto *handle, void *self, int messageId);
     static void onSubscribe(mosquitto *handle, void *self, int messageId, int count,
                             const int *grantedQos);
+    static void onUnsubscribe(mosquitto *handle, void *self, int messageId);
     static void onLog(mosquitto *handle, void *self, int level, const char *text);
 
     bool setUp(QString &problem);
     bool setUpProtocol(QString &problem);
+    void subscribe();
     bool setUpTls(QString &problem);
     void attempt();
     void resolved(quint64 lookup, const QStringList &addresses, const QString &problem);
@@ -154,7 +179,11 @@ private:
     struct LookupGate;
 
     MqttEndpoint endpoint;
-    QString subscription;
+    QStringList subscriptions;
+    int subscriptionQos = 1;
+    // The message id of the request whose answer ends the retained
+    // messages; 0 while none is awaited.
+    int endOfRetainedId = 0;
     HostResolver resolver;
     QString willTopic;
     QByteArray willPayload;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -25,9 +26,12 @@ BranchList badList(int line, const QString &problem)
 
 BranchReport &reportOf(QList<BranchReport> &reports, const QString &branch)
 {
-    for (BranchReport &report : reports) {
-        if (report.branch == branch)
-            return report;
+    // Messages come grouped by branch (a map of retained messages in topic
+    // order), so the branch met last is looked at first: a chain of a
+    // thousand branches is read in one pass, not in a thousand.
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+        if (it->branch == branch)
+            return *it;
     }
     BranchReport report;
     report.branch = branch;
@@ -146,18 +150,25 @@ qint64 BranchReport::brokerVersion() const
     return hasRates && ratesProblem.isEmpty() ? publishedVersion : olderRatesVersion;
 }
 
-bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
-                        const QByteArray &payload)
+bool splitBranchTopic(const QString &topic, QString &branch, QString &kind)
 {
     const QStringList levels = topic.split(u'/');
     if (levels.size() != 3 || levels.at(0) != QLatin1String("rateboard") ||
         !branchNameProblem(levels.at(1)).isEmpty())
         return false;
-    const QString &branch = levels.at(1);
+    if (levels.at(2) != QLatin1String("rates") && levels.at(2) != QLatin1String("status") &&
+        levels.at(2) != QLatin1String("online"))
+        return false;
+    branch = levels.at(1);
+    kind = levels.at(2);
+    return true;
+}
+
+bool applyBranchMessage(BranchReport &report, const QString &kind, const QByteArray &payload)
+{
     // A newer message replaces all that the older one said, a message that
     // cannot be read included.
-    if (levels.at(2) == QLatin1String("rates")) {
-        BranchReport &report = reportOf(reports, branch);
+    if (kind == QLatin1String("rates")) {
         report.hasRates = !payload.isEmpty();
         report.publishedVersion = -1;
         report.publishedTime = QDateTime();
@@ -171,15 +182,13 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         }
         return true;
     }
-    if (levels.at(2) == QLatin1String("online")) {
-        BranchReport &report = reportOf(reports, branch);
+    if (kind == QLatin1String("online")) {
         report.hasOnline = !payload.isEmpty();
         report.online = payload == "true";
         report.onlineReadable = report.online || payload == "false" || payload.isEmpty();
         return true;
     }
-    if (levels.at(2) == QLatin1String("status")) {
-        BranchReport &report = reportOf(reports, branch);
+    if (kind == QLatin1String("status")) {
         report.hasStatus = !payload.isEmpty();
         report.appliedVersion = -1;
         report.appliedTime = QDateTime();
@@ -200,6 +209,16 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         return true;
     }
     return false;
+}
+
+bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
+                        const QByteArray &payload)
+{
+    QString branch;
+    QString kind;
+    if (!splitBranchTopic(topic, branch, kind))
+        return false;
+    return applyBranchMessage(reportOf(reports, branch), kind, payload);
 }
 
 QStringList officesTable(QList<BranchReport> reports)
@@ -256,13 +275,27 @@ OfficesOverview officesOverview(const QStringList &listed,
                                 const QMap<QString, qint64> &recorded)
 {
     QList<BranchReport> reports;
-    for (const QString &branch : listed) {
+    // Where each branch's report is: a chain of a thousand branches is read
+    // in one pass, whatever the order of the list and of the messages.
+    QHash<QString, qsizetype> reportAt;
+    const auto reportOfBranch = [&](const QString &branch) -> BranchReport & {
+        const auto known = reportAt.constFind(branch);
+        if (known != reportAt.constEnd())
+            return reports[*known];
+        reportAt.insert(branch, reports.size());
         BranchReport report;
         report.branch = branch;
         reports.append(report);
+        return reports.last();
+    };
+    for (const QString &branch : listed)
+        reportOfBranch(branch);
+    for (auto it = retained.cbegin(); it != retained.cend(); ++it) {
+        QString branch;
+        QString kind;
+        if (splitBranchTopic(it.key(), branch, kind))
+            applyBranchMessage(reportOfBranch(branch), kind, it.value());
     }
-    for (auto it = retained.cbegin(); it != retained.cend(); ++it)
-        addRetainedMessage(reports, it.key(), it.value());
     QStringList unlisted;
     if (!listed.isEmpty()) {
         for (qsizetype index = listed.size(); index < reports.size(); ++index)

@@ -89,6 +89,14 @@ struct BranchReport
     bool noWord() const { return !hasRates && !hasStatus && !hasOnline; }
 };
 
+// The branch a topic of a branch is about and its kind ("rates", "status" or
+// "online"); false for any other topic.
+bool splitBranchTopic(const QString &topic, QString &branch, QString &kind);
+
+// Fills the part `kind` of `report` from a message, as addRetainedMessage()
+// does; false for a kind that is none of a branch's.
+bool applyBranchMessage(BranchReport &report, const QString &kind, const QByteArray &payload);
+
 // Fills the rates, status or presence part of the report of its branch from
 // a retained message on `topic`, replacing what that part held; an empty
 // payload (the retained message was cleared) leaves the part empty. False

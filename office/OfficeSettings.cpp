@@ -187,3 +187,9 @@ QString officeOnlineTopic(const QString &branch)
 {
     return QStringLiteral("rateboard/%1/online").arg(branch);
 }
+
+QStringList officeWatchTopics()
+{
+    const QString every = QStringLiteral("+");
+    return {officeRatesTopic(every), officeStatusTopic(every), officeOnlineTopic(every)};
+}

@@ -88,3 +88,6 @@ QString officeStatusTopic(const QString &branch);
 // "true" while the branch is connected, "false" once it stopped or was cut
 // off (the broker publishes that for it), both retained.
 QString officeOnlineTopic(const QString &branch);
+// What a head office reads of every branch: its rates, status and presence,
+// one filter each, since the head user may read no wider one.
+QStringList officeWatchTopics();

@@ -787,6 +787,10 @@ Actual length is %1</source>
         <source>the version to publish could not be recorded in %1 (%2); nothing was published</source>
         <translation>версию для публикации не удалось записать в %1 (%2); ничего не опубликовано</translation>
     </message>
+    <message>
+        <source>the broker did not hand over the retained messages in time</source>
+        <translation>брокер не передал сохранённые сообщения вовремя</translation>
+    </message>
 </context>
 <context>
     <name>HeadOfficeWindow</name>
@@ -953,6 +957,42 @@ Publish them anyway?</source>
     <message>
         <source>The broker cannot be used: %1. Trying again; a row shows how old its state is, or &quot;no word yet&quot; for a branch not heard from.</source>
         <translation>Брокер недоступен: %1. Повторяем попытки; в строке указано, насколько устарело состояние, или «вестей нет», если филиал ещё не отзывался.</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Показать:</translation>
+    </message>
+    <message>
+        <source>Which branches the table shows by their state</source>
+        <translation>Какие филиалы таблица показывает по их состоянию</translation>
+    </message>
+    <message>
+        <source>All branches</source>
+        <translation>Все филиалы</translation>
+    </message>
+    <message>
+        <source>Needing attention</source>
+        <translation>Требуют внимания</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Ожидают</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>В актуальном состоянии</translation>
+    </message>
+    <message>
+        <source>Only the branches whose name holds this text</source>
+        <translation>Только филиалы, в названии которых есть этот текст</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Название филиала</translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>показано %1 из %2</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -79,6 +80,8 @@ private slots:
     void brokerGoingAwayIsReportedOnce();
     void withoutABranchListNothingIsWatched();
     void staysOnAScreenNarrowerThanItsColumns();
+    void theBranchesAreFilteredAndSorted();
+    void whatTheBrokerHoldsIsDrawnInOneGo();
 
 private:
     void openWindow();
@@ -388,7 +391,7 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
     openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto *table = window->findChild<QTableView *>(QStringLiteral("branchesTable"));
-    auto *model = qobject_cast<BranchesTableModel *>(table->model());
+    auto *model = window->findChild<BranchesTableModel *>();
     QVERIFY(model);
     // A branch whose failed boards take more room than the screen has (the
     // suite's screen is 800 pixels wide).
@@ -420,6 +423,93 @@ void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
                 .data()
                 .toString()
                 .contains(QLatin1String("Window_display_6")));
+}
+
+// What the operator picks above the table: the rows of one state, or whose
+// name holds a text; a header click sorts. Publish still goes to every
+// checked branch, shown or not.
+void TestHeadOfficeWindow::theBranchesAreFilteredAndSorted()
+{
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    auto *model = window->findChild<BranchesTableModel *>();
+    QVERIFY(model);
+    BranchReport behind;
+    behind.branch = Lviv;
+    behind.heardAt = QDateTime::currentDateTime();
+    behind.hasRates = true;
+    behind.publishedVersion = 13;
+    behind.hasStatus = true;
+    behind.appliedVersion = 12;
+    model->setReport(behind);
+
+    auto *table = window->findChild<QTableView *>(QStringLiteral("branchesTable"));
+    const QAbstractItemModel *shown = table->model();
+    auto *state = window->findChild<QComboBox *>(QStringLiteral("cbStateFilter"));
+    auto *name = window->findChild<QLineEdit *>(QStringLiteral("leNameFilter"));
+    auto *count = window->findChild<QLabel *>(QStringLiteral("lbShownBranches"));
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(count->text(), QString());
+
+    state->setCurrentIndex(1);
+    QCOMPARE(state->currentText(), QStringLiteral("Needing attention"));
+    QCOMPARE(shown->rowCount(), 1);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Lviv);
+    QCOMPARE(count->text(), QStringLiteral("1 of 2 shown"));
+
+    state->setCurrentIndex(0);
+    QTest::keyClicks(name, QStringLiteral("KY"));
+    QCOMPARE(shown->rowCount(), 1);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Kyiv);
+    QCOMPARE(model->checkedBranches(), QStringList({Kyiv, Lviv}));
+    name->clear();
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(count->text(), QString());
+
+    // Kyiv before Lviv in the list; the state's column puts the one that
+    // needs attention first.
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Kyiv);
+    table->sortByColumn(BranchesTableModel::ColState, Qt::AscendingOrder);
+    QCOMPARE(shown->index(0, BranchesTableModel::ColBranch).data().toString(), Lviv);
+}
+
+// The retained rates, status and presence of both branches (five messages)
+// reach the table as one change, complete when the status line says so.
+void TestHeadOfficeWindow::whatTheBrokerHoldsIsDrawnInOneGo()
+{
+    const QString head = QString::fromLatin1(BrokerFixture::HeadUser);
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/kyiv/rates"), ratesMessage(4)));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/lviv/rates"), ratesMessage(4)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(4, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/online"), "false"));
+
+    openWindow();
+    // Nothing has come yet: the messages arrive once events run.
+    auto *model = window->findChild<BranchesTableModel *>();
+    QVERIFY(model);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    // Besides the one change of the rows, only the state column's refresh
+    // for the link coming up.
+    int rowChanges = 0;
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QModelIndex first = change.at(0).toModelIndex();
+        const QModelIndex last = change.at(1).toModelIndex();
+        if (first.column() == 0 && last.column() == BranchesTableModel::ColumnCount - 1) {
+            ++rowChanges;
+            QCOMPARE(first.row(), 0);
+            QCOMPARE(last.row(), 1);
+        }
+    }
+    QCOMPARE(rowChanges, 1);
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("offline, behind"));
 }
 
 QTEST_MAIN(TestHeadOfficeWindow)

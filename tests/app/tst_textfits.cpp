@@ -170,8 +170,8 @@ BranchReport branchReport(const QString &branch, qint64 published, qint64 applie
 // history.
 void fillHeadOffice(HeadOfficeWindow &window)
 {
-    auto *model = qobject_cast<BranchesTableModel *>(
-        window.findChild<QTableView *>(QStringLiteral("branchesTable"))->model());
+    // Under the table's sorting and filter.
+    auto *model = window.findChild<BranchesTableModel *>();
     QVERIFY(model);
     const QList<BoardStatus> failed{{QStringLiteral("Hall_left"), 1, true},
                                     {QStringLiteral("Window_display"), 3, false},

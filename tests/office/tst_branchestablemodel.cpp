@@ -1,3 +1,4 @@
+#include "office/BranchesFilterModel.h"
 #include "office/BranchesTableModel.h"
 #include "office/OfficeReport.h"
 
@@ -51,6 +52,37 @@ QString cell(const BranchesTableModel &model, int row, int column, int role = Qt
     return model.index(row, column).data(role).toString();
 }
 
+BranchReport named(const QString &branch, BranchReport given)
+{
+    given.branch = branch;
+    return given;
+}
+
+// Five branches, one of each kind of state, with the link up: up to date
+// (kyiv, version 9), behind (lviv, 10 published), no word yet (odesa), a
+// board failed (kharkiv, 11), sent and not answered yet (rivne, 12).
+void fillChain(BranchesTableModel &model)
+{
+    model.setBranches({QStringLiteral("kyiv"), QStringLiteral("lviv"), QStringLiteral("odesa"),
+                       QStringLiteral("kharkiv"), QStringLiteral("rivne")});
+    model.setLinkUp(true);
+    BranchReport silent;
+    silent.branch = QStringLiteral("odesa");
+    model.setReports({named(QStringLiteral("kyiv"), withOnline(published(9, 9, AllTook), true)),
+                      named(QStringLiteral("lviv"), published(10, 8, AllTook)), silent,
+                      named(QStringLiteral("kharkiv"), published(11, 11, TwoFailed)),
+                      named(QStringLiteral("rivne"), published(12, 11, AllTook))});
+    model.markSent(QStringLiteral("rivne"), 12);
+}
+
+QStringList shownBranches(const QAbstractItemModel &view)
+{
+    QStringList names;
+    for (int row = 0; row < view.rowCount(); ++row)
+        names << view.index(row, BranchesTableModel::ColBranch).data().toString();
+    return names;
+}
+
 } // namespace
 
 class TestBranchesTableModel : public QObject
@@ -71,6 +103,11 @@ private slots:
     void anUnreadableStatusShowsNothingOfTheOlderOne();
     void namesFromTheBrokerStayOnOneLine_data();
     void namesFromTheBrokerStayOnOneLine();
+    void aBatchIsOneChange();
+    void publicationMarksEveryBranchAtOnce();
+    void filterByStateAndName_data();
+    void filterByStateAndName();
+    void sortsVersionsAsNumbersAndTheStateByAlarm();
 };
 
 void TestBranchesTableModel::initTestCase()
@@ -374,6 +411,126 @@ void TestBranchesTableModel::namesFromTheBrokerStayOnOneLine()
     model.setReport(reports.first());
     QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), applied);
     QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), failed);
+}
+
+// A batch of a thousand reports reaches the views as one change over the rows
+// it touched, and a name off the list is left out of it.
+void TestBranchesTableModel::aBatchIsOneChange()
+{
+    BranchesTableModel model;
+    QStringList names;
+    for (int i = 0; i < 1000; ++i)
+        names << QStringLiteral("b%1").arg(i, 4, 10, QLatin1Char('0'));
+    model.setBranches(names);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QList<BranchReport> batch;
+    for (int i = 10; i < 900; ++i)
+        batch << named(names.at(i), published(7, 7, AllTook));
+    batch << named(QStringLiteral("elsewhere"), published(7, 7, AllTook));
+    model.setReports(batch);
+
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 10);
+    QCOMPARE(changes.at(0).at(1).toModelIndex().row(), 899);
+    QCOMPARE(changes.at(0).at(1).toModelIndex().column(), BranchesTableModel::ColumnCount - 1);
+    QCOMPARE(cell(model, 10, BranchesTableModel::ColApplied), QStringLiteral("7"));
+    QCOMPARE(cell(model, 899, BranchesTableModel::ColApplied), QStringLiteral("7"));
+    QCOMPARE(cell(model, 9, BranchesTableModel::ColApplied), QStringLiteral("-"));
+    QCOMPARE(cell(model, 900, BranchesTableModel::ColApplied), QStringLiteral("-"));
+    QCOMPARE(model.rowCount(), 1000);
+    QVERIFY(!model.rowOf(QStringLiteral("elsewhere")));
+
+    // Nothing of the list: no change at all.
+    model.setReports({named(QStringLiteral("elsewhere"), published(8, 8))});
+    QCOMPARE(changes.size(), 1);
+}
+
+void TestBranchesTableModel::publicationMarksEveryBranchAtOnce()
+{
+    BranchesTableModel model;
+    model.setBranches({QStringLiteral("kyiv"), QStringLiteral("lviv"), QStringLiteral("odesa")});
+    model.setLinkUp(true);
+    // Odesa has already answered for a newer version than the one sent.
+    model.setReport(named(QStringLiteral("odesa"), published(6, 6, AllTook)));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.markSent(QMap<QString, qint64>{{QStringLiteral("kyiv"), 5},
+                                         {QStringLiteral("lviv"), 5},
+                                         {QStringLiteral("odesa"), 5}});
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(changes.at(0).at(1).toModelIndex().row(), 1);
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColState), QStringLiteral("sent"));
+    QCOMPARE(cell(model, 1, BranchesTableModel::ColState), QStringLiteral("sent"));
+    QCOMPARE(cell(model, 2, BranchesTableModel::ColState), QStringLiteral("up to date"));
+}
+
+void TestBranchesTableModel::filterByStateAndName_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("everything") << int(BranchesFilterModel::AllStates) << QString()
+                                << QStringList{"kyiv", "lviv", "odesa", "kharkiv", "rivne"};
+    QTest::newRow("needing attention: behind, a board failed")
+        << int(BranchesFilterModel::NeedingAttention) << QString()
+        << QStringList{"lviv", "kharkiv"};
+    QTest::newRow("waiting: no word, sent")
+        << int(BranchesFilterModel::Waiting) << QString() << QStringList{"odesa", "rivne"};
+    QTest::newRow("up to date") << int(BranchesFilterModel::UpToDate) << QString()
+                                << QStringList{"kyiv"};
+    QTest::newRow("a part of the name, in any case")
+        << int(BranchesFilterModel::AllStates) << QStringLiteral("IV")
+        << QStringList{"kyiv", "lviv", "kharkiv", "rivne"};
+    QTest::newRow("name and state together")
+        << int(BranchesFilterModel::NeedingAttention) << QStringLiteral("iv")
+        << QStringList{"lviv", "kharkiv"};
+    QTest::newRow("no such name") << int(BranchesFilterModel::AllStates)
+                                  << QStringLiteral("minsk") << QStringList{};
+}
+
+void TestBranchesTableModel::filterByStateAndName()
+{
+    QFETCH(int, state);
+    QFETCH(QString, name);
+    QFETCH(QStringList, shown);
+
+    BranchesTableModel model;
+    BranchesFilterModel view;
+    view.setSourceModel(&model);
+    fillChain(model);
+    view.setStateFilter(BranchesFilterModel::StateFilter(state));
+    view.setNameFilter(name);
+    QCOMPARE(shownBranches(view), shown);
+}
+
+void TestBranchesTableModel::sortsVersionsAsNumbersAndTheStateByAlarm()
+{
+    BranchesTableModel model;
+    BranchesFilterModel view;
+    view.setSourceModel(&model);
+    fillChain(model);
+    // Until a column is chosen: the branch list's order.
+    QCOMPARE(shownBranches(view), QStringList({"kyiv", "lviv", "odesa", "kharkiv", "rivne"}));
+
+    // 9 before 10, which as text would come after it.
+    view.sort(BranchesTableModel::ColPublished, Qt::AscendingOrder);
+    QCOMPARE(shownBranches(view), QStringList({"odesa", "kyiv", "lviv", "kharkiv", "rivne"}));
+    // Attention ("2 boards failed", "behind"), then waiting, then fine.
+    view.sort(BranchesTableModel::ColState, Qt::AscendingOrder);
+    QCOMPARE(shownBranches(view).mid(0, 2), QStringList({"kharkiv", "lviv"}));
+    QCOMPARE(shownBranches(view).last(), QStringLiteral("kyiv"));
+
+    // A row whose state changes moves, and leaves a filter it no longer
+    // passes.
+    view.setStateFilter(BranchesFilterModel::NeedingAttention);
+    model.setReport(named(QStringLiteral("lviv"), withOnline(published(10, 10, AllTook), true)));
+    QCOMPARE(shownBranches(view), QStringList({"kharkiv"}));
+    view.setStateFilter(BranchesFilterModel::AllStates);
+    QCOMPARE(shownBranches(view).mid(3), QStringList({"kyiv", "lviv"}));
+
+    view.sort(-1);
+    QCOMPARE(shownBranches(view), QStringList({"kyiv", "lviv", "odesa", "kharkiv", "rivne"}));
 }
 
 QTEST_MAIN(TestBranchesTableModel)

@@ -56,6 +56,8 @@ private slots:
     void reportsWhatTheBrokerHoldsInListOrder();
     void statusAndPresenceArriveAsPublished();
     void aClearedMessageEmptiesItsPart();
+    void whatTheBrokerHeldIsOneBatchBeforeTheLink();
+    void laterMessagesComeInBatches();
     void theBrokerGoingAwayIsSaidOnce();
     void refusalsAreSaidOnce_data();
     void refusalsAreSaidOnce();
@@ -64,8 +66,8 @@ private slots:
 
 private:
     MqttEndpoint headEndpoint() const;
-    // Waits until the watch's clients have tried the broker again `times`
-    // times after their first failure.
+    // Waits until the watch's client has tried the broker again `times`
+    // times after its first failure.
     static void waitForRetries(BranchWatch &watch, int times);
 
     std::unique_ptr<BrokerFixture> broker;
@@ -104,8 +106,9 @@ MqttEndpoint TestBranchWatch::headEndpoint() const
 
 void TestBranchWatch::waitForRetries(BranchWatch &watch, int times)
 {
+    // One connection carries all three kinds of topic.
     const QList<MqttClient *> clients = watch.findChildren<MqttClient *>();
-    QCOMPARE(clients.size(), 3);
+    QCOMPARE(clients.size(), 1);
     std::vector<std::unique_ptr<QSignalSpy>> failures;
     for (MqttClient *client : clients)
         failures.push_back(std::make_unique<QSignalSpy>(client, &MqttClient::disconnected));
@@ -232,6 +235,80 @@ void TestBranchWatch::aClearedMessageEmptiesItsPart()
     QVERIFY(watch.report(Kyiv).statusProblem.isEmpty());
 }
 
+// Everything retained is told as one batch, whole, before the link is said
+// to be up: a window redraws its thousand rows once and says "connected" over
+// a complete table.
+void TestBranchWatch::whatTheBrokerHeldIsOneBatchBeforeTheLink()
+{
+    const QString head = QString::fromLatin1(BrokerFixture::HeadUser);
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/kyiv/rates"), rates(7)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), status(7, true)));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/online"), "true"));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/lviv/rates"), rates(3)));
+    QVERIFY(broker->publish(head, QStringLiteral("rateboard/odesa/rates"), rates(9)));
+
+    BranchWatch watch(headEndpoint(), {Rivne, Lviv, Kyiv});
+    watch.setRetryDelays(50, 100);
+    QStringList events;
+    connect(&watch, &BranchWatch::branchesChanged, this, [&](const QStringList &branches) {
+        QStringList sorted = branches;
+        sorted.sort();
+        events << QStringLiteral("batch ") + sorted.join(u' ');
+        // The reports are complete when the batch is told.
+        QCOMPARE(watch.report(Kyiv).appliedVersion, 7);
+        QVERIFY(watch.report(Kyiv).online);
+        QCOMPARE(watch.report(Lviv).publishedVersion, 3);
+    });
+    connect(&watch, &BranchWatch::linkChanged, this, [&](bool up, const QString &) {
+        events << (up ? QStringLiteral("up") : QStringLiteral("down"));
+    });
+    QSignalSpy messages(&watch, &BranchWatch::branchChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("up")), WaitMs);
+    QCOMPARE(events, QStringList({"batch kyiv lviv", "up"}));
+    // One per message of a listed branch.
+    QCOMPARE(messages.size(), 4);
+
+    // Again after the broker was away: one batch with all of it, then up.
+    events.clear();
+    QVERIFY2(broker->restart(problem), qPrintable(problem));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("up")), WaitMs);
+    QCOMPARE(events, QStringList({"down", "batch kyiv lviv", "up"}));
+}
+
+// A message published later is told in a batch of its own, of its branch
+// only, and each batch names a branch once however many of its messages it
+// holds.
+void TestBranchWatch::laterMessagesComeInBatches()
+{
+    BranchWatch watch(headEndpoint(), {Kyiv, Lviv});
+    QSignalSpy links(&watch, &BranchWatch::linkChanged);
+    QSignalSpy batches(&watch, &BranchWatch::branchesChanged);
+    QString problem;
+    QVERIFY2(watch.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, WaitMs);
+    QCOMPARE(batches.size(), 0);
+
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), status(2, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(batches.size(), 1, WaitMs);
+    QCOMPARE(batches.at(0).at(0).toStringList(), QStringList{Lviv});
+    QCOMPARE(watch.report(Lviv).appliedVersion, 2);
+
+    // Three messages about one branch: however they are read, no batch
+    // names it twice, and the last one's word stands.
+    for (const int version : {3, 4, 5})
+        QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                                QStringLiteral("rateboard/lviv/status"), status(version, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(watch.report(Lviv).appliedVersion, 5, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(batches.size() >= 2, WaitMs);
+    for (const QList<QVariant> &batch : std::as_const(batches))
+        QCOMPARE(batch.at(0).toStringList(), QStringList{Lviv});
+}
+
 void TestBranchWatch::theBrokerGoingAwayIsSaidOnce()
 {
     BranchWatch watch(headEndpoint(), {Kyiv});
@@ -246,7 +323,7 @@ void TestBranchWatch::theBrokerGoingAwayIsSaidOnce()
     QCOMPARE(links.at(1).at(0).toBool(), false);
     QVERIFY(!links.at(1).at(1).toString().isEmpty());
     QVERIFY(!watch.isConnected());
-    // Every client tries again and again while the broker stays away.
+    // The client tries again and again while the broker stays away.
     waitForRetries(watch, 3);
     QCOMPARE(links.size(), 2);
 
@@ -325,24 +402,33 @@ void TestBranchWatch::theLinkIsUpOnlyWithEverySubscription()
 {
     BranchWatch watch(headEndpoint(), {Kyiv});
     QVERIFY(!watch.isConnected());
-    // Connected after the watch's own handlers, so these run after the
-    // watch has heard of the same subscription.
+    // One client subscribes to all three kinds at once. Connected after the
+    // watch's own handlers, so these run after the watch has heard of the
+    // same signal.
+    const QList<MqttClient *> clients = watch.findChildren<MqttClient *>();
+    QCOMPARE(clients.size(), 1);
     int subscriptions = 0;
-    for (MqttClient *client : watch.findChildren<MqttClient *>())
-        connect(client, &MqttClient::subscribed, this, [&subscriptions] { ++subscriptions; });
+    int retainedIn = 0;
+    connect(clients.first(), &MqttClient::subscribed, this, [&subscriptions] { ++subscriptions; });
+    connect(clients.first(), &MqttClient::retainedReceived, this, [&retainedIn] { ++retainedIn; });
     QList<int> subscriptionsWhenUp;
+    QList<int> retainedWhenUp;
     QList<bool> connectedWhenUp;
     connect(&watch, &BranchWatch::linkChanged, this, [&](bool up, const QString &) {
         if (up) {
             subscriptionsWhenUp << subscriptions;
+            retainedWhenUp << retainedIn;
             connectedWhenUp << watch.isConnected();
         }
     });
     QString problem;
     QVERIFY2(watch.start(problem), qPrintable(problem));
-    QTRY_COMPARE_WITH_TIMEOUT(subscriptions, 3, LoadedMachineWaitMs);
-    // The third subscription is the one being handled as the link comes up.
-    QCOMPARE(subscriptionsWhenUp, QList<int>{2});
+    QTRY_COMPARE_WITH_TIMEOUT(retainedIn, 1, LoadedMachineWaitMs);
+    // Up once the subscription was taken, as the end of the retained
+    // messages (the signal being handled) comes.
+    QCOMPARE(subscriptions, 1);
+    QCOMPARE(subscriptionsWhenUp, QList<int>{1});
+    QCOMPARE(retainedWhenUp, QList<int>{0});
     QCOMPARE(connectedWhenUp, QList<bool>{true});
     QVERIFY(watch.isConnected());
 }

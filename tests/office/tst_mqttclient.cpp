@@ -3,6 +3,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,9 @@ private slots:
     void init();
     void cleanup();
     void receivesTheRetainedMessageOfItsSubscription();
+    void saysWhenTheRetainedMessagesAreAllIn_data();
+    void saysWhenTheRetainedMessagesAreAllIn();
+    void saysSoWithNothingRetainedAndWhereTheAclLimits();
     void publishesRetained();
     void publishesNothingWhileDown();
     void refusesABrokerWithAnotherHostName();
@@ -44,6 +48,7 @@ private slots:
 private:
     MqttEndpoint branchEndpoint() const { return branchEndpoint(*broker); }
     static MqttEndpoint branchEndpoint(const BrokerFixture &broker);
+    MqttEndpoint headEndpoint() const;
 
     std::unique_ptr<BrokerFixture> broker;
 };
@@ -97,6 +102,106 @@ void TestMqttClient::receivesTheRetainedMessageOfItsSubscription()
     QVERIFY(client.isConnected());
     QCOMPARE(received.at(0).at(0).toString(), RatesTopic);
     QCOMPARE(received.at(0).at(1).toByteArray(), payload);
+}
+
+MqttEndpoint TestMqttClient::headEndpoint() const
+{
+    MqttEndpoint endpoint = branchEndpoint();
+    const QString user = QString::fromLatin1(BrokerFixture::HeadUser);
+    endpoint.credentials = {user, broker->password(user)};
+    return endpoint;
+}
+
+void TestMqttClient::saysWhenTheRetainedMessagesAreAllIn_data()
+{
+    QTest::addColumn<int>("qos");
+    QTest::addColumn<int>("count");
+
+    // Far more than the broker keeps in flight for a client at QoS 1 (20):
+    // at QoS 0 it holds none back.
+    QTest::newRow("QoS 0, 600 messages on three filters") << 0 << 600;
+    // A follower's one message; past the broker's 20 in flight the answer
+    // would overtake those it holds back.
+    QTest::newRow("QoS 1, 15 messages on three filters") << 1 << 15;
+}
+
+// Whatever the broker held comes before the signal, all of it, on one
+// connection with several filters, and the signal comes once per connection.
+void TestMqttClient::saysWhenTheRetainedMessagesAreAllIn()
+{
+    QFETCH(int, qos);
+    QFETCH(int, count);
+
+    MqttClient writer;
+    writer.setEndpoint(headEndpoint());
+    QSignalSpy writerUp(&writer, &MqttClient::connected);
+    QSignalSpy acknowledged(&writer, &MqttClient::published);
+    QString problem;
+    QVERIFY2(writer.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(writerUp.size(), 1, WaitMs);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(writer.publish(QStringLiteral("rateboard/n%1/rates").arg(i),
+                               QByteArray::number(i)));
+    QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), count, WaitMs);
+    writer.stop();
+    // Two more kinds, from the branch's own user.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Branch), StatusTopic, "{}"));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Branch),
+                            QStringLiteral("rateboard/north/online"), "true"));
+
+    MqttClient reader;
+    reader.setEndpoint(headEndpoint());
+    reader.setSubscriptions({QStringLiteral("rateboard/+/rates"),
+                             QStringLiteral("rateboard/+/status"),
+                             QStringLiteral("rateboard/+/online")},
+                            qos);
+    reader.setRetryDelays(100, 400);
+    QSignalSpy received(&reader, &MqttClient::messageReceived);
+    QSignalSpy allIn(&reader, &MqttClient::retainedReceived);
+    QList<int> receivedWhenSaid;
+    connect(&reader, &MqttClient::retainedReceived, this,
+            [&] { receivedWhenSaid << int(received.size()); });
+    QVERIFY2(reader.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(allIn.size(), 1, WaitMs);
+    QCOMPARE(receivedWhenSaid, QList<int>{count + 2});
+    QSet<QString> topics;
+    for (const QList<QVariant> &message : std::as_const(received))
+        topics.insert(message.at(0).toString());
+    QCOMPARE(topics.size(), count + 2);
+    QVERIFY(topics.contains(QStringLiteral("rateboard/n0/rates")));
+    QVERIFY(topics.contains(QStringLiteral("rateboard/n%1/rates").arg(count - 1)));
+    QVERIFY(topics.contains(StatusTopic));
+
+    // After a break, all of it again before the signal.
+    QVERIFY2(broker->restart(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(allIn.size(), 2, WaitMs);
+    QCOMPARE(receivedWhenSaid, QList<int>({count + 2, 2 * (count + 2)}));
+}
+
+// The round trip that ends the retained messages changes nothing and needs
+// no right: it comes for a subscription with nothing retained, and for a
+// branch whose user may read only its own rates.
+void TestMqttClient::saysSoWithNothingRetainedAndWhereTheAclLimits()
+{
+    MqttClient client;
+    client.setEndpoint(branchEndpoint());
+    client.setSubscription(RatesTopic);
+    QSignalSpy subscribed(&client, &MqttClient::subscribed);
+    QSignalSpy allIn(&client, &MqttClient::retainedReceived);
+    QSignalSpy received(&client, &MqttClient::messageReceived);
+    QSignalSpy disconnected(&client, &MqttClient::disconnected);
+    QString problem;
+    QVERIFY2(client.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(allIn.size(), 1, WaitMs);
+    QCOMPARE(subscribed.size(), 1);
+    QCOMPARE(received.size(), 0);
+
+    // The subscription still works.
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "7"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, WaitMs);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("7"));
+    QCOMPARE(allIn.size(), 1);
+    QCOMPARE(disconnected.size(), 0);
 }
 
 void TestMqttClient::publishesRetained()

@@ -201,17 +201,15 @@ bool BrokerFixture::makeCertificates(QString &error)
 
 bool BrokerFixture::writeAccessFiles(QString &error)
 {
+    // Written in the clear and hashed in place by one run of the tool: one
+    // run per user would take seconds for a chain of a thousand branches.
     const QString passwordFile = path(QStringLiteral("passwd"));
-    bool first = true;
-    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it) {
-        QStringList arguments = {QStringLiteral("-b")};
-        if (first)
-            arguments << QStringLiteral("-c");
-        arguments << passwordFile << it.key() << it.value();
-        if (!runTool(QStringLiteral("mosquitto_passwd"), arguments, error))
-            return false;
-        first = false;
-    }
+    QByteArray plain;
+    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it)
+        plain += it.key().toUtf8() + ':' + it.value().toUtf8() + '\n';
+    if (!writeFile(passwordFile, plain, error) ||
+        !runTool(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-U"), passwordFile}, error))
+        return false;
 
     // The same rules as the README's configuration: the head office writes
     // rates and reads every status, a branch only its own pair of topics.
