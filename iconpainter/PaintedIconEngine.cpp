@@ -10,6 +10,8 @@ namespace {
 // How much of its opacity a disabled icon keeps: enough to recognise it,
 // little enough to tell at once that it does nothing now.
 constexpr int DisabledAlphaPercent = 45;
+// Twice the task bar's 32 px, for a screen scaled by two.
+constexpr int LargestWindowIcon = 64;
 
 // Grey and faded, as the toolkit shows disabled pictures; the engine has to
 // do it itself because the toolkit only greys the pictures of its own engine.
@@ -37,11 +39,13 @@ QIcon PaintedIconEngine::icon(const QString &name)
     return QIcon(new PaintedIconEngine(name));
 }
 
-QList<QSize> PaintedIconEngine::designedSizes()
+QList<QSize> PaintedIconEngine::windowIconSizes()
 {
     QList<QSize> sizes;
-    for (const int pixels : IconPainter::themeIconSizes())
-        sizes << QSize(pixels, pixels);
+    for (const int pixels : IconPainter::themeIconSizes()) {
+        if (pixels <= LargestWindowIcon)
+            sizes << QSize(pixels, pixels);
+    }
     return sizes;
 }
 
@@ -95,7 +99,7 @@ void PaintedIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode 
 
 QList<QSize> PaintedIconEngine::availableSizes(QIcon::Mode, QIcon::State)
 {
-    return designedSizes();
+    return windowIconSizes();
 }
 
 QString PaintedIconEngine::key() const
