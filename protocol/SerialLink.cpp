@@ -74,7 +74,7 @@ bool SerialLink::open(const QString &name)
     }
     portName = name;
     serialPort->setPortName(serialPortPath(portName));
-    serialPort->clearError();
+    clearPortError();
     lineLost = false;
     lostInOperation = false;
     strayBytes = 0;
@@ -97,7 +97,7 @@ bool SerialLink::open(const QString &name)
             linkText(QT_TRANSLATE_NOOP(
                 "DataSender", "Your user must be a member of the group that may use serial devices "
                               "(dialout on Debian and Ubuntu); log in again after joining it."));
-    serialPort->clearError();
+    clearPortError();
     errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")), boxText);
     LogModel::instance()->addItem(LogKind::Error, logText);
     return false;
@@ -156,7 +156,7 @@ bool SerialLink::lineUsable()
         loseLine();
         return false;
     }
-    serialPort->clearError();
+    clearPortError();
     return true;
 }
 
@@ -172,7 +172,7 @@ bool SerialLink::dropStaleInput()
         loseLine();
         return false;
     }
-    serialPort->clearError();
+    clearPortError();
     // Every answer was read whole (see collectAnswer) and every silence was
     // waited out (settle), so what lies here came while no board was asked:
     // the line is noisy, and what a request gets back may be noise too.
@@ -195,7 +195,7 @@ void SerialLink::listenBeforeFirstRequest()
         else if (isLineError(serialPort->error()))
             return loseLine();
     }
-    serialPort->clearError();
+    clearPortError();
     if (!heard.isEmpty()) {
         strayBytes += heard.size();
         qCDebug(lcLine) << "heard before the first request" << heard.toHex();
@@ -217,7 +217,7 @@ void SerialLink::settle()
         if (late.size() >= MaxStaleBytes)
             break;
     }
-    serialPort->clearError();
+    clearPortError();
     if (!late.isEmpty())
         qCDebug(lcLine) << "dropped after an unanswered request" << late.toHex();
 }
@@ -254,7 +254,7 @@ bool SerialLink::writeRequest(const QByteArray &request)
             return false;
         }
     }
-    serialPort->clearError();
+    clearPortError();
     return true;
 }
 
@@ -281,7 +281,7 @@ QByteArray SerialLink::collectAnswer()
                 loseLine();
                 break;
             }
-            serialPort->clearError();
+            clearPortError();
         }
     }
     return received;
@@ -298,7 +298,7 @@ void SerialLink::loseLine()
     // the loss after that entry, when the operation closes the port, so the
     // log reads in the order things happened.
     serialPort->close();
-    serialPort->clearError();
+    clearPortError();
     lineLost = true;
     lostInOperation = true;
 }
@@ -314,6 +314,14 @@ void SerialLink::reportLostLine()
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 error: %2")).arg(portName, reason));
     log->addItem(LogKind::Info,
                  linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+}
+
+void SerialLink::clearPortError()
+{
+    // The port tells of every clearing by a signal, and a transaction clears
+    // three times or more; most find nothing to clear.
+    if (serialPort->error() != QSerialPort::NoError)
+        serialPort->clearError();
 }
 
 void SerialLink::setErrorReporter(PortErrorReporter reporter)

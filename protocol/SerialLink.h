@@ -74,6 +74,7 @@ private:
     bool writeRequest(const QByteArray &request);
     QByteArray collectAnswer();
     void loseLine();
+    void clearPortError();
     void reportLostLine();
     void reportNoise();
     void listenBeforeFirstRequest();
