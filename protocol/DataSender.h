@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -35,7 +36,10 @@ public:
     SerialLink *link() const { return serial.get(); }
 
     // One try of a CRC frame; the caller judges the received bytes. A payload
-    // too long for a frame sends nothing and returns no bytes.
+    // too long for a frame sends nothing and returns no bytes. When another
+    // board stayed silent earlier in the operation, an answer counts only if
+    // the board answers the request again on a quiet line, and what comes
+    // back is the second answer (see SerialLink::askAgainOnQuietLine).
     QByteArray sendFrame(quint8 command, quint8 address, const QByteArray &payload);
     // One plain frame for boards of unknown type; their answer is not used.
     void sendPlainFrame(quint8 address, const QByteArray &payload);
@@ -66,9 +70,14 @@ private:
     bool sendWithTries(quint8 command, const BoardJob &board, int tries);
     bool sendPlainRepeated(const BoardJob &board, int tries);
     void logBoard(int kind, const BoardJob &board, const QString &text) const;
+    bool anotherBoardWasSilent(quint8 address) const;
+    QByteArray transactWith(quint8 address, const QByteArray &request);
 
     std::unique_ptr<SerialLink> serial;
     ClockSource clock;
     // The board being sent to answered a try.
     bool boardAnswered = false;
+    // The addresses whose wait ran out in this operation: a late answer may
+    // still come from any of them.
+    QSet<quint8> silentAddresses;
 };

@@ -21,12 +21,13 @@ constexpr qint64 WriteWaitMs = 2000;
 // What is dropped before a request at most; a peer that never stops talking
 // must not keep the operation from writing.
 constexpr qint64 MaxStaleBytes = 65536;
-// How long the line is listened to after a request that got no answer: a
-// board that answers late must not have its answer taken for the next one's.
-// Boards answer within a few milliseconds when they answer at all, and a
-// late one seen on the simulator came 560 ms after its request, inside the
-// 500 ms wait plus this.
+// How long the line must have been quiet before a doubtful answer is asked
+// for again: a late answer, or the rest of one, is on the line within a few
+// byte times once it has begun, and a board answering in pieces leaves
+// gaps shorter than this.
 constexpr int QuietMs = 100;
+// A line that is not quiet for QuietMs within this long talks by itself.
+constexpr int QuietLineLimitMs = 1000;
 // How long the line is listened to right after the port opened, before the
 // first request: nobody has been asked anything yet, so whatever comes is
 // the line talking by itself. A line that does so at all does it within a
@@ -145,6 +146,40 @@ QByteArray SerialLink::transact(const QByteArray &request)
     return received;
 }
 
+QByteArray SerialLink::askAgainOnQuietLine(const QByteArray &request)
+{
+    if (!lineUsable() || !waitForQuietLine())
+        return QByteArray();
+    return transact(request);
+}
+
+bool SerialLink::waitForQuietLine()
+{
+    QByteArray heard;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceByte;
+    sinceByte.start();
+    while (sinceByte.elapsed() < QuietMs) {
+        if (sinceStart.elapsed() >= QuietLineLimitMs || heard.size() >= MaxStaleBytes) {
+            strayBytes += heard.size();
+            qCDebug(lcLine) << "no quiet line to ask again on" << heard.toHex();
+            return false;
+        }
+        if (serialPort->waitForReadyRead(int(QuietMs - sinceByte.elapsed()))) {
+            heard.append(serialPort->readAll());
+            sinceByte.start();
+        } else if (isLineError(serialPort->error())) {
+            loseLine();
+            return false;
+        }
+    }
+    clearPortError();
+    if (!heard.isEmpty())
+        qCDebug(lcLine) << "dropped before asking again" << heard.toHex();
+    return true;
+}
+
 bool SerialLink::lineUsable()
 {
     if (!serialPort->isOpen()) {
@@ -173,9 +208,9 @@ bool SerialLink::dropStaleInput()
         return false;
     }
     clearPortError();
-    // Every answer was read whole (see collectAnswer) and every silence was
-    // waited out (settle), so what lies here came while no board was asked:
-    // the line is noisy, and what a request gets back may be noise too.
+    // Every answer was read whole (see collectAnswer), so what lies here came
+    // while no board was asked: the line is noisy, or a board answered after
+    // its wait; either way what a request gets back may not be its answer.
     if (!stale.isEmpty()) {
         strayBytes += stale.size();
         qCDebug(lcLine) << "dropped before the request" << stale.toHex();
@@ -200,26 +235,6 @@ void SerialLink::listenBeforeFirstRequest()
         strayBytes += heard.size();
         qCDebug(lcLine) << "heard before the first request" << heard.toHex();
     }
-}
-
-void SerialLink::settle()
-{
-    if (!serialPort->isOpen())
-        return;
-    QByteArray late;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    for (qint64 remaining = QuietMs; remaining > 0; remaining = QuietMs - stopwatch.elapsed()) {
-        if (serialPort->waitForReadyRead(int(remaining)))
-            late.append(serialPort->readAll());
-        else if (isLineError(serialPort->error()))
-            return loseLine();
-        if (late.size() >= MaxStaleBytes)
-            break;
-    }
-    clearPortError();
-    if (!late.isEmpty())
-        qCDebug(lcLine) << "dropped after an unanswered request" << late.toHex();
 }
 
 void SerialLink::reportNoise()
@@ -260,6 +275,7 @@ bool SerialLink::writeRequest(const QByteArray &request)
 
 QByteArray SerialLink::collectAnswer()
 {
+    waitRanOut = false;
     QByteArray received;
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -274,8 +290,11 @@ QByteArray SerialLink::collectAnswer()
             continue;
         }
         const qint64 remaining = AnswerWaitMs + 1 - stopwatch.elapsed();
-        if (remaining <= 0)
+        if (remaining <= 0) {
+            // A silent board: its answer, if it comes at all, comes late.
+            waitRanOut = true;
             break;
+        }
         if (!serialPort->waitForReadyRead(int(remaining))) {
             if (isLineError(serialPort->error())) {
                 loseLine();
