@@ -2,6 +2,7 @@
 
 #include "iconpainter/IconPainter.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -26,6 +27,14 @@ QImage disabled(const QImage &image)
         }
     }
     return grey;
+}
+
+// The picture the build drew of the icon at that size (the program's icon at
+// the window icon's sizes), or a null image where it drew none.
+QImage drawnAtBuild(const QString &name, int pixels)
+{
+    const QString file = QStringLiteral(":/window/%1x%1/apps/%2.png").arg(pixels).arg(name);
+    return QFile::exists(file) ? QImage(file) : QImage();
 }
 
 } // namespace
@@ -76,8 +85,9 @@ QPixmap PaintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIc
     QPixmap cached;
     if (QPixmapCache::find(cacheKey, &cached))
         return cached;
-    const QImage drawn = IconPainter::paintIcon(name, square.width());
-    cached = QPixmap::fromImage(grey ? disabled(drawn) : drawn);
+    const QImage drawn = drawnAtBuild(name, square.width());
+    const QImage image = drawn.isNull() ? IconPainter::paintIcon(name, square.width()) : drawn;
+    cached = QPixmap::fromImage(grey ? disabled(image) : image);
     QPixmapCache::insert(cacheKey, cached);
     return cached;
 }

@@ -16,11 +16,12 @@ public:
     static QIcon icon(const QString &name);
 
     // The sizes a window system gets when it asks for every size there is
-    // (X11's window icon, all painted and sent to the server while the
-    // window is shown): what title bars, task bars and switchers show. The
-    // large sizes cost most of the start (a 256 px icon takes longer to
-    // paint than all of these together) and come from the icon theme's
-    // files instead, drawn at build time.
+    // (X11's window icon, all drawn and sent to the server while the window
+    // is shown): what title bars, task bars and switchers show. The large
+    // sizes cost most of the start (a 256 px icon takes longer to paint than
+    // all of these together) and come from the icon theme's files instead.
+    // The program's icon at these sizes is drawn at build time, by the same
+    // painter, and read from the resources rather than painted at start.
     static QList<QSize> windowIconSizes();
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
