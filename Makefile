@@ -11,7 +11,8 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake ninja-build g++ make pkg-config \
            qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools \
            qt6-l10n-tools qt6-translations-l10n libudev-dev \
-           mosquitto mosquitto-clients libmosquitto-dev libssl-dev openssl
+           mosquitto mosquitto-clients libmosquitto-dev libssl-dev openssl \
+           libxcb1-dev xvfb
 # Building the Debian package and checking it (its suite skips without them).
 PACKAGING_PACKAGES = dpkg-dev file lintian desktop-file-utils appstream
 PACKAGES += $(PACKAGING_PACKAGES)

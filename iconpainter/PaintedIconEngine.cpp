@@ -2,6 +2,7 @@
 
 #include "iconpainter/IconPainter.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -10,6 +11,8 @@ namespace {
 // How much of its opacity a disabled icon keeps: enough to recognise it,
 // little enough to tell at once that it does nothing now.
 constexpr int DisabledAlphaPercent = 45;
+// Twice the task bar's 32 px, for a screen scaled by two.
+constexpr int LargestWindowIcon = 64;
 
 // Grey and faded, as the toolkit shows disabled pictures; the engine has to
 // do it itself because the toolkit only greys the pictures of its own engine.
@@ -26,6 +29,14 @@ QImage disabled(const QImage &image)
     return grey;
 }
 
+// The picture the build drew of the icon at that size (the program's icon at
+// the window icon's sizes), or a null image where it drew none.
+QImage drawnAtBuild(const QString &name, int pixels)
+{
+    const QString file = QStringLiteral(":/window/%1x%1/apps/%2.png").arg(pixels).arg(name);
+    return QFile::exists(file) ? QImage(file) : QImage();
+}
+
 } // namespace
 
 PaintedIconEngine::PaintedIconEngine(const QString &name) : name(name) {}
@@ -37,11 +48,13 @@ QIcon PaintedIconEngine::icon(const QString &name)
     return QIcon(new PaintedIconEngine(name));
 }
 
-QList<QSize> PaintedIconEngine::designedSizes()
+QList<QSize> PaintedIconEngine::windowIconSizes()
 {
     QList<QSize> sizes;
-    for (const int pixels : IconPainter::themeIconSizes())
-        sizes << QSize(pixels, pixels);
+    for (const int pixels : IconPainter::themeIconSizes()) {
+        if (pixels <= LargestWindowIcon)
+            sizes << QSize(pixels, pixels);
+    }
     return sizes;
 }
 
@@ -72,8 +85,9 @@ QPixmap PaintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIc
     QPixmap cached;
     if (QPixmapCache::find(cacheKey, &cached))
         return cached;
-    const QImage drawn = IconPainter::paintIcon(name, square.width());
-    cached = QPixmap::fromImage(grey ? disabled(drawn) : drawn);
+    const QImage drawn = drawnAtBuild(name, square.width());
+    const QImage image = drawn.isNull() ? IconPainter::paintIcon(name, square.width()) : drawn;
+    cached = QPixmap::fromImage(grey ? disabled(image) : image);
     QPixmapCache::insert(cacheKey, cached);
     return cached;
 }
@@ -95,7 +109,7 @@ void PaintedIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode 
 
 QList<QSize> PaintedIconEngine::availableSizes(QIcon::Mode, QIcon::State)
 {
-    return designedSizes();
+    return windowIconSizes();
 }
 
 QString PaintedIconEngine::key() const

@@ -15,9 +15,14 @@ public:
     // The icon `name` of IconPainter::iconNames(); a null icon for any other.
     static QIcon icon(const QString &name);
 
-    // The sizes the icon is designed for, which a window system asks for
-    // when it has no size of its own (the window icon of X11).
-    static QList<QSize> designedSizes();
+    // The sizes a window system gets when it asks for every size there is
+    // (X11's window icon, all drawn and sent to the server while the window
+    // is shown): what title bars, task bars and switchers show. The large
+    // sizes cost most of the start (a 256 px icon takes longer to paint than
+    // all of these together) and come from the icon theme's files instead.
+    // The program's icon at these sizes is drawn at build time, by the same
+    // painter, and read from the resources rather than painted at start.
+    static QList<QSize> windowIconSizes();
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;

@@ -2,14 +2,18 @@
 
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
+#include "log/TimeStamps.h"
 
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const char *const JournalFolder = "journal";
-const char *const LineStampFormat = "yyyy-MM-dd hh:mm:ss";
 
 QString oneLine(QString text)
 {
@@ -22,11 +26,39 @@ QString oneLine(QString text)
     return text;
 }
 
+// Whether the open file is still the file at the path, so that the next
+// line may go to it without opening the path again: not when the file was
+// moved, deleted or replaced meanwhile (an office archiving its journal, a
+// folder removed), nor where the system cannot tell.
+bool stillAt(const QFile &file, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(file.handle(), &open) == 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// Whether the day's file stays open between lines. Where an open file cannot
+// be told from the one at its path, it is closed after every line; on
+// Windows an open file could not be moved or deleted by others either.
+#ifdef Q_OS_UNIX
+constexpr bool KeepDayFileOpen = true;
+#else
+constexpr bool KeepDayFileOpen = false;
+#endif
+
 } // namespace
 
 QString journalLine(const QDateTime &when, const QString &tag, const QString &text)
 {
-    return when.toString(QLatin1String(LineStampFormat)) + u' ' + tag + u' ' + oneLine(text);
+    return journalStamp(when) + u' ' + tag + u' ' + oneLine(text);
 }
 
 QString journalTag(int kind)
@@ -78,14 +110,17 @@ void Journal::recordRate(const QString &currency, const QString &buy, const QStr
 
 QString Journal::fileFor(const QDate &day) const
 {
-    return QDir(folder).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) +
-                                 QLatin1String(".log"));
+    return QDir(folder).filePath(dayStamp(day) + QLatin1String(".log"));
 }
 
 void Journal::append(const QString &tag, const QString &text)
 {
     const QDateTime now = clock();
-    const QString path = fileFor(now.date());
+    if (now.date() != pathDay) {
+        pathDay = now.date();
+        dayPath = fileFor(pathDay);
+    }
+    const QString &path = dayPath;
     QString reason;
     if (!write(path, journalLine(now, tag, text).toUtf8() + '\n', reason)) {
         reportFailure(path, reason);
@@ -94,39 +129,62 @@ void Journal::append(const QString &tag, const QString &text)
     failureReported = false;
 }
 
-bool Journal::write(const QString &path, const QByteArray &line, QString &reason) const
+bool Journal::write(const QString &path, const QByteArray &line, QString &reason)
 {
-    if (!QDir().mkpath(folder)) {
-        reason = tr("the folder cannot be created");
+    // A line is on disk as soon as it is written, even if the power goes
+    // next: the file is unbuffered, which also lets a write that runs out of
+    // room be seen here, where the part that did fit can still be taken back.
+    // The day's file stays open from line to line while it is still the
+    // file at its path: opening it for each line, as every board's entry is
+    // written between its answer and the request to the next board, took
+    // longer than the rest of that gap.
+    if (dayFile.isOpen() && (dayFile.fileName() != path || !stillAt(dayFile, path)))
+        dayFile.close();
+    if (!dayFile.isOpen() && !openDayFile(path, reason))
         return false;
-    }
-    // Opened for every line: the day's file changes at midnight, and a line
-    // is on disk as soon as it is written, even if the power goes next.
-    // Unbuffered, so that a write that runs out of room is seen here, where
-    // the part that did fit can still be taken back.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
-                   QIODevice::Unbuffered)) {
-        reason = file.errorString();
-        return false;
-    }
-    const qint64 before = file.size();
-    qint64 written = file.write(line);
+    // Opened for appending, the file stood at its end, and only this journal
+    // writes to it (the folder's lock).
+    const qint64 before = dayFile.pos();
+    qint64 written = dayFile.write(line);
     if (written > 0 && written < line.size()) {
         // A write cut short by a full disk reports no error of its own;
         // writing the rest meets the system's reason, or ends the line if
         // room has come free meanwhile.
-        const qint64 rest = file.write(line.mid(written));
+        const qint64 rest = dayFile.write(line.mid(written));
         if (rest > 0)
             written += rest;
     }
-    if (written == line.size())
+    if (written == line.size()) {
+        if (!KeepDayFileOpen)
+            dayFile.close();
         return true;
-    reason = file.errorString();
+    }
+    reason = dayFile.errorString();
     // A fragment left behind would merge with the next entry into one line
     // that no grep for an entry finds; an entry is written whole or not at all.
-    if (file.size() != before && !file.resize(before))
-        qCWarning(lcLog).noquote() << "journal fragment not removed:" << path << file.errorString();
+    if (dayFile.size() != before && !dayFile.resize(before))
+        qCWarning(lcLog).noquote() << "journal fragment not removed:" << path
+                                   << dayFile.errorString();
+    dayFile.close();
+    return false;
+}
+
+bool Journal::openDayFile(const QString &path, QString &reason)
+{
+    // The folder is made only when the file does not open: it is nearly
+    // always there.
+    dayFile.setFileName(path);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
+    if (dayFile.open(mode))
+        return true;
+    if (!QDir().mkpath(folder)) {
+        reason = tr("the folder cannot be created");
+        return false;
+    }
+    if (dayFile.open(mode))
+        return true;
+    reason = dayFile.errorString();
     return false;
 }
 

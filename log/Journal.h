@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QObject>
 #include <QString>
 
@@ -49,10 +50,15 @@ public:
 
 private:
     void append(const QString &tag, const QString &text);
-    bool write(const QString &path, const QByteArray &line, QString &reason) const;
+    bool write(const QString &path, const QByteArray &line, QString &reason);
+    bool openDayFile(const QString &path, QString &reason);
     void reportFailure(const QString &path, const QString &reason);
 
     QString folder;
     JournalClock clock;
+    // The file of the day of the last line, open while it may take the next.
+    QFile dayFile;
+    QDate pathDay;
+    QString dayPath;
     bool failureReported = false;
 };

@@ -1,12 +1,13 @@
 #include "log/LogModel.h"
 
 #include "iconpainter/PaintedIconEngine.h"
+#include "log/TimeStamps.h"
 
 #include <QCoreApplication>
 
 QString logEntryLine(const QDateTime &when, const QString &message)
 {
-    return when.toString(QLatin1String(LogStampFormat)) + message;
+    return logStamp(when) + message;
 }
 
 QColor logKindBackground(int kind)

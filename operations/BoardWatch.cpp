@@ -147,8 +147,8 @@ QList<int> BoardWatch::askBoards()
         if (!answer) {
             if (!link->isOpen())
                 break;
-            // A board answering late must not be taken for the next one.
-            link->settle();
+            // A late answer of this board is not taken for the next one's:
+            // the link asks a board after a silent one twice.
             noteSilent(board);
             continue;
         }

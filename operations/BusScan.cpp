@@ -52,11 +52,8 @@ void BusScan::record(int address, const QByteArray &received, const Listener &li
     // On a line that talks by itself an answer may be the talk.
     const std::optional<StatusAnswer> answer =
         sender->link()->answersDoubtful() ? std::nullopt : readStatusAnswer(received);
-    if (!answer) {
-        // A board answering late must not be taken for the next address.
-        sender->link()->settle();
+    if (!answer)
         return;
-    }
     answered.insert(address);
     boards.append(Found{address, *answer});
     QList<DeviceRecord> rows = settings->deviceModel->devices();

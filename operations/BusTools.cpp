@@ -31,8 +31,6 @@ QList<std::optional<StatusAnswer>> refreshStatus(DataSender *sender, DeviceModel
             controller.setLength(index, answer->length);
         } else {
             controller.setSilent(index);
-            // A board answering late must not be taken for the next one.
-            sender->link()->settle();
         }
         // The line is gone: the other boards cannot answer either.
         if (!sender->isPortOpen())

@@ -2,8 +2,24 @@
 
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
+#include "protocol/CommandCode.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/Payloads.h"
+
+namespace {
+
+// Where a board is asked again whether it is there. Only a new address
+// changes where the board answers: a board that took it is asked there, and
+// taking the same address again changes nothing. Every other command goes
+// again as it went.
+quint8 addressToAskAgain(quint8 command, quint8 address, const QByteArray &payload)
+{
+    if (command == CommandCode::SetAddress && address != AnyAddress && payload.size() == 1)
+        return quint8(payload.at(0));
+    return address;
+}
+
+} // namespace
 
 DataSender *DataSender::instance()
 {
@@ -20,6 +36,9 @@ DataSender::DataSender()
 
 bool DataSender::openPort(const QString &portName)
 {
+    // A refused open leaves the running operation's silent boards alone.
+    if (!serial->isBusy())
+        silentAddresses.clear();
     return serial->open(portName);
 }
 
@@ -59,7 +78,37 @@ QByteArray DataSender::sendFrame(quint8 command, quint8 address, const QByteArra
         qCWarning(lcProtocol) << "payload of" << payload.size() << "bytes does not fit a frame";
         return QByteArray();
     }
-    return serial->transact(encodeFrame(address, command, payload));
+    const bool answerMayBeLate = anotherBoardWasSilent(address);
+    QByteArray received = transactWith(address, encodeFrame(address, command, payload));
+    // On a line that talked by itself no answer counts, asked again or not.
+    if (!answerMayBeLate || !isAnswered(received) || serial->answersDoubtful())
+        return received;
+    // A board silent earlier in this operation may have answered only now,
+    // and nothing in an answer tells which board sent it. Asked again on a
+    // quiet line, a board that is there answers again; a late answer does
+    // not come twice. Only what the second request gets back counts.
+    qCDebug(lcProtocol) << "answer after a silent board: asking address" << address << "again";
+    const quint8 again = addressToAskAgain(command, address, payload);
+    received = serial->askAgainOnQuietLine(encodeFrame(again, command, payload));
+    if (serial->lastWaitRanOut())
+        silentAddresses.insert(again);
+    return received;
+}
+
+bool DataSender::anotherBoardWasSilent(quint8 address) const
+{
+    // A board's own late answer is still its answer.
+    return !silentAddresses.isEmpty() &&
+           (address == AnyAddress || silentAddresses.size() > 1 ||
+            !silentAddresses.contains(address));
+}
+
+QByteArray DataSender::transactWith(quint8 address, const QByteArray &request)
+{
+    const QByteArray received = serial->transact(request);
+    if (serial->lastWaitRanOut())
+        silentAddresses.insert(address);
+    return received;
 }
 
 void DataSender::sendPlainFrame(quint8 address, const QByteArray &payload)
@@ -69,7 +118,7 @@ void DataSender::sendPlainFrame(quint8 address, const QByteArray &payload)
                               << "bytes does not fit a plain frame";
         return;
     }
-    serial->transact(encodePlainFrame(address, payload));
+    transactWith(address, encodePlainFrame(address, payload));
 }
 
 bool DataSender::sendCommand(quint8 command, const QString &portName, const QList<BoardJob> &boards,
@@ -80,7 +129,7 @@ bool DataSender::sendCommand(quint8 command, const QString &portName, const QLis
                               << "refused: another operation is using the line";
         return false;
     }
-    if (!serial->open(portName))
+    if (!openPort(portName))
         return false;
 
     // Zero tries would send nothing and still report success.
@@ -161,8 +210,6 @@ bool DataSender::sendWithTries(quint8 command, const BoardJob &job, int tries)
             logBoard(LogKind::Success, board, tr(" %1 Success.").arg(board.address));
             return failed == 0;
         }
-        if (serial->isOpen())
-            serial->settle();
         logBoard(LogKind::Error, board, tr(" %1 Failed. Try %2.").arg(board.address).arg(failed + 1));
         if (!serial->isOpen())
             return false;

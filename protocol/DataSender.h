@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,10 @@ public:
     SerialLink *link() const { return serial.get(); }
 
     // One try of a CRC frame; the caller judges the received bytes. A payload
-    // too long for a frame sends nothing and returns no bytes.
+    // too long for a frame sends nothing and returns no bytes. When another
+    // board stayed silent earlier in the operation, an answer counts only if
+    // the board answers the request again on a quiet line, and what comes
+    // back is the second answer (see SerialLink::askAgainOnQuietLine).
     QByteArray sendFrame(quint8 command, quint8 address, const QByteArray &payload);
     // One plain frame for boards of unknown type; their answer is not used.
     void sendPlainFrame(quint8 address, const QByteArray &payload);
@@ -71,9 +75,14 @@ private:
     void logBoard(int kind, const BoardJob &board, const QString &text) const;
     void reportMissedBoards(const QStringList &missed) const;
     static QString boardLabel(const QString &name, quint8 address);
+    bool anotherBoardWasSilent(quint8 address) const;
+    QByteArray transactWith(quint8 address, const QByteArray &request);
 
     std::unique_ptr<SerialLink> serial;
     ClockSource clock;
     // The board being sent to answered a try.
     bool boardAnswered = false;
+    // The addresses whose wait ran out in this operation: a late answer may
+    // still come from any of them.
+    QSet<quint8> silentAddresses;
 };

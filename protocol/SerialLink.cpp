@@ -21,12 +21,13 @@ constexpr qint64 WriteWaitMs = 2000;
 // What is dropped before a request at most; a peer that never stops talking
 // must not keep the operation from writing.
 constexpr qint64 MaxStaleBytes = 65536;
-// How long the line is listened to after a request that got no answer: a
-// board that answers late must not have its answer taken for the next one's.
-// Boards answer within a few milliseconds when they answer at all, and a
-// late one seen on the simulator came 560 ms after its request, inside the
-// 500 ms wait plus this.
+// How long the line must have been quiet before a doubtful answer is asked
+// for again: a late answer, or the rest of one, is on the line within a few
+// byte times once it has begun, and a board answering in pieces leaves
+// gaps shorter than this.
 constexpr int QuietMs = 100;
+// A line that is not quiet for QuietMs within this long talks by itself.
+constexpr int QuietLineLimitMs = 1000;
 // How long the line is listened to right after the port opened, before the
 // first request: nobody has been asked anything yet, so whatever comes is
 // the line talking by itself. A line that does so at all does it within a
@@ -74,7 +75,7 @@ bool SerialLink::open(const QString &name)
     }
     portName = name;
     serialPort->setPortName(serialPortPath(portName));
-    serialPort->clearError();
+    clearPortError();
     lineLost = false;
     lostInOperation = false;
     strayBytes = 0;
@@ -98,7 +99,7 @@ bool SerialLink::open(const QString &name)
     const QString logText =
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
     const QString advice = openFailureAdvice(serialPort->error());
-    serialPort->clearError();
+    clearPortError();
     errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")),
                   logText + QLatin1Char('\n') + advice);
     LogModel *log = LogModel::instance();
@@ -175,6 +176,40 @@ QByteArray SerialLink::transact(const QByteArray &request)
     return received;
 }
 
+QByteArray SerialLink::askAgainOnQuietLine(const QByteArray &request)
+{
+    if (!lineUsable() || !waitForQuietLine())
+        return QByteArray();
+    return transact(request);
+}
+
+bool SerialLink::waitForQuietLine()
+{
+    QByteArray heard;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceByte;
+    sinceByte.start();
+    while (sinceByte.elapsed() < QuietMs) {
+        if (sinceStart.elapsed() >= QuietLineLimitMs || heard.size() >= MaxStaleBytes) {
+            strayBytes += heard.size();
+            qCDebug(lcLine) << "no quiet line to ask again on" << heard.toHex();
+            return false;
+        }
+        if (serialPort->waitForReadyRead(int(QuietMs - sinceByte.elapsed()))) {
+            heard.append(serialPort->readAll());
+            sinceByte.start();
+        } else if (isLineError(serialPort->error())) {
+            loseLine();
+            return false;
+        }
+    }
+    clearPortError();
+    if (!heard.isEmpty())
+        qCDebug(lcLine) << "dropped before asking again" << heard.toHex();
+    return true;
+}
+
 bool SerialLink::lineUsable()
 {
     if (!serialPort->isOpen()) {
@@ -186,7 +221,7 @@ bool SerialLink::lineUsable()
         loseLine();
         return false;
     }
-    serialPort->clearError();
+    clearPortError();
     return true;
 }
 
@@ -202,10 +237,10 @@ bool SerialLink::dropStaleInput()
         loseLine();
         return false;
     }
-    serialPort->clearError();
-    // Every answer was read whole (see collectAnswer) and every silence was
-    // waited out (settle), so what lies here came while no board was asked:
-    // the line is noisy, and what a request gets back may be noise too.
+    clearPortError();
+    // Every answer was read whole (see collectAnswer), so what lies here came
+    // while no board was asked: the line is noisy, or a board answered after
+    // its wait; either way what a request gets back may not be its answer.
     if (!stale.isEmpty()) {
         strayBytes += stale.size();
         qCDebug(lcLine) << "dropped before the request" << stale.toHex();
@@ -225,31 +260,11 @@ void SerialLink::listenBeforeFirstRequest()
         else if (isLineError(serialPort->error()))
             return loseLine();
     }
-    serialPort->clearError();
+    clearPortError();
     if (!heard.isEmpty()) {
         strayBytes += heard.size();
         qCDebug(lcLine) << "heard before the first request" << heard.toHex();
     }
-}
-
-void SerialLink::settle()
-{
-    if (!serialPort->isOpen())
-        return;
-    QByteArray late;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    for (qint64 remaining = QuietMs; remaining > 0; remaining = QuietMs - stopwatch.elapsed()) {
-        if (serialPort->waitForReadyRead(int(remaining)))
-            late.append(serialPort->readAll());
-        else if (isLineError(serialPort->error()))
-            return loseLine();
-        if (late.size() >= MaxStaleBytes)
-            break;
-    }
-    serialPort->clearError();
-    if (!late.isEmpty())
-        qCDebug(lcLine) << "dropped after an unanswered request" << late.toHex();
 }
 
 void SerialLink::reportNoise()
@@ -284,12 +299,13 @@ bool SerialLink::writeRequest(const QByteArray &request)
             return false;
         }
     }
-    serialPort->clearError();
+    clearPortError();
     return true;
 }
 
 QByteArray SerialLink::collectAnswer()
 {
+    waitRanOut = false;
     QByteArray received;
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -304,14 +320,17 @@ QByteArray SerialLink::collectAnswer()
             continue;
         }
         const qint64 remaining = AnswerWaitMs + 1 - stopwatch.elapsed();
-        if (remaining <= 0)
+        if (remaining <= 0) {
+            // A silent board: its answer, if it comes at all, comes late.
+            waitRanOut = true;
             break;
+        }
         if (!serialPort->waitForReadyRead(int(remaining))) {
             if (isLineError(serialPort->error())) {
                 loseLine();
                 break;
             }
-            serialPort->clearError();
+            clearPortError();
         }
     }
     return received;
@@ -328,7 +347,7 @@ void SerialLink::loseLine()
     // the loss after that entry, when the operation closes the port, so the
     // log reads in the order things happened.
     serialPort->close();
-    serialPort->clearError();
+    clearPortError();
     lineLost = true;
     lostInOperation = true;
 }
@@ -357,6 +376,14 @@ QString SerialLink::portChoice() const
         return portChoiceHint;
     return linkText(
         QT_TRANSLATE_NOOP("DataSender", "set the port in main.ini"));
+}
+
+void SerialLink::clearPortError()
+{
+    // The port tells of every clearing by a signal, and a transaction clears
+    // three times or more; most find nothing to clear.
+    if (serialPort->error() != QSerialPort::NoError)
+        serialPort->clearError();
 }
 
 void SerialLink::setErrorReporter(PortErrorReporter reporter)

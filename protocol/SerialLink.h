@@ -48,9 +48,17 @@ public:
     // once and is logged by close(); later calls in the same operation return
     // at once.
     QByteArray transact(const QByteArray &request);
-    // Listens to the line for a short quiet time and drops what comes: the
-    // late answer of a board whose wait ran out.
-    void settle();
+
+    // The last request's wait ran out without a whole answer. Its board may
+    // still answer, at any moment and once, and answers carry no address:
+    // an answer to a later request may be that one.
+    bool lastWaitRanOut() const { return waitRanOut; }
+    // Waits until the line has been quiet for a while, dropping what comes
+    // (the rest of a late answer, or a real answer behind it), then asks
+    // again: a late answer does not come twice, a board that is there
+    // answers again. Empty without asking when the line never went quiet,
+    // which counts as the line talking by itself.
+    QByteArray askAgainOnQuietLine(const QByteArray &request);
 
     // Bytes arrived in this operation that nobody had asked for: the line
     // talks by itself, and what comes back for a request may be that talk
@@ -83,11 +91,13 @@ private:
     bool writeRequest(const QByteArray &request);
     QByteArray collectAnswer();
     void loseLine();
+    void clearPortError();
     void reportLostLine();
     void reportNoise();
     void listenBeforeFirstRequest();
     // The reason an open failed, and what the operator can do about it.
     QString openFailureAdvice(QSerialPort::SerialPortError error) const;
+    bool waitForQuietLine();
 
     std::unique_ptr<QSerialPort> serialPort;
     PortErrorReporter errorReporter;
@@ -103,4 +113,5 @@ private:
     bool lostInOperation = false;
     // Counted from open() and told once, when the operation closes the port.
     qint64 strayBytes = 0;
+    bool waitRanOut = false;
 };

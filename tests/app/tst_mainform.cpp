@@ -5,6 +5,8 @@
 #include "data/DeviceModel.h"
 #include "data/SettingsStorage.h"
 #include "editors/CurrencyNamesDialog.h"
+#include "iconpainter/IconPainter.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "log/Log.h"
 #include "log/LogModel.h"
 #include "tests/support/Waiting.h"
@@ -73,6 +75,7 @@ private slots:
     void actions();
     void toolBarOrder();
     void everyIconIsDrawnAtEverySizeAndScale();
+    void windowIconSizesComeDrawnAsTheyWouldBePainted();
     void startEntryIsLogged();
     void logWindowActionBringsTheOneWindowForward();
     void toolBarCannotBeLost();
@@ -213,6 +216,28 @@ void TestMainForm::everyIconIsDrawnAtEverySizeAndScale()
                 QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(pixels, pixels));
             }
         }
+    }
+}
+
+// The window icon's sizes are read from pictures the build drew, so that a
+// start does not paint them; they must be the very pixels painted now.
+void TestMainForm::windowIconSizesComeDrawnAsTheyWouldBePainted()
+{
+    MainForm window;
+    const QIcon icon = window.windowIcon();
+    QCOMPARE(icon.availableSizes(), PaintedIconEngine::windowIconSizes());
+    QCOMPARE(PaintedIconEngine::windowIconSizes(),
+             QList<QSize>({{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    for (const QSize &size : PaintedIconEngine::windowIconSizes()) {
+        const QString file =
+            QStringLiteral(":/window/%1x%1/apps/icon.png").arg(size.width());
+        const QImage drawn(file);
+        QVERIFY2(!drawn.isNull(), qPrintable(file));
+        const QImage painted = IconPainter::paintIcon(QStringLiteral("icon"), size.width());
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32),
+                 painted.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                 painted.convertToFormat(QImage::Format_ARGB32));
     }
 }
 

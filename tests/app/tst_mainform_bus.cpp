@@ -276,7 +276,9 @@ void TestMainFormOnBus::requestsDuringASendDoNotNest()
     const QByteArray rates =
         encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0))
             .repeated(3) +
-        encodeFrame(2, CommandCode::SendData, LineOperations::instance()->staticPayload(1));
+        // Hall answers after a silent board, so it is asked a second time.
+        encodeFrame(2, CommandCode::SendData, LineOperations::instance()->staticPayload(1))
+            .repeated(2);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
@@ -425,7 +427,9 @@ void TestMainFormOnBus::logWindowStaysUsableDuringASend()
                                          QStringLiteral("Port %1 closed.").arg(bus.slavePath())}));
     QVERIFY(logWindow);
     QVERIFY(!logWindow->isVisible());
-    WAIT_COMPARE(bus.frameCount(), 3);
+    // Two tries of the silent board, and Hall asked twice, as it answers
+    // after a silent board.
+    WAIT_COMPARE(bus.frameCount(), 4);
     QVERIFY(window->findChild<QPushButton *>(QStringLiteral("pbSend"))->isEnabled());
 }
 

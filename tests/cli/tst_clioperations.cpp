@@ -80,6 +80,7 @@ private slots:
     void scanSaveKeepsTheConfiguredBoards_data();
     void scanSaveKeepsTheConfiguredBoards();
     void scanOnANoisyLineSavesNothing();
+    void scanSavesNoBoardForALateAnswer();
     void boardCommandsKeepTheJournal_data();
     void boardCommandsKeepTheJournal();
     void cutRatesAreWarnedOf();
@@ -168,6 +169,32 @@ void TestCliOperations::scanOnANoisyLineSavesNothing()
     QCOMPARE(QDir(QDir(folder.path()).filePath(QStringLiteral("devices")))
                  .entryList({QStringLiteral("*.ini")}, QDir::Files),
              QStringList{QStringLiteral("Hall.ini")});
+}
+
+void TestCliOperations::scanSavesNoBoardForALateAnswer()
+{
+    // Hall_left answers 620 ms after its request, while Hall_right's address
+    // is asked; Hall_right is gone. Only the board at 4 answers in time.
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("1:static:16+late=620"), QStringLiteral("4:static:8")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path,
+              QStringLiteral("[Devices]\n1\\name=Hall_left\n2\\name=Hall_right\nsize=2\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall_left"), 1, 16);
+    writeBoard(folder.path(), QStringLiteral("Hall_right"), 2, 16);
+
+    const ProgramRun scan =
+        runCli(folder.path(), {QStringLiteral("scan"), QStringLiteral("--save"),
+                               QStringLiteral("--drop-silent")});
+
+    QVERIFY2(scan.exitCode == 0, qPrintable(scan.out + scan.err));
+    QVERIFY2(!scan.out.contains(QStringLiteral("address 2:")), qPrintable(scan.out));
+    QVERIFY(scan.out.contains(QStringLiteral("address 4: Static, Day, 8 digits")));
+    // No board at 2 with Hall_left's kind and digits; a board that answers
+    // only after its wait counts as silent.
+    QCOMPARE(QDir(QDir(folder.path()).filePath(QStringLiteral("devices")))
+                 .entryList({QStringLiteral("*.ini")}, QDir::Files),
+             QStringList{QStringLiteral("Display_4.ini")});
 }
 
 void TestCliOperations::boardCommandsKeepTheJournal_data()

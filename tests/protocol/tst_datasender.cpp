@@ -250,8 +250,9 @@ void TestDataSender::operationAskedForDuringAnEntryDoesNotNest()
     QCOMPARE(nestedResults, QList<bool>({false, false}));
     QVERIFY(!sender->isBusy());
     const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    // The second board answers after a silent one, so it is asked twice.
     WAIT_COMPARE(peer->received().toHex(),
-                 (hex("AA010601012C5D").repeated(2) + hex("AA020601012C5D")).toHex());
+                 (hex("AA010601012C5D").repeated(2) + hex("AA020601012C5D").repeated(2)).toHex());
     const QString port = settings->port;
     QCOMPARE(logLines(), QStringList({"I:Port " + port + " opened.", "E:Display_1 1 Failed. Try 1.",
                                       "E:Display_1 1 Failed. Try 2.", "S:Display_2 2 Success.",

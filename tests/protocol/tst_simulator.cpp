@@ -264,7 +264,8 @@ void TestSimulator::simulatorProcessServesTheProgram()
                                "Port " + port + " closed."}));
 
     QByteArray printed;
-    WAIT_VERIFY((printed += sim.readAll()).count("mode night") == 5);
+    // Board 4 answers after the silent board 3 and is asked a second time.
+    WAIT_VERIFY((printed += sim.readAll()).count("mode night") == 6);
     QVERIFY(printed.contains("board 3 (static): mode night [silent, no answer]"));
 
     sim.terminate();
