@@ -37,6 +37,8 @@ private:
         QString branchList;
         bool yes = false;
         bool force = false;
+        bool dryRun = false;
+        QString from;
     };
 
     // Fills `options` and `positional` from the arguments; an exit code when

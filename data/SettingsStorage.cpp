@@ -76,6 +76,7 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
         QSettings file(MainFileName, QSettings::IniFormat);
         loadCurrencies(file);
         loadTimerAndBrightness(file);
+        reference = readReferenceSettings(file, currencyModel->names(), problems);
     }
     loadDisplays();
     for (const QString &problem : std::as_const(problems))
