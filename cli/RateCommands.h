@@ -33,8 +33,9 @@ public:
     // told with its line and both values.
     bool passesRateGuard(const RateImport &rates, const QString &source, bool forPublishing);
     // Stores the rates, all or none, and tells each; `source` names where
-    // they came from ("" for rates given on the command line).
-    int storeRates(const RateImport &rates, const QString &source);
+    // they came from ("" for rates given on the command line), and `origin`
+    // is what the journal says of them when they are sent.
+    int storeRates(const RateImport &rates, const QString &source, const QString &origin);
 
 private:
 

@@ -1,6 +1,7 @@
 #include "cli/RateboardCli.h"
 
 #include "cli/BoardCommands.h"
+#include "cli/JournalCommands.h"
 #include "cli/OfficeCommands.h"
 #include "cli/RateCommands.h"
 #include "cli/ReferenceCommands.h"
@@ -71,6 +72,17 @@ QString RateboardCli::usage()
               "                          stores them as import does; --dry-run stores\n"
               "                          nothing. A stale, unreachable, broken or larger\n"
               "                          than 1048576 bytes feed stores nothing\n"
+              "The journal (journal/ of the folder):\n"
+              "  journal verify [--from DAY]\n"
+              "                          check that no line was edited, inserted or\n"
+              "                          removed; ends with 1 and names the first line\n"
+              "                          that is not whole\n"
+              "  journal at \"YYYY-MM-DD HH:MM[:SS]\"\n"
+              "                          the rates every board showed at that moment,\n"
+              "                          since when and where they came from\n"
+              "  journal export [--from DAY] [--to DAY]\n"
+              "                          every board's rates of each send as CSV: time,\n"
+              "                          board,address,currency,buy,sell,source,user,outcome\n"
               "Following the head office ([Office] in main.ini):\n"
               "  follow [--yes]          take every newer version of this branch's rates,\n"
               "                          send it to the boards and report back, until\n"
@@ -123,8 +135,9 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     const QCommandLineOption force(QStringLiteral("force"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("SOURCE"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("DAY"));
     QCommandLineParser parser;
-    parser.addOptions({config, save, dropSilent, branch, all, yes, force, dryRun, from});
+    parser.addOptions({config, save, dropSilent, branch, all, yes, force, dryRun, from, to});
 
     // Only "-h" and what starts with "--" are options: a lone "-" is standard
     // input, and anything else with one dash is for its command to judge (a
@@ -144,7 +157,8 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
         const QString name = argument.mid(2).section(u'=', 0, 0);
         const bool valueFollows = !argument.contains(u'=');
         const bool takesValue = config.names().contains(name) || branch.names().contains(name) ||
-                                all.names().contains(name) || from.names().contains(name);
+                                all.names().contains(name) || from.names().contains(name) ||
+                                to.names().contains(name);
         const bool isFlag = save.names().contains(name) || dropSilent.names().contains(name) ||
                             yes.names().contains(name) || force.names().contains(name) ||
                             dryRun.names().contains(name);
@@ -170,6 +184,7 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     this->options.force = parser.isSet(force);
     this->options.dryRun = parser.isSet(dryRun);
     this->options.from = parser.value(from);
+    this->options.to = parser.value(to);
     return std::nullopt;
 }
 
@@ -199,8 +214,13 @@ int RateboardCli::run(const QStringList &arguments)
     if (options.force && command != QLatin1String("import") &&
         command != QLatin1String("publish") && command != QLatin1String("fetch"))
         return cli.badUsage(tr("--force belongs to import, publish and fetch"));
-    if ((options.dryRun || !options.from.isEmpty()) && command != QLatin1String("fetch"))
-        return cli.badUsage(tr("--dry-run and --from belong to fetch"));
+    if (options.dryRun && command != QLatin1String("fetch"))
+        return cli.badUsage(tr("--dry-run belongs to fetch"));
+    if (!options.from.isEmpty() && command != QLatin1String("fetch") &&
+        command != QLatin1String("journal"))
+        return cli.badUsage(tr("--from belongs to fetch and journal"));
+    if (!options.to.isEmpty() && command != QLatin1String("journal"))
+        return cli.badUsage(tr("--to belongs to journal"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
         return cli.badUsage(tr("no such folder: %1").arg(folder));
     // Held until the files are written, and taken before they are read, so
@@ -262,13 +282,16 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
         return office.offices();
     if (command == QLatin1String("follow") && expect(0))
         return office.follow(options.yes);
+    if (command == QLatin1String("journal") && !arguments.isEmpty())
+        return JournalCommands(cli).run(arguments, options.from, options.to);
     if (command == QLatin1String("fetch") && expect(0))
         return ReferenceCommands(cli).fetch(options.from, options.dryRun, options.force);
     static const QStringList known = {
         QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
         QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
         QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow"),
-        QStringLiteral("publish"),  QStringLiteral("offices"), QStringLiteral("fetch")};
+        QStringLiteral("publish"),  QStringLiteral("offices"), QStringLiteral("fetch"),
+        QStringLiteral("journal")};
     if (known.contains(command))
         return cli.badUsage(tr("wrong arguments for %1").arg(command));
     return cli.badUsage(tr("unknown command %1").arg(command));

@@ -39,6 +39,7 @@ private:
         bool force = false;
         bool dryRun = false;
         QString from;
+        QString to;
     };
 
     // Fills `options` and `positional` from the arguments; an exit code when

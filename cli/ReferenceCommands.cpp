@@ -122,5 +122,9 @@ int ReferenceCommands::fetch(const QString &from, bool dryRun, bool force)
         if (row.changes())
             taken.rates.append({row.row, 0, row.buy, row.sell});
     }
-    return RateCommands(run).storeRates(taken, source);
+    const QString origin = feed.date.isValid()
+                               ? tr("reference of %1 from %2")
+                                     .arg(feed.date.toString(Qt::ISODate), source)
+                               : tr("reference from %1").arg(source);
+    return RateCommands(run).storeRates(taken, source, origin);
 }
