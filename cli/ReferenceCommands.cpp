@@ -9,6 +9,7 @@
 #include "data/SettingsStorage.h"
 #include "reference/ReferenceFetch.h"
 #include "reference/ReferenceRates.h"
+#include "reference/ReferenceUpdate.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -91,23 +92,17 @@ int ReferenceCommands::fetch(const QString &from, bool dryRun, bool force)
     QByteArray bytes;
     if (!fetchBytes(source, bytes))
         return ExitCode::BadUsage;
-    const ReferenceFeed feed = readReferenceFeed(reference.format, bytes);
-    QString problem = feed.problem;
-    if (problem.isEmpty())
-        problem = referenceAgeProblem(feed.date, QDate::currentDate(), reference.maxAgeDays);
-    const CurrencyNamesValues *currencies = run.settings->currencyModel;
+    QDate date;
     const ReferenceRates rates =
-        problem.isEmpty() ? referenceRates(feed, reference.rules, guardedRates(*currencies))
-                          : ReferenceRates();
-    if (problem.isEmpty())
-        problem = rates.problem;
-    if (!problem.isEmpty()) {
+        readReference(reference, bytes, guardedRates(*run.settings->currencyModel),
+                      QDate::currentDate(), date);
+    if (!rates.ok()) {
         run.complain(tr("the reference from %1 cannot be used: %2; nothing was stored")
-                         .arg(source, problem));
+                         .arg(source, rates.problem));
         return ExitCode::BadUsage;
     }
-    if (feed.date.isValid())
-        run.say(tr("Reference of %1 from %2.").arg(feed.date.toString(Qt::ISODate), source));
+    if (date.isValid())
+        run.say(tr("Reference of %1 from %2.").arg(date.toString(Qt::ISODate), source));
     printChanges(rates);
     if (dryRun) {
         run.say(tr("Nothing was stored (--dry-run)."));
@@ -122,9 +117,8 @@ int ReferenceCommands::fetch(const QString &from, bool dryRun, bool force)
         if (row.changes())
             taken.rates.append({row.row, 0, row.buy, row.sell});
     }
-    const QString origin = feed.date.isValid()
-                               ? tr("reference of %1 from %2")
-                                     .arg(feed.date.toString(Qt::ISODate), source)
+    const QString origin = date.isValid()
+                               ? tr("reference of %1 from %2").arg(date.toString(Qt::ISODate), source)
                                : tr("reference from %1").arg(source);
     return RateCommands(run).storeRates(taken, source, origin);
 }

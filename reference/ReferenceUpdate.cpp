@@ -32,21 +32,28 @@ void ReferenceUpdate::fetched(const QByteArray &bytes, const QString &problem)
         emit failed(problem);
         return;
     }
-    const ReferenceFeed feed = readReferenceFeed(settings.format, bytes);
-    QString why = feed.problem;
-    if (why.isEmpty())
-        why = referenceAgeProblem(feed.date, QDate::currentDate(), settings.maxAgeDays);
+    QDate date;
     const ReferenceRates rates =
-        why.isEmpty() ? referenceRates(feed, settings.rules, guardedRates(*currencies))
-                      : ReferenceRates();
-    if (why.isEmpty())
-        why = rates.problem;
-    if (!why.isEmpty()) {
+        readReference(settings, bytes, guardedRates(*currencies), QDate::currentDate(), date);
+    if (!rates.ok()) {
         emit failed(tr("The rates of the reference from %1 cannot be used: %2.")
-                        .arg(settings.url, why));
+                        .arg(settings.url, rates.problem));
         return;
     }
-    emit ready(rates, feed.date);
+    emit ready(rates, date);
+}
+
+ReferenceRates readReference(const ReferenceSettings &settings, const QByteArray &bytes,
+                             const QList<GuardedRate> &current, const QDate &today, QDate &date)
+{
+    const ReferenceFeed feed = readReferenceFeed(settings.format, bytes);
+    date = feed.date;
+    ReferenceRates refused;
+    refused.problem = feed.ok() ? referenceAgeProblem(feed.date, today, settings.maxAgeDays)
+                                : feed.problem;
+    if (!refused.ok())
+        return refused;
+    return referenceRates(feed, settings.rules, current);
 }
 
 int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies)

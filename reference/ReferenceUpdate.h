@@ -42,6 +42,13 @@ private:
     bool running = false;
 };
 
+// What the bytes of a feed come to under `settings` for the currency list
+// `current` on `today`: the feed read, its age judged, the rules applied.
+// A problem with any of them is the result's problem; `date` is the day the
+// feed is for.
+ReferenceRates readReference(const ReferenceSettings &settings, const QByteArray &bytes,
+                             const QList<GuardedRate> &current, const QDate &today, QDate &date);
+
 // Puts the rates into the currency list where it holds others; returns how
 // many rows changed.
 int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies);

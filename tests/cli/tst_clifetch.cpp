@@ -1,5 +1,6 @@
 #include "cli/ExitCode.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,13 +15,6 @@ namespace {
 
 // Bounds for a machine under load; a run ends far sooner.
 constexpr int RunBoundMs = 60000;
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray contentsOf(const QString &path)
 {
@@ -68,7 +62,7 @@ private slots:
 
 private:
     void writeMainIni(const QByteArray &format, const QByteArray &url, const QByteArray &extra);
-    Run runCli(const QStringList &arguments);
+    ProgramRun runCli(const QStringList &arguments);
     QString mainIni() const { return QDir(folder->path()).filePath(QStringLiteral("main.ini")); }
 
     FeedServer server;
@@ -101,24 +95,12 @@ void TestCliFetch::writeMainIni(const QByteArray &format, const QByteArray &url,
                "JPY\\buyMarginPercent=1\nJPY\\sellMarginPercent=1\nJPY\\nominal=100\n");
 }
 
-Run TestCliFetch::runCli(const QStringList &arguments)
+ProgramRun TestCliFetch::runCli(const QStringList &arguments)
 {
     // The server answers from this event loop, so the program runs beside it.
-    QProcess process;
-    process.start(QStringLiteral(RATEBOARD_CLI_PATH),
-                  QStringList{QStringLiteral("--config"), folder->path()} + arguments);
-    Run run;
-    if (!process.waitForStarted(RunBoundMs))
-        return run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, RunBoundMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProgramServing(QStringLiteral(RATEBOARD_CLI_PATH),
+                             QStringList{QStringLiteral("--config"), folder->path()} + arguments,
+                             RunBoundMs);
 }
 
 void TestCliFetch::eachFormatGivesTheOfficesRates_data()
@@ -166,11 +148,11 @@ void TestCliFetch::eachFormatGivesTheOfficesRates()
     const QString path = QStringLiteral("/") + QString::fromLatin1(format);
     server.answer(path, {200, feed});
     writeMainIni(format, server.url(path).toLatin1(), "[RateGuard]\nmaxChangePercent=0\n");
-    const Run fetched = runCli({QStringLiteral("fetch")});
+    const ProgramRun fetched = runCli({QStringLiteral("fetch")});
     QVERIFY2(fetched.exitCode == ExitCode::Success, qPrintable(fetched.err));
     QVERIFY2(fetched.out.contains(QLatin1String("EUR: not in the reference")) == false,
              qPrintable(fetched.out));
-    const Run shown = runCli({QStringLiteral("rates")});
+    const ProgramRun shown = runCli({QStringLiteral("rates")});
     QCOMPARE(shown.out, QStringLiteral("currency,buy,sell\n") + rates);
 }
 
@@ -184,7 +166,7 @@ void TestCliFetch::dryRunStoresNothing()
     writeMainIni("cbr-xml", "https://nowhere.invalid/daily.xml", "");
     const QByteArray before = contentsOf(mainIni());
     // --from replaces the configured address; a file path is a source too.
-    const Run run = runCli({QStringLiteral("fetch"), QStringLiteral("--dry-run"),
+    const ProgramRun run = runCli({QStringLiteral("fetch"), QStringLiteral("--dry-run"),
                             QStringLiteral("--from"), file});
     QVERIFY2(run.exitCode == ExitCode::Success, qPrintable(run.err));
     QVERIFY2(run.out.contains(QLatin1String("USD: buy 90,00 -> 91,11, sell 95,00 -> 93,89")),
@@ -227,7 +209,7 @@ void TestCliFetch::aFailedFeedStoresNothing()
     server.answer(path, answer);
     writeMainIni(format, server.url(path).toLatin1(), "[RateGuard]\nmaxChangePercent=0\n");
     const QByteArray before = contentsOf(mainIni());
-    const Run run = runCli({QStringLiteral("fetch")});
+    const ProgramRun run = runCli({QStringLiteral("fetch")});
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QVERIFY2(run.err.contains(QLatin1String("nothing was stored")), qPrintable(run.err));
@@ -240,7 +222,7 @@ void TestCliFetch::theRateGuardHoldsUnlessForced()
     writeMainIni("csv", server.url(QStringLiteral("/guarded")).toLatin1(), "");
     const QByteArray before = contentsOf(mainIni());
     // 95,00 -> 93,89 is within 10 %; JPY 60,00 -> 60,62 too: the guard lets it through.
-    Run run = runCli({QStringLiteral("fetch")});
+    ProgramRun run = runCli({QStringLiteral("fetch")});
     QVERIFY2(run.exitCode == ExitCode::Success, qPrintable(run.err));
     // A reference ten times off (a slipped feed) is refused as a typed rate is.
     server.answer(QStringLiteral("/guarded"), {200, "USD;925,0\nJPY;0,612345\n"});
