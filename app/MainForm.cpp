@@ -5,6 +5,7 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
 #include "data/RateSource.h"
+#include "data/IniFileWriter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
@@ -14,6 +15,7 @@
 #include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
@@ -90,7 +92,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     });
 
     restoreSettings();
-    sentRates = guardedRates(*settings->currencyModel);
+    // The panel holds the folder's lock: what the boards took is noted at once.
+    operations->setSentRatesKept(true);
     setupRatesTable();
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
@@ -125,6 +128,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     scheduleFromSettings();
 
     followHeadOffice();
+    watchBoards();
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
@@ -235,22 +239,21 @@ void MainForm::restoreSettings()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    bool saved;
-    {
-        QSettings file(QLatin1String(MainIniFile), QSettings::IniFormat);
-        file.beginGroup(QStringLiteral("MainWindow"));
-        file.setValue(QStringLiteral("pos"), pos());
-        file.endGroup();
-        file.sync();
-        saved = file.status() == QSettings::NoError;
+    QString problem;
+    bool saved = writeIniFile(
+        QLatin1String(MainIniFile), IniStart::FromExisting,
+        [this](IniDocument &file) { file.setValue(QStringLiteral("MainWindow/pos"), pos()); },
+        problem);
+    if (!settings->saveStaticSettings()) {
+        saved = false;
+        problem = settings->saveProblem();
     }
-    saved = settings->saveStaticSettings() && saved;
     if (!saved) {
-        qCWarning(lcSettings) << "writing" << MainIniFile << "failed";
+        qCWarning(lcSettings) << "writing" << MainIniFile << "failed:" << problem;
         QMessageBox::critical(this, tr("Error"),
-                              tr("The settings could not be written to %1. The port, the "
+                              tr("The settings could not be written to %1 (%2). The port, the "
                                  "transmission settings and the rates of this session are lost.")
-                                  .arg(QLatin1String(MainIniFile)),
+                                  .arg(QLatin1String(MainIniFile), problem),
                               QMessageBox::Ok);
     }
     QMainWindow::closeEvent(event);
@@ -357,10 +360,7 @@ void MainForm::followHeadOffice()
     // A send of the head office's rates looks like the operator's own: its
     // log window closes after a clean run and stays open otherwise.
     connect(follower, &BranchFollower::aboutToApply, this, &MainForm::discardTypedRate);
-    connect(follower, &BranchFollower::ratesApplied, this, [this] {
-        sentRates = guardedRates(*settings->currencyModel);
-        officeLog = openLogWindow();
-    });
+    connect(follower, &BranchFollower::ratesApplied, this, [this] { officeLog = openLogWindow(); });
     connect(follower, &BranchFollower::sent, this,
             [this](qint64, bool clean) { finishTransmission(officeLog, clean); });
     QString problem;
@@ -370,6 +370,15 @@ void MainForm::followHeadOffice()
         delete follower;
         follower = nullptr;
     }
+}
+
+void MainForm::watchBoards()
+{
+    boardWatch = new BoardWatch(this);
+    boardWatch->setIntervalSeconds(settings->watchIntervalSeconds);
+    if (follower)
+        connect(boardWatch, &BoardWatch::silentBoardsChanged, follower,
+                [this] { follower->setSilentBoards(boardWatch->silentBoards()); });
 }
 
 // A rate being typed when the head office's rates come would, once its
@@ -435,7 +444,8 @@ void MainForm::updateLineControls()
 bool MainForm::confirmRateJumps()
 {
     const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
-    const QList<RateJump> jumps = rateJumps(sentRates, typed, settings->rateGuardPercent);
+    const QList<RateJump> jumps =
+        rateJumps(settings->sentRates.reference(), typed, settings->rateGuardPercent);
     if (!jumps.isEmpty()) {
         QStringList lines;
         for (const RateJump &jump : jumps)
@@ -454,23 +464,16 @@ bool MainForm::confirmRateJumps()
             return false;
         }
     }
-    sentRates = typed;
     return true;
 }
 
 void MainForm::sendData()
 {
-    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
-    const bool retyped = typed.size() != sentRates.size() ||
-                         !std::equal(typed.cbegin(), typed.cend(), sentRates.cbegin(),
-                                     [](const GuardedRate &a, const GuardedRate &b) {
-                                         return a.name == b.name && a.buy == b.buy &&
-                                                a.sell == b.sell;
-                                     });
     // Rates sent as they came (from the head office, the reference, an
     // import) keep their source; anything the operator changed is theirs.
-    if (retyped)
-        settings->rateSource = {tr("typed in the panel"), systemUserName()};
+    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
+    if (ratesDiffer(typed, settings->rateSource.rates))
+        settings->rateSource = {tr("typed in the panel"), systemUserName(), typed};
     if (!confirmRateJumps())
         return;
     if (!beginOperation("Send"))
@@ -525,12 +528,14 @@ void MainForm::callSettingsDialog()
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
     if (follower)
         follower->holdBack(true);
+    boardWatch->holdBack(true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The window may have been torn down while the dialog ran.
     if (!dialog)
         return;
     if (follower)
         follower->holdBack(false);
+    boardWatch->holdBack(false);
     if (accepted) {
         settings->dayHours = dialog->dayHours();
         settings->dayMinutes = dialog->dayMinutes();
@@ -546,8 +551,10 @@ void MainForm::callSettingsDialog()
     if (accepted && !settings->saveMainSettings()) {
         qCWarning(lcSettings) << "saving the settings after the settings dialog failed";
         QMessageBox::critical(this, tr("Error"),
-                              tr("The settings could not be written to %1 and the folder %2. "
-                                 "They stay in effect until the program ends.")
-                                  .arg(QLatin1String(MainIniFile), QStringLiteral("devices")));
+                              tr("The settings could not be written to %1 and the folder %2 "
+                                 "(%3); every file is as it was. They stay in effect until the "
+                                 "program ends.")
+                                  .arg(QLatin1String(MainIniFile), QStringLiteral("devices"),
+                                       settings->saveProblem()));
     }
 }

@@ -108,7 +108,7 @@ void PanelReference::take(const ReferenceRates &rates, const QDate &date)
     settings->rateSource = {date.isValid() ? tr("reference of %1 from %2")
                                                  .arg(dayText(date), settings->reference.url)
                                            : tr("reference from %1").arg(settings->reference.url),
-                            systemUserName()};
+                            systemUserName(), guardedRates(*settings->currencyModel)};
     LogModel::instance()->addItem(LogKind::Info,
                                   tr("Rates of the reference taken into the rates table: %n "
                                      "currency(ies) changed.",

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 QString systemUserName()
 {
     // USER and LOGNAME on Linux, USERNAME on Windows, set at login.
@@ -11,4 +13,13 @@ QString systemUserName()
             return user;
     }
     return QString();
+}
+
+bool ratesDiffer(const QList<GuardedRate> &now, const QList<GuardedRate> &then)
+{
+    return now.size() != then.size() ||
+           !std::equal(now.cbegin(), now.cend(), then.cbegin(),
+                       [](const GuardedRate &a, const GuardedRate &b) {
+                           return a.name == b.name && a.buy == b.buy && a.sell == b.sell;
+                       });
 }

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
-
 namespace {
 
 const QString MainFileName = QStringLiteral("main.ini");
@@ -38,7 +36,7 @@ QStringList recordNames(const QList<DeviceRecord> &records)
     return names;
 }
 
-void writeDevice(QSettings &file, const DeviceRecord &record)
+void writeDevice(IniDocument &file, const DeviceRecord &record)
 {
     file.beginGroup(QStringLiteral("Parameters"));
     file.setValue(QStringLiteral("enabled"), record.enabled);
@@ -75,10 +73,14 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
     {
         QSettings file(MainFileName, QSettings::IniFormat);
         loadCurrencies(file);
+        sentRates = SentRates(storedRates());
+        sentRates.read(file);
+        loadWatch(file);
         loadTimerAndBrightness(file);
         reference = readReferenceSettings(file, currencyModel->names(), problems);
         rateSource.text = iniText(file.value(QStringLiteral("RateSource/text")));
         rateSource.user = iniText(file.value(QStringLiteral("RateSource/user")));
+        rateSource.rates = guardedRates(*currencyModel);
     }
     loadDisplays();
     for (const QString &problem : std::as_const(problems))
@@ -118,8 +120,14 @@ QString SettingsStorage::keepBackup(const QString &path)
         const QString suffix = n == 0 ? QStringLiteral(".bak") : QStringLiteral(".%1.bak").arg(n);
         const QString candidate = siblingPath(path, suffix);
         const QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink())
-            return QFile::copy(path, candidate) ? candidate : QString();
+        if (!info.exists() && !info.isSymLink()) {
+            // A copy cut short by a full disk would be told as kept.
+            QString problem;
+            if (saveFileWhole(candidate, content, problem))
+                return candidate;
+            qCWarning(lcSettings).noquote() << problem;
+            return QString();
+        }
         QFile existing(candidate);
         if (info.isFile() && existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
             return candidate;
@@ -175,18 +183,40 @@ void SettingsStorage::loadStaticSettings()
     maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
     transControl = readFlag(file, QStringLiteral("transControl"), false, MainFileName);
     file.endGroup();
-    const QVariant guard =
-        file.value(QStringLiteral("RateGuard/maxChangePercent"), DefaultRateGuardPercent);
-    bool number = false;
-    rateGuardPercent = guard.toDouble(&number);
-    // Set by hand; a typo must not switch the guard off unnoticed.
-    if (!number || !std::isfinite(rateGuardPercent) || rateGuardPercent < 0) {
-        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is not a "
-                       "share in percent (\"%2\"); %3 % is used.")
-                        .arg(MainFileName, guard.toString())
+    const QVariant guard = file.value(QStringLiteral("RateGuard/maxChangePercent"));
+    const QString written = iniText(guard);
+    const std::optional<double> share = guardShare(written);
+    rateGuardPercent = share.value_or(DefaultRateGuardPercent);
+    // Set by hand; a typo must not switch the guard off, or open it wide,
+    // unnoticed.
+    if (guard.isValid() && !share) {
+        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is \"%2\", "
+                       "which is not a share in percent written as a plain number (such as 10 "
+                       "or 2,5); it is read as %3 %, the default.")
+                        .arg(MainFileName, written)
                         .arg(DefaultRateGuardPercent);
-        rateGuardPercent = DefaultRateGuardPercent;
     }
+}
+
+void SettingsStorage::loadWatch(QSettings &file)
+{
+    // A day at most: the watch is for boards that come back within minutes.
+    constexpr int LongestWatchSeconds = 86400;
+    const QVariant stored = file.value(QStringLiteral("Watch/intervalSeconds"));
+    if (!stored.isValid())
+        return;
+    bool number = false;
+    const QString written = iniText(stored);
+    const int seconds = written.trimmed().toInt(&number);
+    if (number && seconds >= 0 && seconds <= LongestWatchSeconds) {
+        watchIntervalSeconds = seconds;
+        return;
+    }
+    problems << tr("\"intervalSeconds\" of the group \"Watch\" in \"%1\" is \"%2\", which is "
+                   "not a number of seconds from 0 to %3; it is read as %4, the default.")
+                    .arg(MainFileName, written)
+                    .arg(LongestWatchSeconds)
+                    .arg(DefaultWatchSeconds);
 }
 
 void SettingsStorage::loadCurrencies(QSettings &file)
@@ -222,6 +252,15 @@ QString SettingsStorage::storedRate(int row, int column) const
     if (element < 0 || element >= ratesInFile.size() || !ratesInFile.at(element))
         return QString();
     return currencyModel->index(row, column).data(Qt::EditRole).toString();
+}
+
+QList<GuardedRate> SettingsStorage::storedRates() const
+{
+    QList<GuardedRate> rates;
+    for (int row = 0; row < currencyModel->rowCount(); ++row)
+        rates.append({currencyModel->nameAt(row), storedRate(row, CurrencyNamesValues::ColBuy),
+                      storedRate(row, CurrencyNamesValues::ColSell)});
+    return rates;
 }
 
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)
@@ -345,16 +384,23 @@ void SettingsStorage::reportDisplayCuts()
     cutDisplays.clear();
 }
 
+QString SettingsStorage::saveProblem() const
+{
+    return lastSaveProblem;
+}
+
 bool SettingsStorage::saveStaticSettings()
 {
-    const bool written = writeIniFile(MainFileName, IniStart::FromExisting,
-                                      [this](QSettings &file) { writeStaticSettings(file); });
+    lastSaveProblem.clear();
+    const bool written =
+        writeIniFile(MainFileName, IniStart::FromExisting,
+                     [this](IniDocument &file) { writeStaticSettings(file); }, lastSaveProblem);
     if (!written)
         qCWarning(lcSettings) << "Port, transmission settings and rates were not saved";
     return written;
 }
 
-void SettingsStorage::writeStaticSettings(QSettings &file) const
+void SettingsStorage::writeStaticSettings(IniDocument &file) const
 {
     file.beginGroup(QStringLiteral("StaticSettings"));
     file.setValue(QStringLiteral("port"), port);
@@ -367,20 +413,32 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
     file.setValue(QStringLiteral("maxTries"), int(maxTries));
     file.setValue(QStringLiteral("transControl"), transControl);
     file.endGroup();
-    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
+    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), guardShareText(rateGuardPercent));
     writeCurrencies(file);
     // Written with the rates they describe, never apart from them.
     if (!rateSource.text.isEmpty()) {
         file.setValue(QStringLiteral("RateSource/text"), rateSource.text);
         file.setValue(QStringLiteral("RateSource/user"), rateSource.user);
     }
+    sentRates.write(file);
+}
+
+bool SettingsStorage::saveSentRates()
+{
+    lastSaveProblem.clear();
+    const bool written =
+        writeIniFile(MainFileName, IniStart::FromExisting,
+                     [this](IniDocument &file) { sentRates.write(file); }, lastSaveProblem);
+    if (!written)
+        qCWarning(lcSettings) << "The rates the boards took were not noted";
+    return written;
 }
 
 // Rates are stored by position and names give the positions their meaning,
 // so the two arrays are only ever written together: a file holding names of
 // one order and rates of another would put one currency's rates under
 // another's name at the next start, and the next send on the boards.
-void SettingsStorage::writeCurrencies(QSettings &file) const
+void SettingsStorage::writeCurrencies(IniDocument &file) const
 {
     file.beginWriteArray(QStringLiteral("names"));
     for (int row = 0; row < currencyModel->rowCount(); ++row) {
@@ -397,12 +455,20 @@ void SettingsStorage::writeCurrencies(QSettings &file) const
     file.endArray();
 }
 
+bool SettingsStorage::makeDevicesFolder()
+{
+    if (QDir().mkpath(DevicesFolder))
+        return true;
+    lastSaveProblem = tr("cannot make the folder %1").arg(QDir().absoluteFilePath(DevicesFolder));
+    qCWarning(lcSettings).noquote() << lastSaveProblem;
+    return false;
+}
+
 bool SettingsStorage::saveMainSettings()
 {
-    if (!QDir().mkpath(DevicesFolder)) {
-        qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
+    lastSaveProblem.clear();
+    if (!makeDevicesFolder())
         return false;
-    }
     const QList<DeviceRecord> records = deviceModel->devices();
     const QStringList files = deviceFileNames(recordNames(records));
     IniFileWriter writer;
@@ -410,11 +476,12 @@ bool SettingsStorage::saveMainSettings()
     for (int row = 0; staged && row < records.size(); ++row) {
         const DeviceRecord &record = records.at(row);
         staged = writer.stage(devicePath(files.at(row)), IniStart::Empty,
-                              [&record](QSettings &file) { writeDevice(file, record); });
+                              [&record](IniDocument &file) { writeDevice(file, record); });
     }
     staged = staged && writer.stage(MainFileName, IniStart::FromExisting,
-                                    [this](QSettings &file) { writeMainSettings(file); });
+                                    [this](IniDocument &file) { writeMainSettings(file); });
     if (!staged || !writer.commit()) {
+        lastSaveProblem = writer.errorString();
         qCWarning(lcSettings) << "Display list, names, timer, brightness and display files were "
                                  "not saved; every file is as it was";
         return false;
@@ -422,7 +489,7 @@ bool SettingsStorage::saveMainSettings()
     return removeStaleDeviceFiles(recordNames(records));
 }
 
-void SettingsStorage::writeMainSettings(QSettings &file) const
+void SettingsStorage::writeMainSettings(IniDocument &file) const
 {
     file.beginWriteArray(QStringLiteral("Devices"));
     const QList<DeviceRecord> records = deviceModel->devices();
@@ -447,19 +514,23 @@ void SettingsStorage::writeMainSettings(QSettings &file) const
 
 bool SettingsStorage::saveDevices()
 {
-    if (!QDir().mkpath(DevicesFolder)) {
-        qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
+    lastSaveProblem.clear();
+    if (!makeDevicesFolder())
         return false;
-    }
     const QList<DeviceRecord> records = deviceModel->devices();
     const QStringList files = deviceFileNames(recordNames(records));
     bool written = true;
     for (int row = 0; row < records.size(); ++row) {
         const DeviceRecord &record = records.at(row);
-        const bool ok = writeIniFile(devicePath(files.at(row)), IniStart::Empty,
-                                     [&record](QSettings &file) { writeDevice(file, record); });
-        if (!ok)
+        QString problem;
+        const bool ok =
+            writeIniFile(devicePath(files.at(row)), IniStart::Empty,
+                         [&record](IniDocument &file) { writeDevice(file, record); }, problem);
+        if (!ok) {
             qCWarning(lcSettings) << "The file of display" << record.name << "was not saved";
+            if (lastSaveProblem.isEmpty())
+                lastSaveProblem = problem;
+        }
         written = written && ok;
     }
     // With a display unwritten, its older file under another name may be the
@@ -482,6 +553,8 @@ bool SettingsStorage::removeStaleDeviceFiles(const QStringList &currentNames)
             continue;
         if (!QFile::remove(info.filePath())) {
             qCWarning(lcSettings) << "Cannot remove the stale display file" << file;
+            lastSaveProblem = tr("cannot remove %1, the file of a display no longer listed")
+                                  .arg(info.absoluteFilePath());
             removed = false;
         }
     }
@@ -496,10 +569,13 @@ bool SettingsStorage::saveDisplayAddress(const QString &name, quint8 address)
     if (row < 0)
         return true;
     const QString path = devicePath(deviceFileNames(listedNames).at(row));
-    const bool written =
-        writeIniFile(path, IniStart::FromExisting, [address](QSettings &file) {
+    lastSaveProblem.clear();
+    const bool written = writeIniFile(
+        path, IniStart::FromExisting,
+        [address](IniDocument &file) {
             file.setValue(QStringLiteral("Parameters/address"), int(address));
-        });
+        },
+        lastSaveProblem);
     if (!written)
         qCWarning(lcSettings) << "The new address of display" << name << "was not saved";
     return written;

@@ -4,6 +4,7 @@
 #include "data/RateGuard.h"
 #include "data/RateSource.h"
 #include "data/ReferenceSettings.h"
+#include "data/SentRates.h"
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class CurrencyNamesValues;
 class DeviceModel;
+class IniDocument;
 class QSettings;
 
 // The configuration of the installation while the program runs: port and
@@ -50,6 +52,10 @@ public:
     // written when the main window closes. "main.ini" is either replaced as a
     // whole or left as it was.
     bool saveStaticSettings();
+    // The guard's reference and the rates the boards last took (sentRates)
+    // alone, for the moment they change; the rest of "main.ini" stays as it
+    // is on disk. saveStaticSettings() writes them too.
+    bool saveSentRates();
     // Display list, currency names with their rates, timer, brightness, and
     // every display file, as one step: every file is written aside first and
     // replaces the old one only when all were written; on any failure every
@@ -71,6 +77,9 @@ public:
     // removed only once every display is written, so a failed write never
     // costs a display its last good file.
     bool saveDevices();
+    // Why the last of the saves above failed, with the system's reason (a
+    // full disk, a file that may not be replaced); empty after a success.
+    QString saveProblem() const;
 
     bool expertMode = false;
     DeviceModel *deviceModel = nullptr;
@@ -90,22 +99,31 @@ public:
     // How far a rate may move from the stored one before it has to be
     // confirmed, in percent; 0 turns the check off. Set by hand in the file.
     double rateGuardPercent = DefaultRateGuardPercent;
+    // Seconds between two checks of the boards while the line is free
+    // ("Watch", "intervalSeconds"); 0 turns the watch off. Set by hand.
+    int watchIntervalSeconds = DefaultWatchSeconds;
+    static constexpr int DefaultWatchSeconds = 60;
     QList<PortEntry> portList;
     // Where rates come from besides the operator's hands, and the office's
     // margins and rounding for them. Set by hand in the file.
     ReferenceSettings reference;
     // Who set the rates now in the currency list, and how.
     RateSource rateSource;
+    // What the rate guard judges against, and what the boards last took.
+    SentRates sentRates;
 
     // The rate (column ColBuy or ColSell) as it stands if main.ini held it
     // when it was read, or empty: a missing one is given a placeholder, which
     // is no price to guard.
     QString storedRate(int row, int column) const;
+    // Every currency with its storedRate()s.
+    QList<GuardedRate> storedRates() const;
 
 private:
     void checkMainFile();
     void loadStaticSettings();
     void loadCurrencies(QSettings &file);
+    void loadWatch(QSettings &file);
     void loadTimerAndBrightness(QSettings &file);
     void loadDisplays();
     void loadDeviceFile(const QString &name, const QString &fileName);
@@ -113,12 +131,14 @@ private:
     bool readFlag(QSettings &file, const QString &key, bool fallback, const QString &fileName);
     QString keepBackup(const QString &path);
     void reportDisplayCuts();
-    void writeStaticSettings(QSettings &file) const;
-    void writeMainSettings(QSettings &file) const;
-    void writeCurrencies(QSettings &file) const;
+    void writeStaticSettings(IniDocument &file) const;
+    void writeMainSettings(IniDocument &file) const;
+    void writeCurrencies(IniDocument &file) const;
+    bool makeDevicesFolder();
     bool removeStaleDeviceFiles(const QStringList &currentNames);
 
     QStringList problems;
+    QString lastSaveProblem;
     // The displays whose files the folder holds for this program: those read
     // at creation, then those of the last save.
     QStringList listedNames;

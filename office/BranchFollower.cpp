@@ -10,12 +10,15 @@
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeLogging.h"
+#include "office/VisibleText.h"
 #include "operations/LineOperations.h"
 #include "protocol/DataSender.h"
 
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,7 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
         emit messageHandled();
         return;
     }
+    noteBrokerRates(message.version);
     if (message.version < applied) {
         logEntry(LogKind::Info, tr("Head office rates version %1 ignored: version %2 is applied "
                                    "already.")
@@ -115,6 +119,22 @@ void BranchFollower::receive(const QString &topic, const QByteArray &payload)
     }
     emit messageHandled();
     checkSoon();
+}
+
+void BranchFollower::noteBrokerRates(qint64 version)
+{
+    // Rates older than those applied come from a broker that lost messages
+    // (one that crashed rolls back to its last save); the status says so, so
+    // that the head office does not take the old rates for what the boards
+    // show. Once the broker holds the applied version or newer, it stops.
+    if (!status || status->version != applied)
+        return;
+    const qint64 older = version < applied ? version : -1;
+    if (status->olderRatesVersion == older)
+        return;
+    status->olderRatesVersion = older;
+    statusPending = true;
+    publishStatus();
 }
 
 void BranchFollower::checkSoon()
@@ -203,7 +223,8 @@ void BranchFollower::apply(const RatesMessage &message)
 {
     emit aboutToApply(message.version);
     const QStringList unknown = takeRates(message);
-    storage->rateSource = {tr("head office version %1").arg(message.version), systemUserName()};
+    storage->rateSource = {tr("head office version %1").arg(message.version), systemUserName(),
+                           guardedRates(*storage->currencyModel)};
     applied = message.version;
     logEntry(LogKind::Info, tr("Rates of head office version %1 of %2 taken into the rates table.")
                                 .arg(message.version)
@@ -213,6 +234,9 @@ void BranchFollower::apply(const RatesMessage &message)
                                    "were ignored: %2.")
                                     .arg(message.version)
                                     .arg(unknown.join(QStringLiteral(", "))));
+    // The head office judged these rates; the operator's next Send is
+    // judged against them, whether or not a board takes them now.
+    storage->sentRates.stored(guardedRates(*storage->currencyModel));
     keep(message);
     emit ratesApplied(message.version);
     sendToBoards(message);
@@ -228,7 +252,8 @@ QStringList BranchFollower::takeRates(const RatesMessage &message)
     for (const OfficeRate &rate : message.rates) {
         const auto row = rows.constFind(rate.currency);
         if (row == rows.constEnd()) {
-            unknown << rate.currency;
+            // Named in the log, which `follow` writes to a terminal.
+            unknown << visibleText(rate.currency);
             continue;
         }
         currencies->setData(currencies->index(*row, CurrencyNamesValues::ColBuy), rate.buy);
@@ -242,10 +267,17 @@ void BranchFollower::keep(const RatesMessage &message)
     // Rates first: should the program stop in between, the version comes
     // again and is simply applied once more, while a version stored ahead of
     // its rates would keep the old rates for good.
-    if (!storage->saveStaticSettings() || !OfficeSettings::saveAppliedVersion(message.version))
+    QString problem;
+    bool kept = storage->saveStaticSettings();
+    if (!kept)
+        problem = storage->saveProblem();
+    else
+        kept = OfficeSettings::saveAppliedVersion(message.version, problem);
+    if (!kept)
         logEntry(LogKind::Error, tr("The rates of head office version %1 could not be saved in "
-                                    "main.ini; they are used until the program ends.")
-                                     .arg(message.version));
+                                    "main.ini (%2); they are used until the program ends.")
+                                     .arg(message.version)
+                                     .arg(problem));
 }
 
 void BranchFollower::sendToBoards(const RatesMessage &message)
@@ -261,19 +293,41 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     // Boards the send never reached (the port did not open, the line was
     // lost) stay reported as not having taken the rates.
     const SendOutcome outcome = operations->sendRates();
-    for (qsizetype board = 0; board < qMin(outcome.boards.size(), report.boards.size()); ++board)
-        report.boards[board].ok = outcome.boards.at(board).answered;
+    QList<BoardOutcome> reached = outcome.boards;
+    for (BoardStatus &board : report.boards) {
+        const auto took = std::find_if(reached.begin(), reached.end(), [&](const BoardOutcome &o) {
+            return o.name == board.name && o.address == board.address;
+        });
+        if (took == reached.end())
+            continue;
+        board.ok = took->answered;
+        board.answerExpected = took->answerExpected;
+        reached.erase(took);
+    }
 
     report.time = QDateTime::currentDateTime();
-    status = report.toJson();
+    report.silentBoards = silentBoards;
+    status = report;
     statusPending = true;
     publishStatus();
     emit sent(message.version, outcome.clean());
 }
 
+void BranchFollower::setSilentBoards(const QList<WatchedBoard> &boards)
+{
+    silentBoards.clear();
+    for (const WatchedBoard &board : boards)
+        silentBoards.append(BoardStatus{board.name, board.address, false});
+    if (!status)
+        return;
+    status->silentBoards = silentBoards;
+    statusPending = true;
+    publishStatus();
+}
+
 void BranchFollower::publishStatus()
 {
-    if (statusPending && mqtt->publish(settings.statusTopic(), status, true))
+    if (status && statusPending && mqtt->publish(settings.statusTopic(), status->toJson(), true))
         statusPending = false;
 }
 
@@ -293,6 +347,8 @@ void BranchFollower::linkUp()
         logEntry(LogKind::Info, tr("Head office link back."));
     }
     mqtt->publish(settings.onlineTopic(), OnlineWord, true);
-    // A status the broker did not take while it was away.
+    // A status the broker did not take while it was away, or one it lost:
+    // a broker that crashed holds what it saved last, which may be older.
+    statusPending = status.has_value();
     publishStatus();
 }

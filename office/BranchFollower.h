@@ -3,6 +3,7 @@
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
 #include "office/StatusMessage.h"
+#include "operations/BoardWatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -49,6 +50,10 @@ public:
     // boards have already taken.
     void holdBack(bool held);
 
+    // The boards the watch of this branch found silent; the status says so
+    // from now on, and the last status goes out again with them.
+    void setSilentBoards(const QList<WatchedBoard> &boards);
+
     qint64 appliedVersion() const { return applied; }
     // From taking a version until its status is published (including the
     // operator's question).
@@ -80,6 +85,7 @@ private:
     void keep(const RatesMessage &message);
     void sendToBoards(const RatesMessage &message);
     void publishStatus();
+    void noteBrokerRates(qint64 version);
     void linkLost(const QString &reason);
     void linkUp();
 
@@ -100,7 +106,11 @@ private:
     qint64 heldReported = -1;
     bool applying = false;
     bool lossReported = false;
-    // The last status, until the broker has taken it.
-    QByteArray status;
+    // The last status this branch sent, published again on every new
+    // connection: a broker that crashed may have rolled it back.
+    std::optional<StatusMessage> status;
+    // What the board watch found silent, for every status from now on.
+    QList<BoardStatus> silentBoards;
+    // The broker has not taken the status yet.
     bool statusPending = false;
 };

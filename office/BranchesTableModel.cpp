@@ -1,6 +1,7 @@
 #include "office/BranchesTableModel.h"
 
 #include "data/StateShade.h"
+#include "office/VisibleText.h"
 
 #include <QLocale>
 
@@ -14,6 +15,16 @@ int failedBoards(const BranchReport &report)
     for (const BoardStatus &board : report.boards)
         failed += board.ok ? 0 : 1;
     return failed;
+}
+
+// Boards of the kind that never answers: their rates went out, and nothing
+// confirms that they show them.
+int unconfirmedBoards(const BranchReport &report)
+{
+    int unconfirmed = 0;
+    for (const BoardStatus &board : report.boards)
+        unconfirmed += board.ok && !board.answerExpected ? 1 : 0;
+    return unconfirmed;
 }
 
 // The status of the version sent has not come back yet.
@@ -70,12 +81,18 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
             parts << (failed == 1 ? BranchesTableModel::tr("1 board failed")
                                   : BranchesTableModel::tr("%n boards failed", nullptr, failed));
     }
+    if (report.brokerBehind())
+        parts << BranchesTableModel::tr("broker lost rates (holds version %1)")
+                     .arg(report.brokerVersion());
     if (!report.ratesProblem.isEmpty())
         parts << BranchesTableModel::tr("rates unreadable");
     if (!report.statusProblem.isEmpty())
         parts << BranchesTableModel::tr("status unreadable");
     if (!report.onlineReadable)
         parts << BranchesTableModel::tr("presence unreadable");
+    if (const int silent = int(report.silentBoards.size()); silent > 0)
+        parts << (silent == 1 ? BranchesTableModel::tr("1 board silent")
+                              : BranchesTableModel::tr("%n boards silent", nullptr, silent));
     if (parts.isEmpty()) {
         if (!row.report.heardAt.isValid())
             parts << BranchesTableModel::tr("no word yet");
@@ -84,6 +101,10 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
         else
             parts << BranchesTableModel::tr("up to date");
     }
+    if (const int unconfirmed = unconfirmedBoards(report); unconfirmed > 0 && !awaitsStatus(row))
+        parts << (unconfirmed == 1 ? BranchesTableModel::tr("1 board sent, no answer expected")
+                                   : BranchesTableModel::tr("%n boards sent, no answer expected",
+                                                            nullptr, unconfirmed));
     QString state = parts.join(QStringLiteral(", "));
     if (!linkUp && row.report.heardAt.isValid())
         state =
@@ -94,7 +115,8 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
 BranchAlarm branchAlarm(const BranchRow &row, bool linkUp)
 {
     const BranchReport &report = row.report;
-    if (isOffline(report) || failedBoards(report) > 0 || !report.ratesProblem.isEmpty() ||
+    if (isOffline(report) || failedBoards(report) > 0 || report.brokerBehind() ||
+        !report.silentBoards.isEmpty() || !report.ratesProblem.isEmpty() ||
         !report.statusProblem.isEmpty() || !report.onlineReadable)
         return BranchAlarm::Attention;
     if (awaitsStatus(row) || !linkUp || !row.report.heardAt.isValid() || !report.hasRates)
@@ -134,7 +156,7 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
     const BranchReport &report = row.report;
     switch (column) {
     case ColBranch:
-        return report.branch;
+        return visibleText(report.branch);
     case ColState:
         return branchStateText(row, linkUp, clock());
     case ColOnline:
@@ -158,8 +180,10 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
         QStringList failed;
         for (const BoardStatus &board : report.boards) {
             if (!board.ok)
-                failed << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
+                failed << QStringLiteral("%1 (%2)").arg(visibleText(board.name)).arg(board.address);
         }
+        for (const BoardStatus &board : report.silentBoards)
+            failed << tr("%1 (%2), silent").arg(board.name).arg(board.address);
         return failed.isEmpty() ? Nothing : failed.join(QStringLiteral(", "));
     }
     default:
@@ -192,7 +216,7 @@ QVariant BranchesTableModel::data(const QModelIndex &index, int role) const
         QStringList problems;
         for (const QString &problem : {row.report.ratesProblem, row.report.statusProblem}) {
             if (!problem.isEmpty())
-                problems << problem;
+                problems << visibleText(problem);
         }
         return problems.isEmpty() ? QVariant() : QVariant(problems.join(u'\n'));
     }

@@ -1,6 +1,7 @@
 #include "office/HeadOffice.h"
 
 #include "data/ConfigLock.h"
+#include "data/IniFileWriter.h"
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeReport.h"
@@ -145,6 +146,21 @@ bool HeadOffice::listen(MqttClient &client, QMap<QString, QByteArray> &retained)
     return true;
 }
 
+bool HeadOffice::listedBranches(QStringList &branches)
+{
+    const QString path = OfficeSettings::load().branches;
+    if (path.isEmpty())
+        return true;
+    const BranchListFile list = readBranchListFile(path);
+    if (!list.problem.isEmpty()) {
+        complain(
+            tr("the branch list of the group \"Office\" cannot be used: %1").arg(list.problem));
+        return false;
+    }
+    branches = list.branches;
+    return true;
+}
+
 qint64 HeadOffice::recordedVersion(const QString &branch) const
 {
     QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
@@ -153,12 +169,30 @@ qint64 HeadOffice::recordedVersion(const QString &branch) const
     return ok ? version : -1;
 }
 
-bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
+QMap<QString, qint64> HeadOffice::recordedVersions() const
 {
     QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
-    record.setValue(RecordGroup + u'/' + branch, version);
-    record.sync();
-    return record.status() == QSettings::NoError;
+    record.beginGroup(RecordGroup);
+    QMap<QString, qint64> versions;
+    for (const QString &branch : record.childKeys()) {
+        bool ok = false;
+        const qint64 version = record.value(branch).toLongLong(&ok);
+        if (ok)
+            versions.insert(branch, version);
+    }
+    return versions;
+}
+
+bool HeadOffice::recordVersions(const QStringList &branches, const QList<qint64> &versions,
+                                QString &problem) const
+{
+    return writeIniFile(
+        QString::fromLatin1(RecordFile), IniStart::FromExisting,
+        [&](IniDocument &record) {
+            for (qsizetype i = 0; i < branches.size(); ++i)
+                record.setValue(RecordGroup + u'/' + branches.at(i), versions.at(i));
+        },
+        problem);
 }
 
 OfficeResult HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &rates)
@@ -226,14 +260,13 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     }
     // Recorded before they go out: a run that fails after publishing must
     // not let the next one give the same version to other rates.
-    for (qsizetype i = 0; i < branches.size(); ++i) {
-        if (!recordVersion(branches.at(i), versions.at(i))) {
-            complain(tr("the version to publish could not be recorded in %1; nothing was "
-                        "published")
-                         .arg(QString::fromLatin1(RecordFile)));
-            client.stop();
-            return OfficeResult::NotRecorded;
-        }
+    QString problem;
+    if (!recordVersions(branches, versions, problem)) {
+        complain(tr("the version to publish could not be recorded in %1 (%2); nothing was "
+                    "published")
+                     .arg(QString::fromLatin1(RecordFile), problem));
+        client.stop();
+        return OfficeResult::NotRecorded;
     }
 
     int acknowledged = 0;
@@ -279,6 +312,9 @@ OfficeResult HeadOffice::offices()
     MqttEndpoint link;
     if (!endpoint(link))
         return OfficeResult::BadSettings;
+    QStringList listed;
+    if (!listedBranches(listed))
+        return OfficeResult::BadSettings;
     // One subscription each: the head office may read both kinds of topic,
     // and no wider filter than those it may read.
     MqttClient ratesClient;
@@ -298,17 +334,8 @@ OfficeResult HeadOffice::offices()
     statusClient.stop();
     onlineClient.stop();
 
-    QList<BranchReport> reports;
-    for (auto it = retained.cbegin(); it != retained.cend(); ++it)
-        addRetainedMessage(reports, it.key(), it.value());
-    if (reports.isEmpty()) {
-        say(tr("The broker holds nothing about any branch."));
-        return OfficeResult::Done;
-    }
-    for (const QString &line : officesTable(reports))
+    const OfficesOverview overview = officesOverview(listed, retained, recordedVersions());
+    for (const QString &line : overview.lines)
         say(line);
-    const bool allUpToDate =
-        std::all_of(reports.cbegin(), reports.cend(),
-                    [](const BranchReport &report) { return report.upToDate(); });
-    return allUpToDate ? OfficeResult::Done : OfficeResult::BranchesBehind;
+    return overview.allCurrent ? OfficeResult::Done : OfficeResult::BranchesBehind;
 }

@@ -77,7 +77,9 @@ public:
     // empty after any other outcome.
     QMap<QString, qint64> publishedVersions() const { return versionsSent; }
     // Prints per branch the version published, the version applied, when,
-    // and the boards that failed.
+    // and the boards that failed: for every branch of the group's branch
+    // list when there is one (Done only when every one is current), else for
+    // every branch the broker holds something of (never Done for none).
     OfficeResult offices();
 
 private:
@@ -86,8 +88,15 @@ private:
     // subscription; false (with the reason told) when the broker cannot be
     // reached or refuses the login.
     bool listen(MqttClient &client, QMap<QString, QByteArray> &retained);
+    // The branches of the group's list file, or none when the group names
+    // no list; false (with the reason told) when the list cannot be used.
+    bool listedBranches(QStringList &branches);
     qint64 recordedVersion(const QString &branch) const;
-    bool recordVersion(const QString &branch, qint64 version) const;
+    // Every branch's version in RecordFile.
+    QMap<QString, qint64> recordedVersions() const;
+    // Records every branch's version in one write: all of them or none.
+    bool recordVersions(const QStringList &branches, const QList<qint64> &versions,
+                        QString &problem) const;
 
     Output say;
     Output complain;

@@ -1,12 +1,14 @@
 #include "office/MqttClient.h"
 
 #include "office/OfficeLogging.h"
+#include "office/OfficeMessageHeader.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -65,6 +67,34 @@ QStringList addressesOf(const addrinfo *found)
         }
     }
     return addresses;
+}
+
+static_assert(MqttClient::MaxPacketBytes > MaxOfficeMessageBytes,
+              "a packet must hold the largest office message");
+
+// Why the broker refused the connection, in MQTT 3.1.1's words for the
+// refusals met every day (a wrong password, a user the broker does not
+// let in), which the README and the operators know.
+QString refusalText(int code)
+{
+    switch (code) {
+    case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
+        return QString::fromUtf8(mosquitto_connack_string(CONNACK_REFUSED_BAD_USERNAME_PASSWORD));
+    case MQTT_RC_NOT_AUTHORIZED:
+        return QString::fromUtf8(mosquitto_connack_string(CONNACK_REFUSED_NOT_AUTHORIZED));
+    default:
+        return QStringLiteral("Connection Refused: %1")
+            .arg(QString::fromUtf8(mosquitto_reason_string(code)));
+    }
+}
+
+// Why the link went down: MQTT 5's reason from the broker (from 128 on),
+// or the library's own error.
+QString disconnectText(int code)
+{
+    constexpr int FirstFailureReason = 128;
+    return QString::fromUtf8(code >= FirstFailureReason ? mosquitto_reason_string(code)
+                                                        : mosquitto_strerror(code));
 }
 
 void initialiseLibraryOnce()
@@ -172,6 +202,8 @@ bool MqttClient::setUp(QString &problem)
     mosquitto_publish_callback_set(handle, &MqttClient::onPublish);
     mosquitto_subscribe_callback_set(handle, &MqttClient::onSubscribe);
     mosquitto_log_callback_set(handle, &MqttClient::onLog);
+    if (!setUpProtocol(problem))
+        return false;
 
     if (!endpoint.credentials.user.isEmpty()) {
         const QByteArray user = endpoint.credentials.user.toUtf8();
@@ -197,6 +229,36 @@ bool MqttClient::setUp(QString &problem)
     }
     if (endpoint.tls && !setUpTls(problem))
         return false;
+    return true;
+}
+
+// MQTT 5, for its maximum packet size: Mosquitto then never sends a packet
+// larger than MaxPacketBytes, so one huge retained message (a branch may write
+// its own status) costs this side nothing, where with MQTT 3.1.1 the library
+// reads the whole packet into memory first.
+bool MqttClient::setUpProtocol(QString &problem)
+{
+    int result = mosquitto_int_option(handle, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_property *properties = nullptr;
+    if (result == MOSQ_ERR_SUCCESS)
+        result = mosquitto_property_add_int32(&properties, MQTT_PROP_MAXIMUM_PACKET_SIZE,
+                                              MaxPacketBytes);
+    // The library keeps CONNECT properties, for every later connection of
+    // this handle, only through mosquitto_connect_bind_v5(), which would
+    // connect and wait at once. Given no host it keeps them and stops right
+    // there, with MOSQ_ERR_INVAL; mosquitto_connect_async() then sends them.
+    if (result == MOSQ_ERR_SUCCESS) {
+        result = mosquitto_connect_bind_v5(handle, nullptr, endpoint.port, KeepAliveSeconds,
+                                           nullptr, properties);
+        if (result == MOSQ_ERR_INVAL)
+            result = MOSQ_ERR_SUCCESS;
+    }
+    mosquitto_property_free_all(&properties);
+    if (result != MOSQ_ERR_SUCCESS) {
+        problem = tr("The connection to the broker cannot be set up: %1")
+                      .arg(QString::fromUtf8(mosquitto_strerror(result)));
+        return false;
+    }
     return true;
 }
 
@@ -552,7 +614,7 @@ void MqttClient::onConnect(mosquitto *handle, void *self, int code)
 {
     auto *client = static_cast<MqttClient *>(self);
     if (code != 0) {
-        client->refusal = QString::fromUtf8(mosquitto_connack_string(code));
+        client->refusal = refusalText(code);
         return;
     }
     client->accepted = true;
@@ -575,7 +637,7 @@ void MqttClient::onDisconnect(mosquitto *, void *self, int code)
     // Zero is our own goodbye; anything else (a lost connection, a keep-alive
     // that went unanswered) is the reason the link is down.
     if (code != 0 && client->refusal.isEmpty())
-        client->refusal = QString::fromUtf8(mosquitto_strerror(code));
+        client->refusal = disconnectText(code);
 }
 
 void MqttClient::onMessage(mosquitto *, void *self, const mosquitto_message *message)

@@ -62,6 +62,11 @@ public:
     // A connection that has not been accepted by then is given up and tried
     // again.
     static constexpr int AcceptWaitMs = 20000;
+    // The largest packet the broker may send us (MQTT 5's maximum packet
+    // size, told on CONNECT): an office message at its largest, its topic and
+    // the packet's own few bytes. A larger message is dropped by the broker
+    // instead of being read here whole before anything could judge its size.
+    static constexpr quint32 MaxPacketBytes = 64 * 1024 + 4096;
 
     explicit MqttClient(QObject *parent = nullptr);
     ~MqttClient() override;
@@ -127,6 +132,7 @@ private:
     static void onLog(mosquitto *handle, void *self, int level, const char *text);
 
     bool setUp(QString &problem);
+    bool setUpProtocol(QString &problem);
     bool setUpTls(QString &problem);
     void attempt();
     void resolved(quint64 lookup, const QStringList &addresses, const QString &problem);

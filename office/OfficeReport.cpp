@@ -3,6 +3,7 @@
 #include "data/BoundedInput.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
+#include "office/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -116,10 +117,33 @@ BranchListFile readBranchListFile(const QString &path)
 bool BranchReport::upToDate() const
 {
     if (!hasRates || !hasStatus || !ratesProblem.isEmpty() || !statusProblem.isEmpty() ||
-        appliedVersion != publishedVersion)
+        appliedVersion != publishedVersion || recordAhead())
         return false;
     return std::all_of(boards.cbegin(), boards.cend(),
                        [](const BoardStatus &board) { return board.ok; });
+}
+
+bool BranchReport::recordAhead() const
+{
+    if (recordedVersion < 0 || !ratesProblem.isEmpty())
+        return false;
+    return !hasRates || publishedVersion < recordedVersion;
+}
+
+bool BranchReport::brokerBehind() const
+{
+    if (!hasStatus || !statusProblem.isEmpty())
+        return false;
+    // The rates the broker holds now say it best; the branch's word counts
+    // where they cannot be read.
+    if (hasRates && ratesProblem.isEmpty())
+        return publishedVersion < appliedVersion;
+    return olderRatesVersion >= 0;
+}
+
+qint64 BranchReport::brokerVersion() const
+{
+    return hasRates && ratesProblem.isEmpty() ? publishedVersion : olderRatesVersion;
 }
 
 bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
@@ -160,6 +184,8 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         report.appliedVersion = -1;
         report.appliedTime = QDateTime();
         report.boards.clear();
+        report.olderRatesVersion = -1;
+        report.silentBoards.clear();
         report.statusProblem.clear();
         if (payload.isEmpty())
             return true;
@@ -168,6 +194,8 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
             report.appliedVersion = status.version;
             report.appliedTime = status.time;
             report.boards = status.boards;
+            report.olderRatesVersion = status.olderRatesVersion;
+            report.silentBoards = status.silentBoards;
         }
         return true;
     }
@@ -186,22 +214,29 @@ QStringList officesTable(QList<BranchReport> reports)
                  QCoreApplication::translate("OfficeReport", "applied at"),
                  QCoreApplication::translate("OfficeReport", "failed boards")});
     for (const BranchReport &report : std::as_const(reports)) {
+        if (report.noWord()) {
+            rows.append({visibleText(report.branch),
+                         QCoreApplication::translate("OfficeReport", "no word yet")});
+            continue;
+        }
         QStringList failed;
         for (const BoardStatus &board : report.boards) {
             if (!board.ok)
-                failed << QStringLiteral("%1 (%2)").arg(board.name).arg(board.address);
+                failed << QStringLiteral("%1 (%2)").arg(visibleText(board.name)).arg(board.address);
         }
         const bool statusRead = report.hasStatus && report.statusProblem.isEmpty();
-        rows.append({report.branch, onlineText(report),
+        rows.append({visibleText(report.branch), onlineText(report),
                      versionText(report.hasRates, report.publishedVersion, report.ratesProblem),
                      versionText(report.hasStatus, report.appliedVersion, report.statusProblem),
                      statusRead ? report.appliedTime.toString(Qt::ISODate) : Nothing,
                      failed.isEmpty() ? Nothing : failed.join(QStringLiteral(", "))});
     }
 
+    // The last cell of a row is never padded, so it widens no column: a
+    // "no word yet" spans the columns after the branch.
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList &row : std::as_const(rows)) {
-        for (qsizetype column = 0; column < row.size(); ++column)
+        for (qsizetype column = 0; column + 1 < row.size(); ++column)
             widths[column] = std::max(widths.at(column), row.at(column).size());
     }
     QStringList lines;
@@ -214,4 +249,75 @@ QStringList officesTable(QList<BranchReport> reports)
         lines.append(line);
     }
     return lines;
+}
+
+OfficesOverview officesOverview(const QStringList &listed,
+                                const QMap<QString, QByteArray> &retained,
+                                const QMap<QString, qint64> &recorded)
+{
+    QList<BranchReport> reports;
+    for (const QString &branch : listed) {
+        BranchReport report;
+        report.branch = branch;
+        reports.append(report);
+    }
+    for (auto it = retained.cbegin(); it != retained.cend(); ++it)
+        addRetainedMessage(reports, it.key(), it.value());
+    QStringList unlisted;
+    if (!listed.isEmpty()) {
+        for (qsizetype index = listed.size(); index < reports.size(); ++index)
+            unlisted << visibleText(reports.at(index).branch);
+        reports.resize(listed.size());
+    }
+    for (BranchReport &report : reports)
+        report.recordedVersion = recorded.value(report.branch, -1);
+
+    OfficesOverview overview;
+    if (reports.isEmpty()) {
+        // Nothing known is no news of a healthy chain: a monitoring script
+        // must not read it as all well.
+        overview.lines << QCoreApplication::translate(
+            "OfficeReport", "The broker holds nothing about any branch. Name the chain's "
+                            "branches in the group \"Office\" (branches=) to see those that "
+                            "never reported.");
+        return overview;
+    }
+    overview.lines = officesTable(reports);
+    for (const BranchReport &report : std::as_const(reports)) {
+        if (report.brokerBehind())
+            overview.lines << QCoreApplication::translate(
+                                  "OfficeReport",
+                                  "%1: the broker holds rates of version %2, older than version "
+                                  "%3 the branch applied; it lost what was published since (a "
+                                  "crash?): publish again.")
+                                  .arg(visibleText(report.branch))
+                                  .arg(report.brokerVersion())
+                                  .arg(report.appliedVersion);
+        // A version recorded here but missing on the broker never reaches
+        // the branch, which looks current with the older one.
+        if (report.recordAhead())
+            overview.lines << (report.hasRates
+                                   ? QCoreApplication::translate(
+                                         "OfficeReport",
+                                         "%1: version %2 was published from here, the broker "
+                                         "holds %3: it never arrived or the broker lost it; "
+                                         "publish again.")
+                                         .arg(visibleText(report.branch))
+                                         .arg(report.recordedVersion)
+                                         .arg(report.publishedVersion)
+                                   : QCoreApplication::translate(
+                                         "OfficeReport",
+                                         "%1: version %2 was published from here, the broker "
+                                         "holds no rates: they never arrived or the broker lost "
+                                         "them; publish again.")
+                                         .arg(visibleText(report.branch))
+                                         .arg(report.recordedVersion));
+    }
+    if (!unlisted.isEmpty())
+        overview.lines << QCoreApplication::translate(
+                              "OfficeReport", "On the broker but not in the branch list: %1.")
+                              .arg(unlisted.join(QStringLiteral(", ")));
+    overview.allCurrent = std::all_of(reports.cbegin(), reports.cend(),
+                                      [](const BranchReport &report) { return report.upToDate(); });
+    return overview;
 }

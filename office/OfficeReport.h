@@ -2,8 +2,10 @@
 
 #include "office/StatusMessage.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -52,18 +54,39 @@ struct BranchReport
     qint64 appliedVersion = -1;
     QDateTime appliedTime;
     QList<BoardStatus> boards;
+    // The version of the rates the broker handed the branch when they were
+    // older than the ones it applied, as its status says; -1 when not.
+    qint64 olderRatesVersion = -1;
+    // Boards the branch's checks found silent for a while.
+    QList<BoardStatus> silentBoards;
     QString statusProblem;
     // What the branch said of itself on its online topic: "true" while it
     // is connected, "false" once it stopped or was cut off.
     bool hasOnline = false;
     bool online = false;
     bool onlineReadable = true;
+    // The version this head office's folder gave out for the branch last
+    // (its record of publications); -1 when unknown.
+    qint64 recordedVersion = -1;
     // When, in local time, the newest message about the branch arrived;
     // invalid while none did. Tells how old the rest is.
     QDateTime heardAt;
 
-    // The branch shows what was published last and every board took it.
+    // The branch shows what was published last and every board took it,
+    // and the broker holds the version this folder gave out last.
     bool upToDate() const;
+    // This folder gave out a newer version than the broker holds: it never
+    // arrived, or the broker lost it.
+    bool recordAhead() const;
+    // The broker holds older rates for the branch than the branch applied:
+    // it lost what was published since (a broker that crashed rolls back to
+    // its last save).
+    bool brokerBehind() const;
+    // The version of those older rates: the one on the broker, or where that
+    // cannot be read, the branch's word; meaningful while brokerBehind().
+    qint64 brokerVersion() const;
+    // Nothing at all is known of the branch.
+    bool noWord() const { return !hasRates && !hasStatus && !hasOnline; }
 };
 
 // Fills the rates, status or presence part of the report of its branch from
@@ -75,5 +98,25 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
 
 // One line per branch in name order under a header: branch, whether it is
 // online, version published, version applied, when it was applied, and the boards that did
-// not take it; "-" where there is nothing to say.
+// not take it; "-" where there is nothing to say, and "no word yet" after a
+// branch nothing is known of. Names are shown with their control characters
+// made visible.
 QStringList officesTable(QList<BranchReport> reports);
+
+// What `offices` prints and whether it may say all is well.
+struct OfficesOverview
+{
+    QStringList lines;
+    // Every branch shown is current; never true when no branch is shown.
+    bool allCurrent = false;
+};
+
+// The head office's view of its chain from the retained messages (topic to
+// payload) and the versions its folder gave out (branch to version). With a
+// branch list every listed branch has a row, whether the broker holds
+// anything of it or not, and decides the outcome; a branch the broker knows
+// but the list does not is named, not judged. Without a list the branches
+// are those the broker holds something of.
+OfficesOverview officesOverview(const QStringList &listed,
+                                const QMap<QString, QByteArray> &retained,
+                                const QMap<QString, qint64> &recorded = {});

@@ -1,6 +1,7 @@
 #include "office/RatesMessage.h"
 
 #include "data/RateRules.h"
+#include "office/VisibleText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,16 +58,17 @@ bool RatesMessage::parse(const QByteArray &payload, RatesMessage &message, QStri
             return false;
         }
         if (seen.contains(rate.currency)) {
-            problem = tr("the currency %1 is given twice").arg(rate.currency);
+            problem = tr("the currency %1 is given twice").arg(visibleText(rate.currency));
             return false;
         }
         seen.insert(rate.currency);
         for (QString *side : {&rate.buy, &rate.sell}) {
             const QString sideProblem = rateTextProblem(*side);
             if (!sideProblem.isEmpty()) {
-                problem = tr("%1 %2 \"%3\": %4")
-                              .arg(rate.currency, side == &rate.buy ? tr("buy") : tr("sell"), *side,
-                                   sideProblem);
+                problem =
+                    tr("%1 %2 \"%3\": %4")
+                        .arg(visibleText(rate.currency), side == &rate.buy ? tr("buy") : tr("sell"),
+                             visibleText(*side), sideProblem);
                 return false;
             }
             *side = storedRateText(*side);

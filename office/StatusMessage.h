@@ -12,11 +12,17 @@ struct BoardStatus
 {
     QString name;
     int address = 0;
+    // Older readers know only this: for a board of the kind that never
+    // answers it stays true, as it always was.
     bool ok = false;
+    // False for such a board: its rates were sent, and nothing can tell
+    // whether it shows them. Missing in the status of older branches.
+    bool answerExpected = true;
 
     bool operator==(const BoardStatus &other) const
     {
-        return name == other.name && address == other.address && ok == other.ok;
+        return name == other.name && address == other.address && ok == other.ok &&
+               answerExpected == other.answerExpected;
     }
 };
 
@@ -28,6 +34,13 @@ struct StatusMessage : OfficeMessageHeader
 
 public:
     QList<BoardStatus> boards;
+    // The version of rates the broker handed the branch that was older than
+    // the version it applied (a broker that lost messages); -1 when the
+    // broker's rates were not older. Written as "olderRates" only when set.
+    qint64 olderRatesVersion = -1;
+    // Boards that have not answered the branch's checks for a while (ok is
+    // false for them); missing in the status of older branches.
+    QList<BoardStatus> silentBoards;
 
     QByteArray toJson() const;
 

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BoardWatch</name>
+    <message>
+        <source>day</source>
+        <translation>дневной</translation>
+    </message>
+    <message>
+        <source>night</source>
+        <translation>ночной</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>выключен</translation>
+    </message>
+    <message>
+        <source>unknown (%1)</source>
+        <translation>неизвестный (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (address %2)</source>
+        <translation>%1 (адрес %2)</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 answers again; it gets the rates the boards took and their mode.</source>
+        <translation>Проверка табло: %1 снова отвечает; оно получает курсы, принятые табло, и их режим.</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 reports %2 mode, not %3; it gets the rates the boards took and their mode.</source>
+        <translation>Проверка табло: %1 сообщает режим «%2», а не «%3»; оно получает курсы, принятые табло, и их режим.</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 (address %2) has not answered %3 checks in a row.</source>
+        <translation>Проверка табло: %1 (адрес %2) не ответило %3 проверки подряд.</translation>
+    </message>
+</context>
+<context>
     <name>BranchFollower</name>
     <message>
         <source>Following the head office at %1 as branch &quot;%2&quot;.</source>
@@ -36,10 +71,6 @@
         <translation>Курсы головного офиса версии %1: валюты, которых нет в местном списке, пропущены: %2.</translation>
     </message>
     <message>
-        <source>The rates of head office version %1 could not be saved in main.ini; they are used until the program ends.</source>
-        <translation>Не удалось сохранить курсы головного офиса версии %1 в main.ini; они действуют до завершения программы.</translation>
-    </message>
-    <message>
         <source>Head office link lost: %1</source>
         <translation>Потеряна связь с головным офисом: %1</translation>
     </message>
@@ -50,6 +81,10 @@
     <message>
         <source>Head office rates version %1 waits until the settings are closed.</source>
         <translation>Курсы головного офиса версии %1 ждут, пока не будут закрыты настройки.</translation>
+    </message>
+    <message>
+        <source>The rates of head office version %1 could not be saved in main.ini (%2); they are used until the program ends.</source>
+        <translation>Курсы головного офиса версии %1 не удалось сохранить в main.ini (%2); они действуют до завершения программы.</translation>
     </message>
     <message>
         <source>head office version %1</source>
@@ -170,6 +205,38 @@
         <source>Failed boards</source>
         <translation>Не приняли табло</translation>
     </message>
+    <message>
+        <source>broker lost rates (holds version %1)</source>
+        <translation>брокер потерял курсы (хранит версию %1)</translation>
+    </message>
+    <message>
+        <source>1 board silent</source>
+        <translation>1 табло молчит</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n boards silent</source>
+        <translation>
+            <numerusform>%n табло молчит</numerusform>
+            <numerusform>%n табло молчат</numerusform>
+            <numerusform>%n табло молчат</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 board sent, no answer expected</source>
+        <translation>1 табло: отправлено, ответ не ожидается</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n boards sent, no answer expected</source>
+        <translation>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2), silent</source>
+        <translation>%1 (%2), молчит</translation>
+    </message>
 </context>
 <context>
     <name>ConfigLock</name>
@@ -200,6 +267,10 @@
     <message>
         <source>the folder %1 is in use by %2</source>
         <translation>каталог %1 занят: %2</translation>
+    </message>
+    <message>
+        <source>the lock of %1 (process %2), which no longer runs, was taken over; process %2 is now %3</source>
+        <translation>блокировка программы %1 (процесс %2), которая больше не работает, перехвачена; процесс %2 теперь — %3</translation>
     </message>
 </context>
 <context>
@@ -340,6 +411,10 @@
     <message>
         <source>Warning: %1 will show %2 %3 as &quot;%4&quot;; the typed &quot;%5&quot; does not fit its field.</source>
         <translation>Внимание: табло %1 покажет %2 (%3) как «%4»; введённое значение «%5» не помещается в поле.</translation>
+    </message>
+    <message>
+        <source> %1 sent, no answer expected.</source>
+        <translation> %1 отправлено, ответ не ожидается.</translation>
     </message>
 </context>
 <context>
@@ -556,6 +631,65 @@ Actual length is %1</source>
     </message>
 </context>
 <context>
+    <name>FileSystemCalls</name>
+    <message>
+        <source>cannot make %1: %2</source>
+        <translation>не удаётся создать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot set the permissions of %1: %2</source>
+        <translation>не удаётся задать права доступа %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot put %1 on the disk: %2</source>
+        <translation>не удаётся сбросить %1 на диск: %2</translation>
+    </message>
+    <message>
+        <source>cannot close %1: %2</source>
+        <translation>не удаётся закрыть %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot put %1 in place of %2: %3</source>
+        <translation>не удаётся поставить %1 на место %2: %3</translation>
+    </message>
+    <message>
+        <source>cannot keep %1 as %2: %3</source>
+        <translation>не удаётся сохранить %1 как %2: %3</translation>
+    </message>
+    <message>
+        <source>cannot put the folder %1 on the disk: %2</source>
+        <translation>не удаётся сбросить каталог %1 на диск: %2</translation>
+    </message>
+    <message>
+        <source>cannot look at %1: %2</source>
+        <translation>не удаётся проверить %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a link of another user (uid %2); it is not followed</source>
+        <translation>%1 — ссылка другого пользователя (uid %2); переход по ней не выполняется</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, a file of another user (uid %3); it is not followed</source>
+        <translation>%1 ведёт к %2, файлу другого пользователя (uid %3); переход по ссылке не выполняется</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 не является обычным файлом</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation>%1 больше %2 байт</translation>
+    </message>
+</context>
+<context>
     <name>HeadOffice</name>
     <message>
         <source>main.ini, group &quot;Office&quot;: %1</source>
@@ -590,10 +724,6 @@ Actual length is %1</source>
         <translation>%1: опубликована версия %2.</translation>
     </message>
     <message>
-        <source>The broker holds nothing about any branch.</source>
-        <translation>На брокере нет данных ни об одном филиале.</translation>
-    </message>
-    <message>
         <source>%1; nothing was published</source>
         <translation>%1; ничего не опубликовано</translation>
     </message>
@@ -602,12 +732,16 @@ Actual length is %1</source>
         <translation>%1: версия %2 — наибольшая, которую принимает филиал, и любую более новую публикацию он бы пропустил; ничего не опубликовано. Начните счёт версий филиала заново, как описано в README: остановите его приём курсов, задайте appliedVersion=0 в его main.ini, удалите его сохранённые курсы на брокере и его строку из %3 здесь.</translation>
     </message>
     <message>
-        <source>the version to publish could not be recorded in %1; nothing was published</source>
-        <translation>версию для публикации не удалось записать в %1; ничего не опубликовано</translation>
-    </message>
-    <message>
         <source>this program does not hold the folder&apos;s lock; nothing was published</source>
         <translation>эта программа не держит блокировку папки; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>the branch list of the group &quot;Office&quot; cannot be used: %1</source>
+        <translation>список филиалов группы «Office» нельзя использовать: %1</translation>
+    </message>
+    <message>
+        <source>the version to publish could not be recorded in %1 (%2); nothing was published</source>
+        <translation>версию для публикации не удалось записать в %1 (%2); ничего не опубликовано</translation>
     </message>
 </context>
 <context>
@@ -749,10 +883,6 @@ Publish them anyway?</source>
         </translation>
     </message>
     <message>
-        <source>The rates were published, but could not be stored in main.ini: the rate guard of the next publication compares against the rates stored before.</source>
-        <translation>Курсы опубликованы, но не сохранены в main.ini: проверка скачков при следующей публикации сравнит курсы с сохранёнными ранее.</translation>
-    </message>
-    <message>
         <source>The last publications cannot be shown: %1</source>
         <translation>Последние публикации нельзя показать: %1</translation>
     </message>
@@ -775,6 +905,10 @@ Publish them anyway?</source>
     <message>
         <source>Not in the currency list any more, so left out: %1.</source>
         <translation>Этих валют больше нет в списке, они пропущены: %1.</translation>
+    </message>
+    <message>
+        <source>The rates were published, but could not be stored in main.ini (%1): the rate guard of the next publication compares against the rates stored before.</source>
+        <translation>Курсы опубликованы, но их не удалось сохранить в main.ini (%1): проверка курсов при следующей публикации сравнивает с курсами, сохранёнными ранее.</translation>
     </message>
 </context>
 <context>
@@ -809,6 +943,25 @@ Publish them anyway?</source>
     <message>
         <source>the digest does not match: this line or the one before it was edited, inserted or removed</source>
         <translation>контрольная сумма не совпадает: эта строка или строка перед ней изменена, вставлена или удалена</translation>
+    </message>
+</context>
+<context>
+    <name>LineOperations</name>
+    <message>
+        <source>answered</source>
+        <translation>ответило</translation>
+    </message>
+    <message>
+        <source>sent, no answer expected</source>
+        <translation>отправлено, ответ не ожидается</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>The rates the boards took could not be noted in main.ini (%1); after a restart the rate check compares with older ones.</source>
+        <translation>Курсы, принятые табло, не удалось записать в main.ini (%1); после перезапуска проверка курсов сравнивает с более старыми.</translation>
     </message>
 </context>
 <context>
@@ -894,20 +1047,12 @@ Publish them anyway?</source>
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>The settings could not be written to %1. The port, the transmission settings and the rates of this session are lost.</source>
-        <translation>Не удалось записать настройки в %1. Порт, параметры передачи и курсы этого сеанса потеряны.</translation>
-    </message>
-    <message>
         <source>Automatic switch to day mode.</source>
         <translation>Автоматическое переключение в дневной режим.</translation>
     </message>
     <message>
         <source>Automatic switch to night mode.</source>
         <translation>Автоматическое переключение в ночной режим.</translation>
-    </message>
-    <message>
-        <source>The settings could not be written to %1 and the folder %2. They stay in effect until the program ends.</source>
-        <translation>Не удалось записать настройки в %1 и в каталог %2. Они действуют до завершения программы.</translation>
     </message>
     <message>
         <source>The head office is not followed: %1</source>
@@ -980,6 +1125,14 @@ Send them anyway?</source>
     <message>
         <source>Display modes and tools</source>
         <translation>Режимы табло и инструменты</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to %1 (%2). The port, the transmission settings and the rates of this session are lost.</source>
+        <translation>Не удалось записать настройки в %1 (%2). Порт, настройки передачи и курсы этого сеанса потеряны.</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to %1 and the folder %2 (%3); every file is as it was. They stay in effect until the program ends.</source>
+        <translation>Не удалось записать настройки в %1 и каталог %2 (%3); все файлы остались прежними. Настройки действуют до завершения программы.</translation>
     </message>
     <message>
         <source>typed in the panel</source>
@@ -1118,6 +1271,30 @@ Send them anyway?</source>
         <source>failed boards</source>
         <translation>табло с ошибкой</translation>
     </message>
+    <message>
+        <source>no word yet</source>
+        <translation>вестей нет</translation>
+    </message>
+    <message>
+        <source>The broker holds nothing about any branch. Name the chain&apos;s branches in the group &quot;Office&quot; (branches=) to see those that never reported.</source>
+        <translation>На брокере нет данных ни об одном филиале. Укажите филиалы сети в группе «Office» (branches=), чтобы видеть и те, что ещё ни разу не отчитались.</translation>
+    </message>
+    <message>
+        <source>%1: the broker holds rates of version %2, older than version %3 the branch applied; it lost what was published since (a crash?): publish again.</source>
+        <translation>%1: брокер хранит курсы версии %2, более старой, чем применённая филиалом версия %3; опубликованное позже потеряно (сбой брокера?): опубликуйте заново.</translation>
+    </message>
+    <message>
+        <source>On the broker but not in the branch list: %1.</source>
+        <translation>На брокере, но не в списке филиалов: %1.</translation>
+    </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds %3: it never arrived or the broker lost it; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а брокер хранит %3: она не дошла или брокер её потерял; опубликуйте заново.</translation>
+    </message>
+    <message>
+        <source>%1: version %2 was published from here, the broker holds no rates: they never arrived or the broker lost them; publish again.</source>
+        <translation>%1: отсюда опубликована версия %2, а у брокера нет курсов: они не дошли или брокер их потерял; опубликуйте заново.</translation>
+    </message>
 </context>
 <context>
     <name>OfficeSettings</name>
@@ -1167,6 +1344,89 @@ Send them anyway?</source>
     </message>
 </context>
 <context>
+    <name>PanelReference</name>
+    <message>
+        <source>Rates from the reference were not taken: %1</source>
+        <translation>Курсы из источника не взяты: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation>%1: нет в источнике; курсы остаются прежними</translation>
+    </message>
+    <message>
+        <source>Rates from reference</source>
+        <translation>Курсы из источника</translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.
+
+%1</source>
+        <translation>Курсы уже совпадают с источником.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The reference of %1 gives:</source>
+        <translation>Источник на %1 даёт:</translation>
+    </message>
+    <message>
+        <source>The reference gives:</source>
+        <translation>Источник даёт:</translation>
+    </message>
+    <message>
+        <source>%1
+
+%2
+
+Put these rates into the table? They go to the boards when you send them.</source>
+        <translation>%1
+
+%2
+
+Внести эти курсы в таблицу? На табло они попадут, когда вы их отправите.</translation>
+    </message>
+    <message>
+        <source>reference of %1 from %2</source>
+        <translation>источник на %1 из %2</translation>
+    </message>
+    <message>
+        <source>reference from %1</source>
+        <translation>источник %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Rates of the reference taken into the rates table: %n currency(ies) changed.</source>
+        <translation>
+            <numerusform>Курсы источника внесены в таблицу: изменена %n валюта.</numerusform>
+            <numerusform>Курсы источника внесены в таблицу: изменены %n валюты.</numerusform>
+            <numerusform>Курсы источника внесены в таблицу: изменено %n валют.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The reference of %1 changes no rate.</source>
+        <translation>Источник на %1 не меняет ни одного курса.</translation>
+    </message>
+    <message>
+        <source>%1 sell: %2 -&gt; %3</source>
+        <translation>%1 продажа: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>%1 buy: %2 -&gt; %3</source>
+        <translation>%1 покупка: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>Rates of the reference of %1 were not sent: they move further than the rate guard allows (%2). Check them and take them by hand.</source>
+        <translation>Курсы источника на %1 не отправлены: они меняются сильнее, чем позволяет проверка курсов (%2). Проверьте их и возьмите вручную.</translation>
+    </message>
+</context>
+<context>
     <name>PublicationHistory</name>
     <message>
         <source>it is not JSON (%1 at byte %2)</source>
@@ -1181,20 +1441,8 @@ Send them anyway?</source>
         <translation>публикация %1: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: %2</source>
-        <translation>не удаётся прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>%1 is larger than %2 bytes; it is not a history this program wrote</source>
-        <translation>%1 больше %2 байт; такую историю эта программа не записывает</translation>
-    </message>
-    <message>
         <source>%1 cannot be read: %2</source>
         <translation>не удаётся прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
-        <translation>не удаётся записать %1: %2</translation>
     </message>
     <message>
         <source>it is not an object</source>
@@ -1219,6 +1467,26 @@ Send them anyway?</source>
     <message>
         <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
         <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a history of publications: %2</source>
+        <translation>%1 не удаётся прочитать как историю публикаций: %2</translation>
+    </message>
+    <message>
+        <source>no free name beside it</source>
+        <translation>рядом нет свободного имени</translation>
+    </message>
+    <message>
+        <source>%1. It is kept as %2; the next publication starts a new history.</source>
+        <translation>%1. Файл сохранён как %2; следующая публикация начнёт новую историю.</translation>
+    </message>
+    <message>
+        <source>%1, which cannot be read, could not be kept aside (%2); it is not written over</source>
+        <translation>%1 не удаётся прочитать и не удалось отложить (%2); он не будет перезаписан</translation>
+    </message>
+    <message>
+        <source>%1. It could not be kept aside (%2), so no publication is added to it.</source>
+        <translation>%1. Файл не удалось отложить (%2), поэтому публикации в него не добавляются.</translation>
     </message>
 </context>
 <context>
@@ -1311,10 +1579,6 @@ Send them anyway?</source>
         <translation>Ни одно табло не ответило.</translation>
     </message>
     <message>
-        <source>the board list could not be saved in %1</source>
-        <translation>не удалось сохранить список табло в %1</translation>
-    </message>
-    <message>
         <source>Saved %1 boards.</source>
         <translation>Сохранено табло: %1.</translation>
     </message>
@@ -1333,10 +1597,6 @@ Send them anyway?</source>
     <message>
         <source>%1 holds no rates; nothing was stored</source>
         <translation>%1 не содержит курсов; ничего не сохранено</translation>
-    </message>
-    <message>
-        <source>the rates could not be saved in %1</source>
-        <translation>не удалось сохранить курсы в %1</translation>
     </message>
     <message>
         <source>%1: buy %2, sell %3</source>
@@ -1423,6 +1683,18 @@ Send them anyway?</source>
         <translation>%1; ничего не опубликовано</translation>
     </message>
     <message>
+        <source>the board list could not be saved in %1: %2; every file is as it was</source>
+        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+    </message>
+    <message>
+        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
+        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+    </message>
+    <message>
+        <source>the rates sent are not noted as the ones the boards took, which the rate check of the panel compares with: %1</source>
+        <translation>отправленные курсы не записаны как принятые табло, с которыми сравнивает проверка курсов панели: %1</translation>
+    </message>
+    <message>
         <source>%1 takes a day YYYY-MM-DD, not &quot;%2&quot;</source>
         <translation>для %1 нужен день ГГГГ-ММ-ДД, а не «%2»</translation>
     </message>
@@ -1464,7 +1736,7 @@ Send them anyway?</source>
     </message>
     <message>
         <source>%1 %2 / %3</source>
-        <translation type="unfinished">%1 %2 / %3</translation>
+        <translation>%1 %2 / %3</translation>
     </message>
     <message>
         <source>%1 (address %2): since %3, %4 by %5, %6: %7</source>
@@ -1565,7 +1837,95 @@ Exit codes:
 offices ends with 1 when a branch has not applied the version published
 last, or one of its boards did not take it.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
+
+Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
+по умолчанию — в текущем каталоге.
+
+Команды обмена с табло:
+  send                    отправить сохранённые курсы на все включённые табло,
+                          а дату и время — на часы
+  mode day|night|off      переключить режим всех включённых табло
+  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
+                          без аргументов — уровни, сохранённые панелью
+  status                  запросить у каждого табло из списка тип, режим и разряды
+  scan [--save [--drop-silent]]
+                          опросить адреса от 0 до 31 и вывести ответившие табло;
+                          --save вносит их в список табло (табло из списка
+                          сохраняет свою настройку), а не ответившие табло
+                          из списка остаются, если не задан --drop-silent
+Команды для курсов:
+  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
+  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
+  import [--force] FILE|-
+                          сохранить курсы из файла CSV (или стандартного ввода),
+                          по одной строке на валюту: валюта,покупка,продажа; поля
+                          могут быть в кавычках или разделены точкой с запятой.
+                          При одной ошибочной строке ничего не сохраняется,
+                          как и при курсе, который отличается от сохранённого
+                          больше, чем позволяет maxChangePercent в [RateGuard]
+                          файла main.ini (по умолчанию 10), если не указан --force
+  fetch [--dry-run] [--force] [--from URL|FILE]
+                          взять курсы из источника [Reference] файла main.ini
+                          (или из указанного адреса или файла) с наценками и
+                          округлением [ReferenceRules]: выводит старое -&gt; новое
+                          для каждого изменённого курса и сохраняет их, как
+                          import; с --dry-run ничего не сохраняет. Устаревший,
+                          недоступный, испорченный или больший 1048576 байт
+                          источник ничего не сохраняет
+Журнал (journal/ в каталоге):
+  journal verify [--from ДЕНЬ]
+                          проверить, что ни одна строка не изменена, не вставлена
+                          и не удалена; завершается с 1 и называет первую
+                          нарушенную строку
+  journal at &quot;ГГГГ-ММ-ДД ЧЧ:ММ[:СС]&quot;
+                          курсы, которые показывало каждое табло в этот момент,
+                          с какого времени и откуда они взяты
+  journal export [--from ДЕНЬ] [--to ДЕНЬ]
+                          курсы каждого табло при каждой отправке в CSV: time,
+                          board,address,currency,buy,sell,source,user,outcome
+Получение курсов от головного офиса ([Office] в main.ini):
+  follow [--yes]          принимать каждую новую версию курсов этого филиала,
+                          отправлять её на табло и сообщать о результате, пока
+                          не придёт SIGINT или SIGTERM; при apply=confirm —
+                          только с --yes, при котором каждая версия
+                          отправляется без подтверждения
+Команды головного офиса (broker, ca и credentials из группы
+«Office» в main.ini):
+  publish [--force] --branch NAME FILE|-
+                          опубликовать для филиала курсы из файла CSV (в том же
+                          формате и с той же проверкой, что и для import) с версией
+                          на единицу больше самой новой, известной брокеру или
+                          этому каталогу, но не больше 9007199254740991
+  publish [--force] --all LIST FILE|-
+                          то же для каждого филиала из файла LIST,
+                          по одному имени в строке (# начинает комментарий)
+  offices                 вывести для каждого филиала опубликованную версию,
+                          применённую версию, время применения и табло,
+                          на которых произошла ошибка
+
+Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
+и не после пятой цифры; точка сохраняется как десятичная запятая.
+Файл курсов и список филиалов содержат не более 1048576 байт и не более 1024
+символов в строке.
+Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
+Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
+
+Коды завершения:
+  0  успешно
+  1  ошибка табло: оно не ответило с первой попытки (send, mode,
+     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
+  2  не удалось открыть порт или связь была потеряна
+  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
+     неверная строка файла, слишком большой ввод, курс, отклонённый проверкой,
+     для филиала не осталось версий)
+  4  конфигурация не записана: блокировку каталога держит другая программа
+     или файлы не удалось сохранить; ничего не опубликовано
+  5  не удалось связаться с брокером, брокер отклонил вход или не подтвердил
+     публикацию
+offices завершается с кодом 1, если филиал не применил последнюю опубликованную
+версию или одно из его табло её не приняло.
+</translation>
     </message>
     <message>
         <source>--force belongs to import, publish and fetch</source>
@@ -1766,7 +2126,7 @@ last, or one of its boards did not take it.
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation type="unfinished">не удаётся прочитать %1: %2</translation>
+        <translation>не удаётся прочитать %1: %2</translation>
     </message>
     <message>
         <source>%1 sends more than %2 bytes</source>
@@ -1944,16 +2304,16 @@ Remove them from the list?</source>
         <translation>&quot;%1&quot; не запущено: линию занимает другая операция.</translation>
     </message>
     <message>
-        <source>The new address %1 of &quot;%2&quot; could not be saved; save the settings with OK.</source>
-        <translation>Новый адрес %1 табло &quot;%2&quot; не удалось сохранить; сохраните настройки кнопкой OK.</translation>
-    </message>
-    <message>
         <source>Force Address</source>
         <translation>Назначить адрес</translation>
     </message>
     <message>
         <source>Change Address</source>
         <translation>Сменить адрес</translation>
+    </message>
+    <message>
+        <source>The new address %1 of &quot;%2&quot; could not be saved (%3); save the settings with OK.</source>
+        <translation>Новый адрес %1 табло «%2» не удалось сохранить (%3); сохраните настройки кнопкой OK.</translation>
     </message>
 </context>
 <context>
@@ -1995,12 +2355,43 @@ Remove them from the list?</source>
         </translation>
     </message>
     <message>
-        <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is not a share in percent (&quot;%2&quot;); %3 % is used.</source>
-        <translation>&quot;maxChangePercent&quot; группы &quot;RateGuard&quot; в &quot;%1&quot; не является долей в процентах (&quot;%2&quot;); используется %3 %.</translation>
-    </message>
-    <message>
         <source>The key &quot;%1&quot; in &quot;%2&quot; is &quot;%3&quot;, which is not one of %4; the default &quot;%5&quot; is used.</source>
         <translation>Ключ «%1» в «%2» имеет значение «%3», а допустимы только %4; используется значение по умолчанию «%5».</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>не удаётся создать каталог %1</translation>
+    </message>
+    <message>
+        <source>cannot remove %1, the file of a display no longer listed</source>
+        <translation>не удаётся удалить %1, файл табло, которого больше нет в списке</translation>
+    </message>
+    <message>
+        <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not a share in percent written as a plain number (such as 10 or 2,5); it is read as %3 %, the default.</source>
+        <translation>«maxChangePercent» группы «RateGuard» в «%1» равен «%2», а это не доля в процентах, записанная простым числом (например, 10 или 2,5); используется значение по умолчанию %3 %.</translation>
+    </message>
+    <message>
+        <source>&quot;intervalSeconds&quot; of the group &quot;Watch&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not a number of seconds from 0 to %3; it is read as %4, the default.</source>
+        <translation>«intervalSeconds» группы «Watch» в «%1» равен «%2», а это не число секунд от 0 до %3; используется значение по умолчанию %4.</translation>
+    </message>
+</context>
+<context>
+    <name>StagedFiles</name>
+    <message>
+        <source>cannot replace %1: it is not a file this program may write</source>
+        <translation>не удаётся заменить %1: это не файл, который программа может записывать</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot clear the staging file %1</source>
+        <translation>не удаётся удалить промежуточный файл %1</translation>
+    </message>
+    <message>
+        <source>cannot clear %1</source>
+        <translation>не удаётся удалить %1</translation>
     </message>
 </context>
 <context>
@@ -2010,8 +2401,24 @@ Remove them from the list?</source>
         <translation>«boards» не является списком</translation>
     </message>
     <message>
-        <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2 and a true or false &quot;ok&quot;</source>
-        <translation>табло %1 не является объектом с текстовым полем «name», адресом от 0 до %2 и значением true или false в поле «ok»</translation>
+        <source>&quot;olderRates&quot; is not a whole number from 0 to %1</source>
+        <translation>«olderRates» не является целым числом от 0 до %1</translation>
+    </message>
+    <message>
+        <source>board %1 has a name no display can have (empty, a path, a control character or more than %2 characters)</source>
+        <translation>у табло %1 имя, которого не может быть у табло (пустое, путь, управляющий символ или длиннее %2 символов)</translation>
+    </message>
+    <message>
+        <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2, a true or false &quot;ok&quot; and, if given, a true or false &quot;answerExpected&quot;</source>
+        <translation>табло %1 — не объект с текстом «name», адресом от 0 до %2, значением true или false в «ok» и, если есть, значением true или false в «answerExpected»</translation>
+    </message>
+    <message>
+        <source>&quot;silentBoards&quot; is not a list</source>
+        <translation>«silentBoards» — не список</translation>
+    </message>
+    <message>
+        <source>silent board %1 is not an object with the name of a display and an address from 0 to %2</source>
+        <translation>молчащее табло %1 — не объект с именем табло и адресом от 0 до %2</translation>
     </message>
 </context>
 <context>

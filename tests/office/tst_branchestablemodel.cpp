@@ -67,6 +67,8 @@ private slots:
     void rowsFollowTheBranchList();
     void cellsShowTheReport();
     void anUnreadableStatusShowsNothingOfTheOlderOne();
+    void namesFromTheBrokerStayOnOneLine_data();
+    void namesFromTheBrokerStayOnOneLine();
 };
 
 void TestBranchesTableModel::initTestCase()
@@ -102,6 +104,19 @@ void TestBranchesTableModel::stateSaysWhatStandsOut_data()
         << "1 board failed" << BranchAlarm::Attention;
     QTest::newRow("two boards failed") << published(13, 13, TwoFailed) << qint64(-1) << true
                                        << "2 boards failed" << BranchAlarm::Attention;
+    QTest::newRow("a board that never answers")
+        << withOnline(published(13, 13,
+                                {{QStringLiteral("Hall_left"), 1, true},
+                                 {QStringLiteral("Old_board"), 5, true, false}}),
+                      true)
+        << qint64(-1) << true << "up to date, 1 board sent, no answer expected"
+        << BranchAlarm::None;
+    {
+        BranchReport quiet = withOnline(published(13, 13, AllTook), true);
+        quiet.silentBoards = {{QStringLiteral("Door"), 4, false}};
+        QTest::newRow("a board silent at the branch's checks")
+            << quiet << qint64(-1) << true << "1 board silent" << BranchAlarm::Attention;
+    }
     QTest::newRow("offline and behind")
         << withOnline(published(13, 12, AllTook), false) << qint64(-1) << true << "offline, behind"
         << BranchAlarm::Attention;
@@ -120,6 +135,17 @@ void TestBranchesTableModel::stateSaysWhatStandsOut_data()
     unreadable.statusProblem = QStringLiteral("\"boards\" is not a list");
     QTest::newRow("a status it cannot read")
         << unreadable << qint64(-1) << true << "status unreadable" << BranchAlarm::Attention;
+    // A broker that crashed came back with what it saved last.
+    QTest::newRow("broker holds older rates than applied")
+        << withOnline(published(10, 107, AllTook), true) << qint64(-1) << true
+        << "broker lost rates (holds version 10)" << BranchAlarm::Attention;
+    BranchReport ratesGone = withOnline(published(10, 107, AllTook), true);
+    ratesGone.hasRates = false;
+    ratesGone.publishedVersion = -1;
+    ratesGone.olderRatesVersion = 10;
+    QTest::newRow("rates gone, the branch says it met older ones")
+        << ratesGone << qint64(-1) << true << "broker lost rates (holds version 10)"
+        << BranchAlarm::Attention;
 }
 
 void TestBranchesTableModel::stateSaysWhatStandsOut()
@@ -269,6 +295,48 @@ void TestBranchesTableModel::anUnreadableStatusShowsNothingOfTheOlderOne()
     QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), QStringLiteral("unreadable"));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColAppliedAt), QStringLiteral("-"));
     QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), QStringLiteral("-"));
+}
+
+void TestBranchesTableModel::namesFromTheBrokerStayOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("applied");
+    QTest::addColumn<QString>("failed");
+
+    QTest::newRow("a line break makes the status unreadable")
+        << QByteArray(R"(Win\ndow)") << "unreadable"
+        << "-";
+    QTest::newRow("an escape sequence makes the status unreadable")
+        << QByteArray(R"(Hall\u001b[2J)") << "unreadable"
+        << "-";
+    QTest::newRow("a mark reversing the text is written out")
+        << QByteArray(R"(Door\u202eroW)") << "13"
+        << "Door\\u202EroW (4)";
+}
+
+// The cells of the window show what a branch wrote about its boards; nothing
+// in it may split a cell in two or turn its text around.
+void TestBranchesTableModel::namesFromTheBrokerStayOnOneLine()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, applied);
+    QFETCH(QString, failed);
+
+    QList<BranchReport> reports;
+    QVERIFY(addRetainedMessage(reports, QStringLiteral("rateboard/kyiv/rates"),
+                               R"({"version": 13, "time": "2026-12-16T14:02:00+02:00", )"
+                               R"("rates": []})"));
+    QVERIFY(addRetainedMessage(reports, QStringLiteral("rateboard/kyiv/status"),
+                               R"({"version": 13, "time": "2026-12-16T14:02:00+02:00", )"
+                               R"("boards": [{"name": ")" +
+                                   name + R"(", "address": 4, "ok": false}]})"));
+    BranchesTableModel model;
+    model.setLinkUp(true);
+    model.setBranches({QStringLiteral("kyiv")});
+    reports.first().heardAt = Heard;
+    model.setReport(reports.first());
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColApplied), applied);
+    QCOMPARE(cell(model, 0, BranchesTableModel::ColFailed), failed);
 }
 
 QTEST_MAIN(TestBranchesTableModel)

@@ -7,6 +7,7 @@
 #include "office/BranchFollower.h"
 #include "office/MqttClient.h"
 #include "office/StatusMessage.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
@@ -26,6 +27,7 @@
 
 #include <memory>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,25 @@ bool retainedBecomes(const BrokerFixture &broker, const QString &topic, const QB
     return true;
 }
 
+// Waits until the retained status says `version` and, with `olderRates`,
+// which older rates the branch met on the broker (-1: none).
+bool statusBecomes(const BrokerFixture &broker, qint64 version, qint64 olderRates)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        StatusMessage status;
+        QString problem;
+        if (StatusMessage::parse(broker.retained(BrokerFixture::HeadUser, StatusTopic), status,
+                                 problem) &&
+            status.version == version && status.olderRatesVersion == olderRates)
+            return true;
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QTest::qWait(100);
+    }
+}
+
 } // namespace
 
 class TestBranchFollower : public QObject
@@ -122,10 +143,12 @@ private slots:
     void remembersTheAppliedVersionAcrossRestarts();
     void saysOnceWhenTheLinkIsLostAndWhenItIsBack();
     void appliesTheNewestRetainedVersionAfterABreak();
+    void saysSoWhenABrokerCrashRolledItsRatesBack();
     void wrongCredentialsAreLoggedOnceAndApplyNothing();
     void refusesCredentialsOthersMayRead();
     void refusesCredentialsOfAnotherUser();
     void saysWhetherItIsOnline();
+    void namesBoardsTheWatchFindsSilent();
 
 private:
     OfficeSettings officeSettings() const;
@@ -575,6 +598,42 @@ void TestBranchFollower::appliesTheNewestRetainedVersionAfterABreak()
     QCOMPARE(boards->frameCount(), 2);
 }
 
+// A broker killed outright comes back with what it saved last; the boards
+// still show what the branch applied since, and its status must say so
+// rather than stay rolled back with the rates.
+void TestBranchFollower::saysSoWhenABrokerCrashRolledItsRatesBack()
+{
+    auto follower = startFollower();
+    QSignalSpy sent(follower.get(), &BranchFollower::sent);
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
+    QVERIFY(statusBecomes(*broker, 5, -1));
+    // A clean stop saves version 5 and its status.
+    QString error;
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    QSignalSpy connected(follower->client(), &MqttClient::connected);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.size() >= 1 && follower->client()->isConnected(), WaitMs);
+
+    QVERIFY(publishRates(ratesMessage(6, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 2, WaitMs);
+    QVERIFY(statusBecomes(*broker, 6, -1));
+    QCOMPARE(::kill(pid_t(broker->processId()), SIGKILL), 0);
+    connected.clear();
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    QCOMPARE(broker->retained(BrokerFixture::HeadUser, RatesTopic), ratesMessage(5, UsdAndEur));
+
+    QTRY_VERIFY_WITH_TIMEOUT(connected.size() >= 1, WaitMs);
+    QVERIFY2(statusBecomes(*broker, 6, 5),
+             broker->retained(BrokerFixture::HeadUser, StatusTopic).constData());
+    QVERIFY(retainedBecomes(*broker, QStringLiteral("rateboard/north/online"), "true"));
+    QCOMPARE(sent.size(), 2);
+
+    // Rates newer than the ones applied set the record straight.
+    QVERIFY(publishRates(ratesMessage(7, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 3, WaitMs);
+    QVERIFY(statusBecomes(*broker, 7, -1));
+}
+
 void TestBranchFollower::wrongCredentialsAreLoggedOnceAndApplyNothing()
 {
     QFile wrong(QStringLiteral("wrong.cred"));
@@ -649,6 +708,33 @@ void TestBranchFollower::saysWhetherItIsOnline()
     // And a start says it is back.
     follower = startFollower();
     QVERIFY(retainedBecomes(*broker, online, "true"));
+}
+
+void TestBranchFollower::namesBoardsTheWatchFindsSilent()
+{
+    auto follower = startFollower();
+    QSignalSpy sent(follower.get(), &BranchFollower::sent);
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
+
+    BoardWatch watch;
+    connect(&watch, &BoardWatch::silentBoardsChanged, follower.get(),
+            [&] { follower->setSilentBoards(watch.silentBoards()); });
+    for (int check = 0; check < BoardWatch::SilentChecks; ++check)
+        watch.check();
+
+    // The status the head office reads names Door, and still the version.
+    StatusMessage status;
+    QString problem;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        StatusMessage::parse(broker->retained(BrokerFixture::HeadUser, StatusTopic), status,
+                             problem) &&
+            !status.silentBoards.isEmpty(),
+        WaitMs);
+    QCOMPARE(status.version, 5);
+    QCOMPARE(status.silentBoards, (QList<BoardStatus>{{QStringLiteral("Door"), 2, false}}));
+    QCOMPARE(status.boards, (QList<BoardStatus>{{QStringLiteral("Hall"), 1, true},
+                                                {QStringLiteral("Door"), 2, false}}));
 }
 
 QTEST_GUILESS_MAIN(TestBranchFollower)

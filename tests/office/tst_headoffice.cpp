@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <sys/inotify.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,9 @@ private slots:
     void refusals_data();
     void refusals();
     void officesShowWhatEveryBranchApplied();
+    void officesShowEveryBranchOfTheList();
+    void officesShowNamesWithoutActingOnTheTerminal();
+    void officesSayWhatABrokerCrashLost();
     void rateGuard_data();
     void rateGuard();
     void versionLimit_data();
@@ -264,7 +268,7 @@ void TestHeadOffice::refusals_data()
     // exit code 4, whatever the broker did.
     QTest::newRow("published.ini cannot be written")
         << toKyiv << "record is a folder" << 4
-        << "the version to publish could not be recorded in published.ini; nothing was published";
+        << "the version to publish could not be recorded in published.ini (cannot replace ";
     // The wait is the documented 30 s.
     QTest::newRow("the lock held all along")
         << toKyiv << "lock held" << 4 << "; nothing was published";
@@ -324,9 +328,12 @@ void TestHeadOffice::refusals()
 
 void TestHeadOffice::officesShowWhatEveryBranchApplied()
 {
+    // Knowing nothing is no news of a healthy chain.
     const ProgramRun empty = cli({"offices"});
-    QCOMPARE(empty.exitCode, int(ExitCode::Success));
-    QCOMPARE(empty.out, QStringLiteral("The broker holds nothing about any branch.\n"));
+    QCOMPARE(empty.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(empty.out, QStringLiteral("The broker holds nothing about any branch. Name the "
+                                       "chain's branches in the group \"Office\" (branches=) "
+                                       "to see those that never reported.\n"));
 
     writeFile(headPath(QStringLiteral("branches.txt")), "kyiv\nlviv\nodesa\n");
     QCOMPARE(cli({"publish", "--all", "branches.txt", "rates.csv"}).exitCode, 0);
@@ -357,6 +364,104 @@ void TestHeadOffice::officesShowWhatEveryBranchApplied()
     QCOMPARE(current.exitCode, int(ExitCode::Success));
     QVERIFY2(current.out.contains(QLatin1String("odesa   -       1          1        ")),
              qPrintable(current.out));
+}
+
+void TestHeadOffice::officesShowEveryBranchOfTheList()
+{
+    QFile ini(headPath(QStringLiteral("main.ini")));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("branches=branches.txt\n");
+    ini.close();
+    writeFile(headPath(QStringLiteral("branches.txt")), "kyiv\nlviv\n");
+
+    const ProgramRun silent = cli({"offices"});
+    QCOMPARE(silent.err, QString());
+    QCOMPARE(silent.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(silent.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"branch  online  published  applied  applied at  failed boards",
+                          "kyiv    no word yet", "lviv    no word yet"}));
+
+    QCOMPARE(cli({"publish", "--all", "branches.txt", "rates.csv"}).exitCode, 0);
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(1, true)));
+    // A branch the list does not name is named, and does not count.
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Odesa),
+                            QStringLiteral("rateboard/odesa/status"), statusMessage(7, false)));
+    const ProgramRun halfway = cli({"offices"});
+    QCOMPARE(halfway.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(
+        halfway.out.split(u'\n', Qt::SkipEmptyParts),
+        QStringList({"branch  online  published  applied  applied at                 failed boards",
+                     "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
+                     "lviv    -       1          -        -                          -",
+                     "On the broker but not in the branch list: odesa."}));
+
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"), statusMessage(1, true)));
+    const ProgramRun current = cli({"offices"});
+    QCOMPARE(current.exitCode, int(ExitCode::Success));
+    QCOMPARE(current.out.split(u'\n', Qt::SkipEmptyParts).size(), 4);
+
+    // A list that cannot be used is said, not taken for no list.
+    writeFile(headPath(QStringLiteral("branches.txt")), "kyiv\nkyiv\n");
+    const ProgramRun twice = cli({"offices"});
+    QCOMPARE(twice.exitCode, int(ExitCode::BadUsage));
+    QCOMPARE(twice.out, QString());
+    QVERIFY2(twice.err.contains(QLatin1String("listed twice")), qPrintable(twice.err));
+}
+
+// A branch's user writes its own status; what it puts into board names must
+// not clear the head office's terminal or forge a row of its table.
+void TestHeadOffice::officesShowNamesWithoutActingOnTheTerminal()
+{
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
+    QCOMPARE(cli({"publish", "--branch", "lviv", "rates.csv"}).exitCode, 0);
+    QVERIFY(
+        broker->publish(BrokerFixture::branchUser(Kyiv), QStringLiteral("rateboard/kyiv/status"),
+                        R"({"version": 1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
+                        R"({"name": "Hall\u001b[2J\r\nodesa   yes     99         99       fake", )"
+                        R"("address": 1, "ok": true}]})"));
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Lviv),
+                            QStringLiteral("rateboard/lviv/status"),
+                            R"({"version": 1, "time": "2026-12-15T08:55:03+02:00", "boards": [)"
+                            R"({"name": "Door\u202eroW", "address": 4, "ok": false}]})"));
+    const ProgramRun shown = cli({"offices"});
+    QCOMPARE(shown.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(shown.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"branch  online  published  applied     applied at                 "
+                          "failed boards",
+                          "kyiv    -       1          unreadable  -                          -",
+                          "lviv    -       1          1           2026-12-15T08:55:03+02:00  "
+                          "Door\\u202EroW (4)"}));
+}
+
+// A broker killed outright comes back with what it saved last: a
+// publication it acknowledged may be gone, and the branch then looks current
+// with the version before.
+void TestHeadOffice::officesSayWhatABrokerCrashLost()
+{
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).exitCode, 0);
+    QVERIFY(broker->publish(BrokerFixture::branchUser(Kyiv),
+                            QStringLiteral("rateboard/kyiv/status"), statusMessage(1, true)));
+    // A clean stop saves version 1 and its status.
+    QString error;
+    QVERIFY2(broker->restart(error), qPrintable(error));
+    const ProgramRun second = cli({"publish", "--branch", "kyiv", "rates.csv"});
+    QCOMPARE(second.out, QStringLiteral("kyiv: version 2 published.\n"));
+    QCOMPARE(::kill(pid_t(broker->processId()), SIGKILL), 0);
+    QVERIFY2(broker->restart(error), qPrintable(error));
+
+    const ProgramRun after = cli({"offices"});
+    QCOMPARE(after.exitCode, int(ExitCode::BoardFailed));
+    QCOMPARE(
+        after.out.split(u'\n', Qt::SkipEmptyParts),
+        QStringList({"branch  online  published  applied  applied at                 failed boards",
+                     "kyiv    -       1          1        2026-12-15T08:55:03+02:00  -",
+                     "kyiv: version 2 was published from here, the broker holds 1: it never "
+                     "arrived or the broker lost it; publish again."}));
+    // The count goes on from the record, not from what the broker kept.
+    QCOMPARE(cli({"publish", "--branch", "kyiv", "rates.csv"}).out,
+             QStringLiteral("kyiv: version 3 published.\n"));
 }
 
 // The head office's own currency list holds the rates it works with.

@@ -35,6 +35,8 @@ private slots:
     void refusesAnUnreadableCaFile();
     void comesBackAfterTheBrokerRestarts();
     void receivesOnlyWhatTheAclLetsThrough();
+    void aHugeMessageNeverReachesIt_data();
+    void aHugeMessageNeverReachesIt();
     void aLookupThatNeverAnswersHoldsNothing();
     void checksTheCertificateAgainstTheNameNotTheAddress_data();
     void checksTheCertificateAgainstTheNameNotTheAddress();
@@ -248,6 +250,46 @@ void TestMqttClient::receivesOnlyWhatTheAclLetsThrough()
     QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "north again"));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, WaitMs);
     QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("north again"));
+}
+
+void TestMqttClient::aHugeMessageNeverReachesIt_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("arrives");
+
+    // The largest office message still comes, to be judged by its reader.
+    QTest::newRow("64 KiB") << 64 * 1024 << true;
+    QTest::newRow("69 KiB") << 69 * 1024 << false;
+    QTest::newRow("1 MiB") << 1024 * 1024 << false;
+}
+
+// A branch may write its own status at any size the broker takes; what the
+// client asked for on connecting keeps the broker from sending it, so that
+// the message never has to be held here whole.
+void TestMqttClient::aHugeMessageNeverReachesIt()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, arrives);
+    const QByteArray huge(bytes, 'x');
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, huge));
+
+    MqttClient client;
+    client.setEndpoint(branchEndpoint());
+    client.setSubscription(RatesTopic);
+    QSignalSpy subscribed(&client, &MqttClient::subscribed);
+    QSignalSpy received(&client, &MqttClient::messageReceived);
+    QString problem;
+    QVERIFY2(client.start(problem), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(subscribed.size(), 1, WaitMs);
+    // The retained message goes out before anything published after the
+    // subscription; once the small one is in, the large one had its chance.
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, "small"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !received.isEmpty() && received.last().at(1).toByteArray() == QByteArray("small"), WaitMs);
+    QCOMPARE(received.size(), arrives ? 2 : 1);
+    if (arrives)
+        QCOMPARE(received.first().at(1).toByteArray().size(), bytes);
+    QVERIFY(client.isConnected());
 }
 
 void TestMqttClient::aLookupThatNeverAnswersHoldsNothing()

@@ -268,10 +268,15 @@ void TestOfficeEndToEnd::ignoredMessagesChangeNothing_data()
         << rejected << 1;
     QTest::newRow("rate with six digits")
         << ratesMessage(9, {{"USD", "123456", "1"}}) << rejected << 1;
-    QTest::newRow("over 64 KB") << QByteArray(R"({"version": 9, "time": "2026-12-15T09:00:00Z", )"
-                                              R"("rates": [], "pad": ")") +
-                                       QByteArray(70 * 1024, 'x') + QByteArray("\"}")
-                                << rejected << 1;
+    const auto padded = [](int bytes) {
+        return QByteArray(
+                   R"({"version": 9, "time": "2026-12-15T09:00:00Z", "rates": [], "pad": ")") +
+               QByteArray(bytes, 'x') + QByteArray("\"}");
+    };
+    // Still sent by the broker, refused by the branch.
+    QTest::newRow("over 64 KiB") << padded(65 * 1024) << rejected << 1;
+    // Larger than the branch takes a packet: the broker never sends it.
+    QTest::newRow("over 68 KiB") << padded(70 * 1024) << rejected << 0;
 }
 
 // Nothing of an ignored message reaches the boards: the frames on the line

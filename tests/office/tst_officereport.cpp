@@ -29,6 +29,17 @@ const QByteArray WindowFailed = R"({"name": "Hall", "address": 1, "ok": true},
                                    {"name": "Door", "address": 7, "ok": false})";
 
 using Retained = QList<QPair<QString, QByteArray>>;
+using RetainedMap = QMap<QString, QByteArray>;
+using Recorded = QMap<QString, qint64>;
+
+QByteArray statusWithOlderRates(int version, int older)
+{
+    return QStringLiteral(R"({"version": %1, "time": "2026-12-15T08:55:03.250+02:00", )"
+                          R"("boards": [], "olderRates": %2})")
+        .arg(version)
+        .arg(older)
+        .toUtf8();
+}
 
 QList<BranchReport> reportsOf(const Retained &messages)
 {
@@ -58,6 +69,9 @@ private slots:
     void foreignTopicsAreNotReported();
     void upToDate_data();
     void upToDate();
+    void namesFromTheBrokerCannotActOnTheScreen();
+    void overview_data();
+    void overview();
 };
 
 void TestOfficeReport::branchList_data()
@@ -241,8 +255,8 @@ void TestOfficeReport::clearedPresenceIsNoPresence()
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports.first().hasOnline);
     QVERIFY(reports.first().onlineReadable);
-    QCOMPARE(officesTable(reports).at(1).split(u' ', Qt::SkipEmptyParts).at(1),
-             QStringLiteral("-"));
+    // A presence cleared is all there was: nothing is known of the branch.
+    QCOMPARE(officesTable(reports).at(1), QStringLiteral("kyiv    no word yet"));
 }
 
 void TestOfficeReport::table()
@@ -323,6 +337,143 @@ void TestOfficeReport::upToDate()
     const QList<BranchReport> reports = reportsOf(messages);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.first().upToDate(), upToDate);
+}
+
+// A branch writes its own status, and the head user reads every branch's
+// topics: names from there must neither clear the terminal, forge a row nor
+// turn the text around.
+void TestOfficeReport::namesFromTheBrokerCannotActOnTheScreen()
+{
+    const QList<BranchReport> reports = reportsOf(
+        {{QStringLiteral("rateboard/kyiv/rates"), rates(5)},
+         {QStringLiteral("rateboard/kyiv/status"),
+          status(5, R"({"name": "Hall\u001b[2J\u001b[H", "address": 1, "ok": false})")},
+         {QStringLiteral("rateboard/lviv/rates"), rates(5)},
+         {QStringLiteral("rateboard/lviv/status"),
+          status(5, R"({"name": "x\nkyiv    yes     99         99       fake", "address": 2, )"
+                    R"("ok": false})")},
+         {QStringLiteral("rateboard/odesa/rates"), rates(5)},
+         {QStringLiteral("rateboard/odesa/status"),
+          status(5, R"({"name": "Door\u202eroW", "address": 4, "ok": false})")},
+         {QString::fromUtf8("rateboard/rivne\x1b]0;owned\x07/online"), "true"}});
+    // The widest name, shown as 25 characters, sets the first column.
+    QCOMPARE(officesTable(reports),
+             QStringList({
+                 "branch                     online  published  applied     applied at          "
+                 "       failed boards",
+                 "kyiv                       -       5          unreadable  -                   "
+                 "       -",
+                 "lviv                       -       5          unreadable  -                   "
+                 "       -",
+                 "odesa                      -       5          5           2026-12-15T08:55:03"
+                 "+02:00  Door\\u202EroW (4)",
+                 "rivne\\u001B]0;owned\\u0007  yes     -          -           -                "
+                 "          -",
+             }));
+}
+
+void TestOfficeReport::overview_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<RetainedMap>("retained");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("allCurrent");
+    QTest::addColumn<Recorded>("recorded");
+
+    const QString header =
+        "branch  online  published  applied  applied at                 failed boards";
+    QTest::newRow("nothing known and no list is no success")
+        << QStringList() << RetainedMap()
+        << QStringList{"The broker holds nothing about any branch. Name the chain's branches in "
+                       "the group \"Office\" (branches=) to see those that never reported."}
+        << false << Recorded();
+    QTest::newRow("every listed branch has a row")
+        << QStringList{"lviv", "kyiv"} << RetainedMap()
+        << QStringList{"branch  online  published  applied  applied at  failed boards",
+                       "kyiv    no word yet", "lviv    no word yet"}
+        << false << Recorded();
+    QTest::newRow("one listed branch never reported")
+        << QStringList{"kyiv", "lviv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
+                       {"rateboard/kyiv/status", status(3, AllOk)},
+                       {"rateboard/lviv/online", "false"}}
+        << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -",
+                       "lviv    no      -          -        -                          -"}
+        << false << Recorded();
+    QTest::newRow("every listed branch current, others named but not judged")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
+                       {"rateboard/kyiv/status", status(3, AllOk)},
+                       {"rateboard/odesa/rates", rates(2)},
+                       {"rateboard/lutsk/status", "not json"}}
+        << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -",
+                       "On the broker but not in the branch list: lutsk, odesa."}
+        << true << Recorded();
+    QTest::newRow("without a list, what the broker holds")
+        << QStringList()
+        << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
+                       {"rateboard/kyiv/status", status(3, AllOk)}}
+        << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -"}
+        << true << Recorded();
+    QTest::newRow("a broker that rolled back")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(10)},
+                       {"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
+        << QStringList{header, "kyiv    -       10         107      2026-12-15T08:55:03+02:00  -",
+                       "kyiv: the broker holds rates of version 10, older than version 107 the "
+                       "branch applied; it lost what was published since (a crash?): publish "
+                       "again."}
+        << false << Recorded();
+    QTest::newRow("the branch's word where the rates are gone")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
+        << QStringList{header, "kyiv    -       -          107      2026-12-15T08:55:03+02:00  -",
+                       "kyiv: the broker holds rates of version 10, older than version 107 the "
+                       "branch applied; it lost what was published since (a crash?): publish "
+                       "again."}
+        << false << Recorded();
+    QTest::newRow("rates published since the roll-back count, not the old word")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(108)},
+                       {"rateboard/kyiv/status", statusWithOlderRates(107, 10)}}
+        << QStringList{header, "kyiv    -       108        107      2026-12-15T08:55:03+02:00  -"}
+        << false << Recorded();
+    QTest::newRow("the version given out here, on the broker")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(3)},
+                       {"rateboard/kyiv/status", status(3, AllOk)}}
+        << QStringList{header, "kyiv    -       3          3        2026-12-15T08:55:03+02:00  -"}
+        << true << Recorded{{"kyiv", 3}, {"lviv", 9}};
+    // A publication the broker acknowledged and then lost in a crash: the
+    // branch looks current with the version before it.
+    QTest::newRow("a newer version given out here than the broker holds")
+        << QStringList{"kyiv"}
+        << RetainedMap{{"rateboard/kyiv/rates", rates(30)},
+                       {"rateboard/kyiv/status", status(30, AllOk)}}
+        << QStringList{header, "kyiv    -       30         30       2026-12-15T08:55:03+02:00  -",
+                       "kyiv: version 31 was published from here, the broker holds 30: it never "
+                       "arrived or the broker lost it; publish again."}
+        << false << Recorded{{"kyiv", 31}};
+    QTest::newRow("given out here, no rates on the broker")
+        << QStringList{"kyiv"} << RetainedMap{{"rateboard/kyiv/online", "true"}}
+        << QStringList{"branch  online  published  applied  applied at  failed boards",
+                       "kyiv    yes     -          -        -           -",
+                       "kyiv: version 4 was published from here, the broker holds no rates: they "
+                       "never arrived or the broker lost them; publish again."}
+        << false << Recorded{{"kyiv", 4}};
+}
+
+void TestOfficeReport::overview()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(RetainedMap, retained);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, allCurrent);
+    QFETCH(Recorded, recorded);
+
+    const OfficesOverview overview = officesOverview(listed, retained, recorded);
+    QCOMPARE(overview.lines, lines);
+    QCOMPARE(overview.allCurrent, allCurrent);
 }
 
 QTEST_GUILESS_MAIN(TestOfficeReport)

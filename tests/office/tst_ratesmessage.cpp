@@ -114,6 +114,13 @@ void TestRatesMessage::refuses_data()
         << withRates(R"([{"currency": "USD", "buy": "4.1,2", "sell": "41,80"}])") << "USD buy";
     QTest::newRow("leading separator")
         << withRates(R"([{"currency": "USD", "buy": ",5", "sell": "41,80"}])") << "USD buy";
+    // What the log shows of a message, `follow` writes to a terminal.
+    const QByteArray broken = R"({"currency": "US\nD", "buy": "1", "sell": "2"})";
+    QTest::newRow("a line break in a currency named")
+        << withRates("[" + broken + ", " + broken + "]") << "US\\u000AD is given twice";
+    QTest::newRow("an escape sequence in a rate named")
+        << withRates(R"([{"currency": "USD", "buy": "4\u001b[2J", "sell": "41,80"}])")
+        << "USD buy \"4\\u001B[2J\"";
 }
 
 void TestRatesMessage::refuses()
