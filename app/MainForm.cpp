@@ -8,6 +8,7 @@
 #include "data/DeviceModel.h"
 #include "data/UnsentRates.h"
 #include "data/DisplayEditFilter.h"
+#include "data/RateSource.h"
 #include "data/IniFileWriter.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
@@ -43,6 +44,8 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 // dbt.h uses the types windows.h declares and does not include it itself,
 // hence the blocks of their own, which the include sorting keeps in order.
@@ -527,6 +530,11 @@ bool MainForm::confirmRateJumps()
 
 void MainForm::sendData()
 {
+    // Rates sent as they came (from the head office, the reference, an
+    // import) keep their source; anything the operator changed is theirs.
+    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
+    if (ratesDiffer(typed, settings->rateSource.rates))
+        settings->rateSource = {tr("typed in the panel"), systemUserName(), typed};
     if (!confirmRateJumps())
         return;
     if (!beginOperation("Send"))

@@ -77,6 +77,10 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
         sentRates.read(file);
         loadWatch(file);
         loadTimerAndBrightness(file);
+        reference = readReferenceSettings(file, currencyModel->names(), problems);
+        rateSource.text = iniText(file.value(QStringLiteral("RateSource/text")));
+        rateSource.user = iniText(file.value(QStringLiteral("RateSource/user")));
+        rateSource.rates = guardedRates(*currencyModel);
     }
     loadDisplays();
     for (const QString &problem : std::as_const(problems))
@@ -411,6 +415,11 @@ void SettingsStorage::writeStaticSettings(IniDocument &file) const
     file.endGroup();
     file.setValue(QStringLiteral("RateGuard/maxChangePercent"), guardShareText(rateGuardPercent));
     writeCurrencies(file);
+    // Written with the rates they describe, never apart from them.
+    if (!rateSource.text.isEmpty()) {
+        file.setValue(QStringLiteral("RateSource/text"), rateSource.text);
+        file.setValue(QStringLiteral("RateSource/user"), rateSource.user);
+    }
     sentRates.write(file);
 }
 

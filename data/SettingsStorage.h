@@ -2,6 +2,8 @@
 
 #include "data/PortEntry.h"
 #include "data/RateGuard.h"
+#include "data/RateSource.h"
+#include "data/ReferenceSettings.h"
 #include "data/SentRates.h"
 
 #include <QList>
@@ -102,6 +104,11 @@ public:
     int watchIntervalSeconds = DefaultWatchSeconds;
     static constexpr int DefaultWatchSeconds = 60;
     QList<PortEntry> portList;
+    // Where rates come from besides the operator's hands, and the office's
+    // margins and rounding for them. Set by hand in the file.
+    ReferenceSettings reference;
+    // Who set the rates now in the currency list, and how.
+    RateSource rateSource;
     // What the rate guard judges against, and what the boards last took.
     SentRates sentRates;
 

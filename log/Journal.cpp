@@ -1,11 +1,15 @@
 #include "log/Journal.h"
 
+#include "log/JournalChain.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "log/TimeStamps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -14,6 +18,26 @@
 namespace {
 
 const char *const JournalFolder = "journal";
+// A day's file is a few hundred kilobytes at most; one far larger is read no
+// further than its end, where the last digest is.
+constexpr qint64 MaxReadBytes = 16 * 1024 * 1024;
+
+// The digest of the last line with one in the file, or "".
+QString lastDigestIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > MaxReadBytes)
+        file.seek(file.size() - MaxReadBytes);
+    const QList<QByteArray> lines = file.read(MaxReadBytes).split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const JournalLineParts parts = splitJournalLine(QString::fromUtf8(line->trimmed()));
+        if (parts.hasDigest())
+            return parts.digest;
+    }
+    return QString();
+}
 
 QString oneLine(QString text)
 {
@@ -108,9 +132,50 @@ void Journal::recordRate(const QString &currency, const QString &buy, const QStr
     append(QStringLiteral("RATE"), tr("%1 buy %2 sell %3").arg(currency, buy, sell));
 }
 
+void Journal::recordBoard(const JournalBoardRecord &record)
+{
+    append(BoardRecordTag, boardRecordText(record));
+}
+
+void Journal::recordMode(const QString &mode, const QString &user, bool ok)
+{
+    append(ModeRecordTag, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                              {QStringLiteral("mode"), mode},
+                                                              {QStringLiteral("user"), user},
+                                                              {QStringLiteral("ok"), ok}})
+                                                .toJson(QJsonDocument::Compact)));
+}
+
 QString Journal::fileFor(const QDate &day) const
 {
     return QDir(folder).filePath(dayStamp(day) + QLatin1String(".log"));
+}
+
+QString Journal::previousDigest(const QString &path) const
+{
+    // Nobody else wrote since this journal's last line (a script beside the
+    // panel would have made the file grow): no need to read. One look at the
+    // size of the open file; this runs between a board's answer and the
+    // request to the next board.
+    const qint64 size = dayFile.isOpen() && dayFile.fileName() == path ? dayFile.size()
+                                                                       : QFileInfo(path).size();
+    if (!lastDigest.isEmpty() && path == lastPath && size == lastSize)
+        return lastDigest;
+    const QFileInfo info(path);
+    const QString today = lastDigestIn(path);
+    if (!today.isEmpty())
+        return today;
+    // The newest earlier day that has digests; names sort by date.
+    QStringList days = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    const QString own = info.fileName();
+    for (auto day = days.crbegin(); day != days.crend(); ++day) {
+        if (*day >= own)
+            continue;
+        const QString digest = lastDigestIn(QDir(folder).filePath(*day));
+        if (!digest.isEmpty())
+            return digest;
+    }
+    return journalGenesisDigest();
 }
 
 void Journal::append(const QString &tag, const QString &text)
@@ -122,10 +187,15 @@ void Journal::append(const QString &tag, const QString &text)
     }
     const QString &path = dayPath;
     QString reason;
-    if (!write(path, journalLine(now, tag, text).toUtf8() + '\n', reason)) {
+    const QString content = journalLine(now, tag, text);
+    const QString digest = journalDigest(previousDigest(path), content);
+    if (!write(path, (content + QLatin1String(" #") + digest).toUtf8() + '\n', reason)) {
         reportFailure(path, reason);
         return;
     }
+    lastDigest = digest;
+    lastPath = path;
+    lastSize = dayFile.isOpen() ? dayFile.size() : QFileInfo(path).size();
     failureReported = false;
 }
 

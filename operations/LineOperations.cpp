@@ -3,6 +3,8 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/RateSource.h"
 #include "data/SentRates.h"
 #include "data/SettingsStorage.h"
 #include "log/Journal.h"
@@ -110,6 +112,10 @@ SendOutcome LineOperations::sendRates()
     outcome = runJobs(CommandCode::SendData, jobs);
     outcome.cut = cut;
     noteSentRates(outcome);
+    const RateSource &source = settings->rateSource;
+    recordBoards(outcome, settings->currencyModel->values(),
+                 source.text.isEmpty() ? QStringLiteral("stored rates") : source.text,
+                 source.text.isEmpty() ? systemUserName() : source.user);
     sendRecord = outcome;
     emit ratesSent();
     return outcome;
@@ -178,6 +184,7 @@ SendOutcome LineOperations::resend(const QList<int> &rows)
             boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen, values));
         outcome.ok = outcome.ok && mode.ok;
     }
+    recordBoards(outcome, values, QStringLiteral("board watch: restored"), systemUserName());
     for (const BoardOutcome &board : std::as_const(outcome.boards)) {
         for (BoardOutcome &recorded : sendRecord.boards) {
             if (recorded.name == board.name && recorded.address == board.address)
@@ -219,7 +226,50 @@ void LineOperations::recordMode(quint8 mode, bool ok, const QList<BoardOutcome> 
     modeRecord.ok = ok;
     modeRecord.boards = boards;
     modeRecord.time = QDateTime::currentDateTime();
+    const QString name = mode == ModeByte::ModeDay     ? QStringLiteral("day")
+                         : mode == ModeByte::ModeNight ? QStringLiteral("night")
+                         : mode == ModeByte::ModeOff   ? QStringLiteral("off")
+                                                       : QString::number(mode);
+    Journal::instance()->recordMode(name, systemUserName(), ok);
     emit modeSwitched();
+}
+
+void LineOperations::recordBoards(const SendOutcome &outcome, const QStringList &values,
+                                  const QString &source, const QString &user) const
+{
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    const CurrencyNamesValues *currencies = settings->currencyModel;
+    for (const BoardOutcome &board : outcome.boards) {
+        JournalBoardRecord record;
+        record.board = board.name;
+        record.address = board.address;
+        record.source = source;
+        record.user = user;
+        switch (board.reply()) {
+        case BoardReply::Answered:
+            record.outcome = BoardOutcomeText::Answered;
+            break;
+        case BoardReply::NoAnswerExpected:
+            record.outcome = BoardOutcomeText::NoAnswerExpected;
+            break;
+        case BoardReply::Silent:
+            record.outcome = BoardOutcomeText::Failed;
+            break;
+        }
+        const auto device =
+            std::find_if(devices.cbegin(), devices.cend(), [&board](const DeviceRecord &device) {
+                return device.enabled && device.address == board.address &&
+                       device.name == board.name;
+            });
+        const DisplayCurrencyList *list =
+            device == devices.cend() ? nullptr : device->currencies.get();
+        for (int row = 0; list && row < list->rowCount(); ++row) {
+            const int index = list->currencyIndex(row);
+            record.rates.append(
+                {currencies->nameAt(index), buyText(values, index), sellText(values, index)});
+        }
+        Journal::instance()->recordBoard(record);
+    }
 }
 
 void LineOperations::setSentRatesKept(bool kept)

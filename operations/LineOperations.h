@@ -156,6 +156,11 @@ private:
     SendOutcome runJobs(quint8 command, const QList<BoardJob> &jobs);
     // The command to every enabled board, a mode switch recorded.
     SendOutcome runJobs(quint8 command, const QByteArray &payload);
+    // Journals what each board was given (`values` as the currency list
+    // holds them) and whether it took it, with where the rates came from
+    // and who set them.
+    void recordBoards(const SendOutcome &outcome, const QStringList &values, const QString &source,
+                      const QString &user) const;
     void recordMode(quint8 mode, bool ok, const QList<BoardOutcome> &boards);
     void announce();
     bool rowPayload(int row, int type, QByteArray &payload) const;

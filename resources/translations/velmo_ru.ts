@@ -86,6 +86,10 @@
         <source>The rates of head office version %1 could not be saved in main.ini (%2); they are used until the program ends.</source>
         <translation>Курсы головного офиса версии %1 не удалось сохранить в main.ini (%2); они действуют до завершения программы.</translation>
     </message>
+    <message>
+        <source>head office version %1</source>
+        <translation>головной офис, версия %1</translation>
+    </message>
 </context>
 <context>
     <name>BranchesTableModel</name>
@@ -1011,6 +1015,25 @@ Publish them anyway?</source>
     </message>
 </context>
 <context>
+    <name>JournalVerdict</name>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>больше %1 байт</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>не читается: %1</translation>
+    </message>
+    <message>
+        <source>the line has no digest, but the lines before it have</source>
+        <translation>у строки нет контрольной суммы, хотя у строк перед ней она есть</translation>
+    </message>
+    <message>
+        <source>the digest does not match: this line or the one before it was edited, inserted or removed</source>
+        <translation>контрольная сумма не совпадает: эта строка или строка перед ней изменена, вставлена или удалена</translation>
+    </message>
+</context>
+<context>
     <name>LineOperations</name>
     <message>
         <source>answered</source>
@@ -1241,6 +1264,10 @@ Send them anyway?</source>
     <message>
         <source>&lt;p&gt;&lt;b&gt;Exchange Rates&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Sends the buy and sell rates to the LED boards of the exchange office and switches them between day mode, night mode and off.&lt;/p&gt;&lt;p&gt;Help: the manual page (&lt;tt&gt;man rateboard&lt;/tt&gt;). The log window (Ctrl+L) shows what every operation did. The working folder is %2.&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;b&gt;Курсы валют&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Отправляет курсы покупки и продажи на светодиодные табло обменного пункта и переключает их между дневным режимом, ночным режимом и выключением.&lt;/p&gt;&lt;p&gt;Справка: страница руководства (&lt;tt&gt;man rateboard&lt;/tt&gt;). Окно журнала (Ctrl+L) показывает, что сделала каждая операция. Рабочая папка: %2.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>typed in the panel</source>
+        <translation>введены в панели</translation>
     </message>
 </context>
 <context>
@@ -1531,6 +1558,89 @@ Send them anyway?</source>
     </message>
 </context>
 <context>
+    <name>PanelReference</name>
+    <message>
+        <source>Rates from the reference were not taken: %1</source>
+        <translation>Курсы из источника не взяты: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation>%1: нет в источнике; курсы остаются прежними</translation>
+    </message>
+    <message>
+        <source>Rates from reference</source>
+        <translation>Курсы из источника</translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.
+
+%1</source>
+        <translation>Курсы уже совпадают с источником.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The reference of %1 gives:</source>
+        <translation>Источник на %1 даёт:</translation>
+    </message>
+    <message>
+        <source>The reference gives:</source>
+        <translation>Источник даёт:</translation>
+    </message>
+    <message>
+        <source>%1
+
+%2
+
+Put these rates into the table? They go to the boards when you send them.</source>
+        <translation>%1
+
+%2
+
+Внести эти курсы в таблицу? На табло они попадут, когда вы их отправите.</translation>
+    </message>
+    <message>
+        <source>reference of %1 from %2</source>
+        <translation>источник на %1 из %2</translation>
+    </message>
+    <message>
+        <source>reference from %1</source>
+        <translation>источник %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Rates of the reference taken into the rates table: %n currency(ies) changed.</source>
+        <translation>
+            <numerusform>Курсы источника внесены в таблицу: изменена %n валюта.</numerusform>
+            <numerusform>Курсы источника внесены в таблицу: изменены %n валюты.</numerusform>
+            <numerusform>Курсы источника внесены в таблицу: изменено %n валют.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The reference of %1 changes no rate.</source>
+        <translation>Источник на %1 не меняет ни одного курса.</translation>
+    </message>
+    <message>
+        <source>%1 sell: %2 -&gt; %3</source>
+        <translation>%1 продажа: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>%1 buy: %2 -&gt; %3</source>
+        <translation>%1 покупка: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>Rates of the reference of %1 were not sent: they move further than the rate guard allows (%2). Check them and take them by hand.</source>
+        <translation>Курсы источника на %1 не отправлены: они меняются сильнее, чем позволяет проверка курсов (%2). Проверьте их и возьмите вручную.</translation>
+    </message>
+</context>
+<context>
     <name>PublicationHistory</name>
     <message>
         <source>it is not JSON (%1 at byte %2)</source>
@@ -1783,6 +1893,78 @@ Send them anyway?</source>
         <translation>ничего не сохранено: проверьте курсы или укажите --force, чтобы сохранить их как есть (допустимую долю задаёт maxChangePercent в группе [RateGuard] файла main.ini, 0 отключает проверку)</translation>
     </message>
     <message>
+        <source>%1; nothing was published</source>
+        <translation>%1; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>the board list could not be saved in %1: %2; every file is as it was</source>
+        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+    </message>
+    <message>
+        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
+        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+    </message>
+    <message>
+        <source>the rates sent are not noted as the ones the boards took, which the rate check of the panel compares with: %1</source>
+        <translation>отправленные курсы не записаны как принятые табло, с которыми сравнивает проверка курсов панели: %1</translation>
+    </message>
+    <message>
+        <source>%1 takes a day YYYY-MM-DD, not &quot;%2&quot;</source>
+        <translation>для %1 нужен день ГГГГ-ММ-ДД, а не «%2»</translation>
+    </message>
+    <message>
+        <source>journal takes verify [--from DAY], at &quot;YYYY-MM-DD HH:MM[:SS]&quot; or export [--from DAY] [--to DAY]</source>
+        <translation>journal принимает verify [--from ДЕНЬ], at «ГГГГ-ММ-ДД ЧЧ:ММ[:СС]» или export [--from ДЕНЬ] [--to ДЕНЬ]</translation>
+    </message>
+    <message>
+        <source>%1: written without digests (by an earlier version); not checked</source>
+        <translation>%1: записан без контрольных сумм (прежней версией); не проверяется</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
+    <message>
+        <source>the journal is not whole: %1: %2</source>
+        <translation>журнал нарушен: %1: %2</translation>
+    </message>
+    <message>
+        <source>there is no journal in %1</source>
+        <translation>в %1 нет журнала</translation>
+    </message>
+    <message>
+        <source>The journal is whole: %1 files, %2 lines.</source>
+        <translation>Журнал цел: файлов: %1, строк: %2.</translation>
+    </message>
+    <message>
+        <source>Last digest: %1</source>
+        <translation>Последняя контрольная сумма: %1</translation>
+    </message>
+    <message>
+        <source>journal at takes &quot;YYYY-MM-DD HH:MM[:SS]&quot;, not &quot;%1&quot;</source>
+        <translation>для journal at нужно «ГГГГ-ММ-ДД ЧЧ:ММ[:СС]», а не «%1»</translation>
+    </message>
+    <message>
+        <source>%1 (address %2): no rates taken before %3</source>
+        <translation>%1 (адрес %2): до %3 курсы не принимало</translation>
+    </message>
+    <message>
+        <source>%1 %2 / %3</source>
+        <translation>%1 %2 / %3</translation>
+    </message>
+    <message>
+        <source>%1 (address %2): since %3, %4 by %5, %6: %7</source>
+        <translation>%1 (адрес %2): с %3, %4, пользователь %5, %6: %7</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестен</translation>
+    </message>
+    <message>
+        <source>import of %1</source>
+        <translation>импорт из %1</translation>
+    </message>
+    <message>
         <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
 
 Works on the configuration of the panel in DIR (main.ini and devices/),
@@ -1811,6 +1993,25 @@ Commands on the rates:
                           further from the stored one than [RateGuard]
                           maxChangePercent of main.ini allows (default 10),
                           unless --force is given
+  fetch [--dry-run] [--force] [--from URL|FILE]
+                          take the rates from the reference of [Reference]
+                          in main.ini (or the address or file given) under
+                          the margins and rounding of [ReferenceRules]:
+                          prints old -&gt; new for every rate it changes and
+                          stores them as import does; --dry-run stores
+                          nothing. A stale, unreachable, broken or larger
+                          than 1048576 bytes feed stores nothing
+The journal (journal/ of the folder):
+  journal verify [--from DAY]
+                          check that no line was edited, inserted or
+                          removed; ends with 1 and names the first line
+                          that is not whole
+  journal at &quot;YYYY-MM-DD HH:MM[:SS]&quot;
+                          the rates every board showed at that moment,
+                          since when and where they came from
+  journal export [--from DAY] [--to DAY]
+                          every board&apos;s rates of each send as CSV: time,
+                          board,address,currency,buy,sell,source,user,outcome
 Following the head office ([Office] in main.ini):
   follow [--yes]          take every newer version of this branch&apos;s rates,
                           send it to the boards and report back, until
@@ -1878,6 +2079,25 @@ last, or one of its boards did not take it.
                           как и при курсе, который отличается от сохранённого
                           больше, чем позволяет maxChangePercent в [RateGuard]
                           файла main.ini (по умолчанию 10), если не указан --force
+  fetch [--dry-run] [--force] [--from URL|FILE]
+                          взять курсы из источника [Reference] файла main.ini
+                          (или из указанного адреса или файла) с наценками и
+                          округлением [ReferenceRules]: выводит старое -&gt; новое
+                          для каждого изменённого курса и сохраняет их, как
+                          import; с --dry-run ничего не сохраняет. Устаревший,
+                          недоступный, испорченный или больший 1048576 байт
+                          источник ничего не сохраняет
+Журнал (journal/ в каталоге):
+  journal verify [--from ДЕНЬ]
+                          проверить, что ни одна строка не изменена, не вставлена
+                          и не удалена; завершается с 1 и называет первую
+                          нарушенную строку
+  journal at &quot;ГГГГ-ММ-ДД ЧЧ:ММ[:СС]&quot;
+                          курсы, которые показывало каждое табло в этот момент,
+                          с какого времени и откуда они взяты
+  journal export [--from ДЕНЬ] [--to ДЕНЬ]
+                          курсы каждого табло при каждой отправке в CSV: time,
+                          board,address,currency,buy,sell,source,user,outcome
 Получение курсов от головного офиса ([Office] в main.ini):
   follow [--yes]          принимать каждую новую версию курсов этого филиала,
                           отправлять её на табло и сообщать о результате, пока
@@ -1922,24 +2142,80 @@ offices завершается с кодом 1, если филиал не пр�
 </translation>
     </message>
     <message>
-        <source>--force belongs to import and publish</source>
-        <translation>--force относится к import и publish</translation>
+        <source>--force belongs to import, publish and fetch</source>
+        <translation>--force используется только с командами import, publish и fetch</translation>
     </message>
     <message>
-        <source>%1; nothing was published</source>
-        <translation>%1; ничего не опубликовано</translation>
+        <source>--dry-run belongs to fetch</source>
+        <translation>--dry-run используется только с командой fetch</translation>
     </message>
     <message>
-        <source>the board list could not be saved in %1: %2; every file is as it was</source>
-        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+        <source>--from belongs to fetch and journal</source>
+        <translation>--from используется только с командами fetch и journal</translation>
     </message>
     <message>
-        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
-        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+        <source>--to belongs to journal</source>
+        <translation>--to используется только с командой journal</translation>
     </message>
     <message>
-        <source>the rates sent are not noted as the ones the boards took, which the rate check of the panel compares with: %1</source>
-        <translation>отправленные курсы не записаны как принятые табло, с которыми сравнивает проверка курсов панели: %1</translation>
+        <source>%1; nothing was stored</source>
+        <translation>%1; ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation>%1: нет в источнике; курсы остаются прежними</translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.</source>
+        <translation>Курсы уже совпадают с источником.</translation>
+    </message>
+    <message>
+        <source>%1: the sell rate of %2 moves from %3 to %4, more than %5 %</source>
+        <translation>%1: курс продажи %2 меняется с %3 на %4, больше чем на %5 %</translation>
+    </message>
+    <message>
+        <source>%1: the buy rate of %2 moves from %3 to %4, more than %5 %</source>
+        <translation>%1: курс покупки %2 меняется с %3 на %4, больше чем на %5 %</translation>
+    </message>
+    <message>
+        <source>nothing was stored: check the reference and the rules, or give --force to store the rates as they are ([RateGuard] maxChangePercent in main.ini sets the share, 0 turns the guard off)</source>
+        <translation>ничего не сохранено: проверьте источник и правила или укажите --force, чтобы сохранить курсы как есть (допустимую долю задаёт maxChangePercent в группе [RateGuard] файла main.ini, 0 отключает проверку)</translation>
+    </message>
+    <message>
+        <source>no reference to fetch: give --from, or set url= and format= in the group [Reference] of main.ini</source>
+        <translation>источник курсов не задан: укажите --from или задайте url= и format= в группе [Reference] файла main.ini</translation>
+    </message>
+    <message>
+        <source>[Reference] format= in main.ini is &quot;%1&quot;, not one of %2</source>
+        <translation>format= в группе [Reference] файла main.ini — «%1», а не одно из: %2</translation>
+    </message>
+    <message>
+        <source>the group [ReferenceRules] of main.ini holds no usable rules; nothing was stored</source>
+        <translation>в группе [ReferenceRules] файла main.ini нет пригодных правил; ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>the reference from %1 cannot be used: %2; nothing was stored</source>
+        <translation>источник %1 нельзя использовать: %2; ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>Reference of %1 from %2.</source>
+        <translation>Курсы источника на %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored (--dry-run).</source>
+        <translation>Ничего не сохранено (--dry-run).</translation>
+    </message>
+    <message>
+        <source>reference of %1 from %2</source>
+        <translation>источник на %1 из %2</translation>
+    </message>
+    <message>
+        <source>reference from %1</source>
+        <translation>источник %1</translation>
     </message>
 </context>
 <context>
@@ -1971,6 +2247,197 @@ offices завершается с кодом 1, если филиал не пр�
     <message>
         <source>sell</source>
         <translation>продажа</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFeed</name>
+    <message>
+        <source>&quot;%1&quot; is not a currency code</source>
+        <translation>«%1» — не код валюты</translation>
+    </message>
+    <message>
+        <source>%1 is given twice</source>
+        <translation>%1 указана дважды</translation>
+    </message>
+    <message>
+        <source>the rate of %1 is &quot;%2&quot;, not a number above 0</source>
+        <translation>курс %1 — «%2», а не число больше 0</translation>
+    </message>
+    <message>
+        <source>the nominal of %1 is &quot;%2&quot;, not a whole number above 0</source>
+        <translation>номинал %1 — «%2», а не целое число больше 0</translation>
+    </message>
+    <message>
+        <source>the feed holds no rates</source>
+        <translation>в источнике нет курсов</translation>
+    </message>
+    <message>
+        <source>the XML cannot be read (line %1: %2)</source>
+        <translation>XML не читается (строка %1: %2)</translation>
+    </message>
+    <message>
+        <source>the feed names no valid date (ValCurs Date)</source>
+        <translation>в источнике нет правильной даты (ValCurs Date)</translation>
+    </message>
+    <message>
+        <source>the feed holds more than one day</source>
+        <translation>в источнике курсы больше чем за один день</translation>
+    </message>
+    <message>
+        <source>the feed names no valid date (Cube time)</source>
+        <translation>в источнике нет правильной даты (Cube time)</translation>
+    </message>
+    <message>
+        <source>the JSON cannot be read (at byte %1: %2)</source>
+        <translation>JSON не читается (байт %1: %2)</translation>
+    </message>
+    <message>
+        <source>the JSON is not a list of currencies</source>
+        <translation>JSON — не список валют</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is &quot;%2&quot;, not a date</source>
+        <translation>«%1» — «%2», а не дата</translation>
+    </message>
+    <message>
+        <source>line %1 is not &quot;currency,rate&quot;</source>
+        <translation>строка %1 не в виде «валюта,курс»</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>the feed is larger than %1 bytes</source>
+        <translation>источник больше %1 байт</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no feed format</source>
+        <translation>«%1» — не формат источника</translation>
+    </message>
+    <message>
+        <source>the feed is for %1, %2 days ago, more than the %3 days [Reference] maxAgeDays allows</source>
+        <translation>курсы источника на %1, %2 дн. назад — больше %3 дн., допускаемых maxAgeDays в [Reference]</translation>
+    </message>
+    <message>
+        <source>the feed is for %1, %2 days ahead, more than the %3 days [Reference] maxAgeDays allows</source>
+        <translation>курсы источника на %1, на %2 дн. вперёд — больше %3 дн., допускаемых maxAgeDays в [Reference]</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFetch</name>
+    <message>
+        <source>there is no file %1</source>
+        <translation>файла %1 нет</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 — не обычный файл</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation>%1 больше %2 байт</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 sends more than %2 bytes</source>
+        <translation>%1 присылает больше %2 байт</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation>%1 не ответил за %2 с</translation>
+    </message>
+    <message>
+        <source>%1 answered %2 %3</source>
+        <translation>%1 ответил %2 %3</translation>
+    </message>
+    <message>
+        <source>cannot fetch %1: %2</source>
+        <translation>не удаётся загрузить %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceRates</name>
+    <message>
+        <source>too large to compute</source>
+        <translation>слишком велик для расчёта</translation>
+    </message>
+    <message>
+        <source>the rate %1 of %2 is not one a board can show (%3)</source>
+        <translation>курс %1 для %2 табло показать не может (%3)</translation>
+    </message>
+    <message>
+        <source>not above 0</source>
+        <translation>не больше 0</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceSettings</name>
+    <message>
+        <source>not a whole number of units above 0</source>
+        <translation>не целое число единиц больше 0</translation>
+    </message>
+    <message>
+        <source>not above 0</source>
+        <translation>не больше 0</translation>
+    </message>
+    <message>
+        <source>below 0</source>
+        <translation>меньше 0</translation>
+    </message>
+    <message>
+        <source>100 % or more, which leaves no buy rate</source>
+        <translation>100 % или больше — курса покупки не остаётся</translation>
+    </message>
+    <message>
+        <source>The rule &quot;%1\%2&quot; of the group &quot;ReferenceRules&quot; in &quot;%3&quot; is not one of %4; the rates of %1 are not taken from the reference.</source>
+        <translation>Правило «%1\%2» группы «ReferenceRules» в «%3» — не одно из: %4; курсы %1 из источника не берутся.</translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation>не число</translation>
+    </message>
+    <message>
+        <source>The rule &quot;%1\%2&quot; of the group &quot;ReferenceRules&quot; in &quot;%3&quot; is &quot;%4&quot;, %5; the rates of %1 are not taken from the reference.</source>
+        <translation>Правило «%1\%2» группы «ReferenceRules» в «%3» — «%4», %5; курсы %1 из источника не берутся.</translation>
+    </message>
+    <message>
+        <source>&quot;times&quot; of the group &quot;Reference&quot; in &quot;%1&quot; holds &quot;%2&quot;, which is not a time HH:MM; the rates are fetched at the other times only.</source>
+        <translation>«times» группы «Reference» в «%1» содержит «%2» — это не время ЧЧ:ММ; курсы загружаются только в остальное время.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; of the group &quot;Reference&quot; in &quot;%2&quot; is &quot;%3&quot;, not a number of %4; %5 is used.</source>
+        <translation>«%1» группы «Reference» в «%2» — «%3», а не число (%4); используется %5.</translation>
+    </message>
+    <message>
+        <source>&quot;format&quot; of the group &quot;Reference&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not one of %3; no rates are taken from the reference.</source>
+        <translation>«format» группы «Reference» в «%1» — «%2», а не одно из: %3; курсы из источника не берутся.</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>дни</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>секунды</translation>
+    </message>
+    <message>
+        <source>The group &quot;ReferenceRules&quot; in &quot;%1&quot; has rules for &quot;%2&quot;, which is not in the currency list; they are not used.</source>
+        <translation>В группе «ReferenceRules» в «%1» есть правила для «%2», которой нет в списке валют; они не используются.</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceUpdate</name>
+    <message>
+        <source>No reference is set up: main.ini needs url= and format= in the group [Reference] and the office&apos;s rules in [ReferenceRules].</source>
+        <translation>Источник курсов не настроен: в main.ini нужны url= и format= в группе [Reference] и правила офиса в [ReferenceRules].</translation>
+    </message>
+    <message>
+        <source>The rates of the reference from %1 cannot be used: %2.</source>
+        <translation>Курсы источника %1 нельзя использовать: %2.</translation>
     </message>
 </context>
 <context>

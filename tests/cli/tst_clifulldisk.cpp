@@ -47,6 +47,11 @@ Outcome setRate(const QString &folder, qint64 limitBytes)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    // The user who set the rates is written with them; one of a fixed name
+    // keeps the file's size the same on every machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("USER"), QStringLiteral("kassa"));
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([limitBytes] {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {};
@@ -130,13 +135,13 @@ void TestCliFullDisk::fileSizeLimit_data()
     QTest::addColumn<qint64>("limitBytes");
     QTest::addColumn<bool>("lands");
 
-    // The rewritten main.ini is 7673 bytes: the rates, and for the rate
-    // guard the last prices and the rates the boards took.
+    // The rewritten main.ini is 7712 bytes: the rates, who set them, and for
+    // the rate guard the last prices and the rates the boards took.
     QTest::newRow("no room at all") << qint64(0) << false;
     QTest::newRow("room for the lock, not the file") << qint64(200) << false;
-    QTest::newRow("half the file") << qint64(3800) << false;
-    QTest::newRow("one byte short") << qint64(7672) << false;
-    QTest::newRow("just room") << qint64(7673) << true;
+    QTest::newRow("half the file") << qint64(3850) << false;
+    QTest::newRow("one byte short") << qint64(7711) << false;
+    QTest::newRow("just room") << qint64(7712) << true;
     QTest::newRow("plenty") << qint64(1 << 20) << true;
 }
 

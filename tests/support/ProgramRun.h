@@ -3,9 +3,11 @@
 #include "tests/support/Waiting.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // How a program run by a suite ended: its exit code (-1 when it did not start
 // or did not end in time, -2 when a signal ended it, which `signal` names)
@@ -46,5 +48,33 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
         run.signal = process.exitCode();
         run.err += QStringLiteral("[ended by signal %1]").arg(run.signal);
     }
+    return run;
+}
+
+// As runProgram, but with this process's events running meanwhile, for a
+// program that talks to a server of the suite's own (which answers from the
+// suite's event loop).
+inline ProgramRun runProgramServing(const QString &program, const QStringList &arguments,
+                                    int waitMs = 120000)
+{
+    QProcess process;
+    ProgramRun run;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.error() == QProcess::FailedToStart)
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }

@@ -12,7 +12,7 @@ bin_dir=$(cd "$1" && pwd) || exit 2
 seconds=$2
 corpus_dir=$(cd "$(dirname "$0")/corpus" && pwd)
 findings_dir=${FUZZ_FINDINGS:-$bin_dir/findings}
-targets=${FUZZ_TARGETS:-"fuzz-answer fuzz-payloads fuzz-sim-parser fuzz-office-messages fuzz-main-ini fuzz-display-ini"}
+targets=${FUZZ_TARGETS:-"fuzz-answer fuzz-payloads fuzz-sim-parser fuzz-office-messages fuzz-main-ini fuzz-display-ini fuzz-reference-feed"}
 limits=""
 [ "$seconds" -gt 0 ] && limits="-max_total_time=$seconds"
 [ -n "${FUZZ_RUNS:-}" ] && limits="$limits -runs=$FUZZ_RUNS"
