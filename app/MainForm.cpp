@@ -4,6 +4,7 @@
 #include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
+#include "data/RateSource.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
@@ -34,6 +35,8 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 // dbt.h uses the types windows.h declares and does not include it itself,
 // hence the blocks of their own, which the include sorting keeps in order.
@@ -457,6 +460,17 @@ bool MainForm::confirmRateJumps()
 
 void MainForm::sendData()
 {
+    const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
+    const bool retyped = typed.size() != sentRates.size() ||
+                         !std::equal(typed.cbegin(), typed.cend(), sentRates.cbegin(),
+                                     [](const GuardedRate &a, const GuardedRate &b) {
+                                         return a.name == b.name && a.buy == b.buy &&
+                                                a.sell == b.sell;
+                                     });
+    // Rates sent as they came (from the head office, the reference, an
+    // import) keep their source; anything the operator changed is theirs.
+    if (retyped)
+        settings->rateSource = {tr("typed in the panel"), systemUserName()};
     if (!confirmRateJumps())
         return;
     if (!beginOperation("Send"))

@@ -73,13 +73,18 @@ int BoardCommands::exitCode(bool allAnswered) const
 
 int BoardCommands::mode(const QString &mode)
 {
+    quint8 byte = 0;
     if (mode == QLatin1String("day"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeDay)));
-    if (mode == QLatin1String("night"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeNight)));
-    if (mode == QLatin1String("off"))
-        return sendCommand(CommandCode::SetMode, QByteArray(1, char(ModeByte::ModeOff)));
-    return run.badUsage(tr("the mode is day, night or off, not %1").arg(mode));
+        byte = ModeByte::ModeDay;
+    else if (mode == QLatin1String("night"))
+        byte = ModeByte::ModeNight;
+    else if (mode == QLatin1String("off"))
+        byte = ModeByte::ModeOff;
+    else
+        return run.badUsage(tr("the mode is day, night or off, not %1").arg(mode));
+    run.portFailed = false;
+    // The panel's mode change, journal included.
+    return exitCode(LineOperations::instance()->switchMode(byte));
 }
 
 int BoardCommands::brightness(const QStringList &levels)

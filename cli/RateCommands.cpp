@@ -5,6 +5,7 @@
 #include "cli/RateImport.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/RateGuard.h"
+#include "data/RateSource.h"
 #include "data/SettingsStorage.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ int RateCommands::setRate(const QStringList &arguments)
                                                currencyNames(run.settings->currencyModel));
     if (!rates.ok())
         return run.badUsage(rates.problem);
-    return storeRates(rates, QString());
+    return storeRates(rates, QString(), QStringLiteral("set-rate"));
 }
 
 bool RateCommands::readRateFile(const QString &fileName, RateImport &rates, QString &source,
@@ -143,12 +144,14 @@ int RateCommands::importRates(const QString &fileName, bool force)
         return ExitCode::BadUsage;
     if (!force && !passesRateGuard(rates, source, false))
         return ExitCode::BadUsage;
-    return storeRates(rates, source);
+    return storeRates(rates, source, tr("import of %1").arg(source));
 }
 
-int RateCommands::storeRates(const RateImport &rates, const QString &source)
+int RateCommands::storeRates(const RateImport &rates, const QString &source,
+                             const QString &origin)
 {
     CurrencyNamesValues *currencies = run.settings->currencyModel;
+    run.settings->rateSource = {origin, systemUserName()};
     for (const ImportedRate &rate : rates.rates) {
         currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColBuy), rate.buy);
         currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColSell), rate.sell);

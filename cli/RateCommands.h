@@ -32,9 +32,12 @@ public:
     // list than main.ini's [RateGuard] allows; otherwise every such rate is
     // told with its line and both values.
     bool passesRateGuard(const RateImport &rates, const QString &source, bool forPublishing);
+    // Stores the rates, all or none, and tells each; `source` names where
+    // they came from ("" for rates given on the command line), and `origin`
+    // is what the journal says of them when they are sent.
+    int storeRates(const RateImport &rates, const QString &source, const QString &origin);
 
 private:
-    int storeRates(const RateImport &rates, const QString &source);
 
     CliRun &run;
 };

@@ -1,8 +1,10 @@
 #include "cli/RateboardCli.h"
 
 #include "cli/BoardCommands.h"
+#include "cli/JournalCommands.h"
 #include "cli/OfficeCommands.h"
 #include "cli/RateCommands.h"
+#include "cli/ReferenceCommands.h"
 #include "data/ConfigLock.h"
 #include "data/SettingsStorage.h"
 #include "log/LogModel.h"
@@ -20,11 +22,12 @@ namespace {
 // for as long as it runs.
 constexpr int ScriptWriteWaitMs = 2000;
 
-bool isWriteCommand(const QString &command, bool save)
+bool isWriteCommand(const QString &command, bool save, bool dryRun)
 {
     // follow writes the rates it takes, for as long as it runs.
     return command == QLatin1String("set-rate") || command == QLatin1String("import") ||
-           command == QLatin1String("follow") || (command == QLatin1String("scan") && save);
+           command == QLatin1String("follow") || (command == QLatin1String("scan") && save) ||
+           (command == QLatin1String("fetch") && !dryRun);
 }
 
 } // namespace
@@ -61,6 +64,25 @@ QString RateboardCli::usage()
               "                          further from the stored one than [RateGuard]\n"
               "                          maxChangePercent of main.ini allows (default 10),\n"
               "                          unless --force is given\n"
+              "  fetch [--dry-run] [--force] [--from URL|FILE]\n"
+              "                          take the rates from the reference of [Reference]\n"
+              "                          in main.ini (or the address or file given) under\n"
+              "                          the margins and rounding of [ReferenceRules]:\n"
+              "                          prints old -> new for every rate it changes and\n"
+              "                          stores them as import does; --dry-run stores\n"
+              "                          nothing. A stale, unreachable, broken or larger\n"
+              "                          than 1048576 bytes feed stores nothing\n"
+              "The journal (journal/ of the folder):\n"
+              "  journal verify [--from DAY]\n"
+              "                          check that no line was edited, inserted or\n"
+              "                          removed; ends with 1 and names the first line\n"
+              "                          that is not whole\n"
+              "  journal at \"YYYY-MM-DD HH:MM[:SS]\"\n"
+              "                          the rates every board showed at that moment,\n"
+              "                          since when and where they came from\n"
+              "  journal export [--from DAY] [--to DAY]\n"
+              "                          every board's rates of each send as CSV: time,\n"
+              "                          board,address,currency,buy,sell,source,user,outcome\n"
               "Following the head office ([Office] in main.ini):\n"
               "  follow [--yes]          take every newer version of this branch's rates,\n"
               "                          send it to the boards and report back, until\n"
@@ -111,8 +133,11 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     const QCommandLineOption all(QStringLiteral("all"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption yes(QStringLiteral("yes"));
     const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("SOURCE"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("DAY"));
     QCommandLineParser parser;
-    parser.addOptions({config, save, dropSilent, branch, all, yes, force});
+    parser.addOptions({config, save, dropSilent, branch, all, yes, force, dryRun, from, to});
 
     // Only "-h" and what starts with "--" are options: a lone "-" is standard
     // input, and anything else with one dash is for its command to judge (a
@@ -132,9 +157,11 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
         const QString name = argument.mid(2).section(u'=', 0, 0);
         const bool valueFollows = !argument.contains(u'=');
         const bool takesValue = config.names().contains(name) || branch.names().contains(name) ||
-                                all.names().contains(name);
+                                all.names().contains(name) || from.names().contains(name) ||
+                                to.names().contains(name);
         const bool isFlag = save.names().contains(name) || dropSilent.names().contains(name) ||
-                            yes.names().contains(name) || force.names().contains(name);
+                            yes.names().contains(name) || force.names().contains(name) ||
+                            dryRun.names().contains(name);
         if (!takesValue && !(isFlag && valueFollows))
             return cli.badUsage(tr("unknown option %1").arg(argument));
         options.append(argument);
@@ -155,6 +182,9 @@ std::optional<int> RateboardCli::readArguments(const QStringList &arguments,
     this->options.branchList = parser.value(all);
     this->options.yes = parser.isSet(yes);
     this->options.force = parser.isSet(force);
+    this->options.dryRun = parser.isSet(dryRun);
+    this->options.from = parser.value(from);
+    this->options.to = parser.value(to);
     return std::nullopt;
 }
 
@@ -181,14 +211,22 @@ int RateboardCli::run(const QStringList &arguments)
         return cli.badUsage(tr("publish takes either --branch or --all"));
     if (options.yes && command != QLatin1String("follow"))
         return cli.badUsage(tr("--yes belongs to follow"));
-    if (options.force && command != QLatin1String("import") && command != QLatin1String("publish"))
-        return cli.badUsage(tr("--force belongs to import and publish"));
+    if (options.force && command != QLatin1String("import") &&
+        command != QLatin1String("publish") && command != QLatin1String("fetch"))
+        return cli.badUsage(tr("--force belongs to import, publish and fetch"));
+    if (options.dryRun && command != QLatin1String("fetch"))
+        return cli.badUsage(tr("--dry-run belongs to fetch"));
+    if (!options.from.isEmpty() && command != QLatin1String("fetch") &&
+        command != QLatin1String("journal"))
+        return cli.badUsage(tr("--from belongs to fetch and journal"));
+    if (!options.to.isEmpty() && command != QLatin1String("journal"))
+        return cli.badUsage(tr("--to belongs to journal"));
     if (!QDir(folder).exists() || !QDir::setCurrent(folder))
         return cli.badUsage(tr("no such folder: %1").arg(folder));
     // Held until the files are written, and taken before they are read, so
     // that a panel starting meanwhile waits and then reads what was written.
     std::optional<ConfigLock> lock;
-    if (isWriteCommand(command, options.save)) {
+    if (isWriteCommand(command, options.save, options.dryRun)) {
         lock.emplace(QDir::currentPath());
         if (!lock->tryLock(ScriptWriteWaitMs)) {
             if (lock->error() != QLockFile::LockFailedError) {
@@ -244,11 +282,16 @@ int RateboardCli::runCommand(const QString &command, const QStringList &argument
         return office.offices();
     if (command == QLatin1String("follow") && expect(0))
         return office.follow(options.yes);
+    if (command == QLatin1String("journal") && !arguments.isEmpty())
+        return JournalCommands(cli).run(arguments, options.from, options.to);
+    if (command == QLatin1String("fetch") && expect(0))
+        return ReferenceCommands(cli).fetch(options.from, options.dryRun, options.force);
     static const QStringList known = {
         QStringLiteral("send"),     QStringLiteral("mode"),   QStringLiteral("brightness"),
         QStringLiteral("status"),   QStringLiteral("scan"),   QStringLiteral("rates"),
         QStringLiteral("set-rate"), QStringLiteral("import"), QStringLiteral("follow"),
-        QStringLiteral("publish"),  QStringLiteral("offices")};
+        QStringLiteral("publish"),  QStringLiteral("offices"), QStringLiteral("fetch"),
+        QStringLiteral("journal")};
     if (known.contains(command))
         return cli.badUsage(tr("wrong arguments for %1").arg(command));
     return cli.badUsage(tr("unknown command %1").arg(command));

@@ -37,6 +37,9 @@ private:
         QString branchList;
         bool yes = false;
         bool force = false;
+        bool dryRun = false;
+        QString from;
+        QString to;
     };
 
     // Fills `options` and `positional` from the arguments; an exit code when

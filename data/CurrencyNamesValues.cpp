@@ -207,6 +207,14 @@ QString CurrencyNamesValues::nameAt(int row) const
     return row >= 0 && row < currencies.size() ? currencies.at(row).name : QString();
 }
 
+QStringList CurrencyNamesValues::names() const
+{
+    QStringList names;
+    for (const CurrencyValue &currency : currencies)
+        names.append(currency.name);
+    return names;
+}
+
 QStringList CurrencyNamesValues::values() const
 {
     QStringList result;

@@ -48,6 +48,8 @@ public:
     // The name in the given row; empty for a row that does not exist, which is
     // how a display showing a since-removed currency is labelled.
     QString nameAt(int row) const;
+    // Every name in row order.
+    QStringList names() const;
     // buy0, sell0, buy1, sell1, ... in row order.
     QStringList values() const;
     // Every currency as it stands, and the whole list replaced at once (the

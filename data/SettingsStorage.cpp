@@ -76,6 +76,9 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
         QSettings file(MainFileName, QSettings::IniFormat);
         loadCurrencies(file);
         loadTimerAndBrightness(file);
+        reference = readReferenceSettings(file, currencyModel->names(), problems);
+        rateSource.text = iniText(file.value(QStringLiteral("RateSource/text")));
+        rateSource.user = iniText(file.value(QStringLiteral("RateSource/user")));
     }
     loadDisplays();
     for (const QString &problem : std::as_const(problems))
@@ -366,6 +369,11 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
     file.endGroup();
     file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
     writeCurrencies(file);
+    // Written with the rates they describe, never apart from them.
+    if (!rateSource.text.isEmpty()) {
+        file.setValue(QStringLiteral("RateSource/text"), rateSource.text);
+        file.setValue(QStringLiteral("RateSource/user"), rateSource.user);
+    }
 }
 
 // Rates are stored by position and names give the positions their meaning,

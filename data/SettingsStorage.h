@@ -2,6 +2,8 @@
 
 #include "data/PortEntry.h"
 #include "data/RateGuard.h"
+#include "data/RateSource.h"
+#include "data/ReferenceSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -89,6 +91,11 @@ public:
     // confirmed, in percent; 0 turns the check off. Set by hand in the file.
     double rateGuardPercent = DefaultRateGuardPercent;
     QList<PortEntry> portList;
+    // Where rates come from besides the operator's hands, and the office's
+    // margins and rounding for them. Set by hand in the file.
+    ReferenceSettings reference;
+    // Who set the rates now in the currency list, and how.
+    RateSource rateSource;
 
     // The rate (column ColBuy or ColSell) as it stands if main.ini held it
     // when it was read, or empty: a missing one is given a placeholder, which

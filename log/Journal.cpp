@@ -1,15 +1,44 @@
 #include "log/Journal.h"
 
+#include "log/JournalChain.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 
 namespace {
 
 const char *const JournalFolder = "journal";
 const char *const LineStampFormat = "yyyy-MM-dd hh:mm:ss";
+// Taken around finding the last digest and appending after it, so that a
+// panel and a script writing at once never both chain from the same line.
+const char *const ChainLockName = ".chain.lock";
+constexpr int ChainLockWaitMs = 2000;
+// A day's file is a few hundred kilobytes at most; one far larger is read no
+// further than its end, where the last digest is.
+constexpr qint64 MaxReadBytes = 16 * 1024 * 1024;
+
+// The digest of the last line with one in the file, or "".
+QString lastDigestIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > MaxReadBytes)
+        file.seek(file.size() - MaxReadBytes);
+    const QList<QByteArray> lines = file.read(MaxReadBytes).split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const JournalLineParts parts = splitJournalLine(QString::fromUtf8(line->trimmed()));
+        if (parts.hasDigest())
+            return parts.digest;
+    }
+    return QString();
+}
 
 QString oneLine(QString text)
 {
@@ -74,10 +103,46 @@ void Journal::recordRate(const QString &currency, const QString &buy, const QStr
     append(QStringLiteral("RATE"), tr("%1 buy %2 sell %3").arg(currency, buy, sell));
 }
 
+void Journal::recordBoard(const JournalBoardRecord &record)
+{
+    append(BoardRecordTag, boardRecordText(record));
+}
+
+void Journal::recordMode(const QString &mode, const QString &user, bool ok)
+{
+    append(ModeRecordTag, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                              {QStringLiteral("mode"), mode},
+                                                              {QStringLiteral("user"), user},
+                                                              {QStringLiteral("ok"), ok}})
+                                                .toJson(QJsonDocument::Compact)));
+}
+
 QString Journal::fileFor(const QDate &day) const
 {
     return QDir(folder).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) +
                                  QLatin1String(".log"));
+}
+
+QString Journal::previousDigest(const QString &path) const
+{
+    const QFileInfo info(path);
+    // Nobody else wrote since this journal's last line: no need to read.
+    if (!lastDigest.isEmpty() && info.filePath() == lastPath && info.size() == lastSize)
+        return lastDigest;
+    const QString today = lastDigestIn(path);
+    if (!today.isEmpty())
+        return today;
+    // The newest earlier day that has digests; names sort by date.
+    QStringList days = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    const QString own = info.fileName();
+    for (auto day = days.crbegin(); day != days.crend(); ++day) {
+        if (*day >= own)
+            continue;
+        const QString digest = lastDigestIn(QDir(folder).filePath(*day));
+        if (!digest.isEmpty())
+            return digest;
+    }
+    return journalGenesisDigest();
 }
 
 void Journal::append(const QString &tag, const QString &text)
@@ -85,10 +150,19 @@ void Journal::append(const QString &tag, const QString &text)
     const QDateTime now = clock();
     const QString path = fileFor(now.date());
     QString reason;
-    if (!write(path, journalLine(now, tag, text).toUtf8() + '\n', reason)) {
+    QDir().mkpath(folder);
+    QLockFile chainLock(QDir(folder).filePath(QLatin1String(ChainLockName)));
+    if (!chainLock.tryLock(ChainLockWaitMs))
+        qCWarning(lcLog).noquote() << "journal chain lock not taken:" << chainLock.error();
+    const QString previous = previousDigest(path);
+    const QString line = chainedJournalLine(journalLine(now, tag, text), previous);
+    if (!write(path, line.toUtf8() + '\n', reason)) {
         reportFailure(path, reason);
         return;
     }
+    lastDigest = splitJournalLine(line).digest;
+    lastPath = QFileInfo(path).filePath();
+    lastSize = QFileInfo(path).size();
     failureReported = false;
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "log/JournalRecords.h"
+
 #include <functional>
 
 class LogModel;
@@ -43,16 +45,26 @@ public:
     void recordEntry(int kind, const QString &message);
     // The rates of one currency as a Send takes them.
     void recordRate(const QString &currency, const QString &buy, const QString &sell);
+    // What one board was sent and whether it took it.
+    void recordBoard(const JournalBoardRecord &record);
+    // A mode (day, night, off) sent to the boards, and by whom.
+    void recordMode(const QString &mode, const QString &user, bool ok);
 
     // The file that holds the lines of the given day.
     QString fileFor(const QDate &day) const;
 
 private:
     void append(const QString &tag, const QString &text);
+    // The digest the next line of the file at path chains from.
+    QString previousDigest(const QString &path) const;
     bool write(const QString &path, const QByteArray &line, QString &reason) const;
     void reportFailure(const QString &path, const QString &reason);
 
     QString folder;
     JournalClock clock;
     bool failureReported = false;
+    // The last line this journal wrote, and the size it left the file at.
+    QString lastDigest;
+    QString lastPath;
+    qint64 lastSize = -1;
 };

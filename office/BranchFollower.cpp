@@ -1,5 +1,7 @@
 #include "office/BranchFollower.h"
 
+#include "data/RateSource.h"
+
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
@@ -219,6 +221,7 @@ void BranchFollower::apply(const RatesMessage &message)
 {
     emit aboutToApply(message.version);
     const QStringList unknown = takeRates(message);
+    storage->rateSource = {tr("head office version %1").arg(message.version), systemUserName()};
     applied = message.version;
     logEntry(LogKind::Info, tr("Rates of head office version %1 of %2 taken into the rates table.")
                                 .arg(message.version)

@@ -3,6 +3,8 @@
 #include "data/CurrencyNamesValues.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
+#include "data/DisplayCurrencyList.h"
+#include "data/RateSource.h"
 #include "data/SettingsStorage.h"
 #include "log/Journal.h"
 #include "log/LogModel.h"
@@ -14,6 +16,8 @@
 #include "protocol/Payloads.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 LineOperations *LineOperations::instance()
 {
@@ -81,12 +85,19 @@ SendOutcome LineOperations::sendRates()
                 });
     outcome.ok = sendCommand(CommandCode::SendData);
     disconnect(counting);
+    recordBoards(outcome);
     return outcome;
 }
 
 bool LineOperations::switchMode(quint8 mode)
 {
-    return sendCommand(CommandCode::SetMode, QByteArray(1, char(mode)));
+    const bool ok = sendCommand(CommandCode::SetMode, QByteArray(1, char(mode)));
+    const QString name = mode == ModeByte::ModeDay     ? QStringLiteral("day")
+                         : mode == ModeByte::ModeNight ? QStringLiteral("night")
+                         : mode == ModeByte::ModeOff   ? QStringLiteral("off")
+                                                       : QString::number(mode);
+    Journal::instance()->recordMode(name, systemUserName(), ok);
+    return ok;
 }
 
 bool LineOperations::sendBrightness(int dayLevel, int nightLevel)
@@ -118,6 +129,38 @@ void LineOperations::recordRates() const
     const QStringList rates = currencies->values();
     for (int row = 0; row < currencies->rowCount(); ++row)
         journal->recordRate(currencies->nameAt(row), buyText(rates, row), sellText(rates, row));
+}
+
+void LineOperations::recordBoards(const SendOutcome &outcome) const
+{
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    const CurrencyNamesValues *currencies = settings->currencyModel;
+    const QStringList rates = currencies->values();
+    const RateSource &source = settings->rateSource;
+    for (const BoardOutcome &board : outcome.boards) {
+        JournalBoardRecord record;
+        record.board = board.name;
+        record.address = board.address;
+        record.source = source.text.isEmpty() ? QStringLiteral("stored rates") : source.text;
+        record.user = source.text.isEmpty() ? systemUserName() : source.user;
+        const auto device =
+            std::find_if(devices.cbegin(), devices.cend(), [&board](const DeviceRecord &device) {
+                return device.enabled && device.address == board.address &&
+                       device.name == board.name;
+            });
+        const bool answers = device == devices.cend() || device->type != DeviceType::Unknown;
+        record.outcome = !board.answered ? BoardOutcomeText::Failed
+                         : answers       ? BoardOutcomeText::Answered
+                                         : BoardOutcomeText::NoAnswerExpected;
+        const DisplayCurrencyList *list =
+            device == devices.cend() ? nullptr : device->currencies.get();
+        for (int row = 0; list && row < list->rowCount(); ++row) {
+            const int index = list->currencyIndex(row);
+            record.rates.append({currencies->nameAt(index), buyText(rates, index),
+                                 sellText(rates, index)});
+        }
+        Journal::instance()->recordBoard(record);
+    }
 }
 
 bool LineOperations::reportCutRates() const

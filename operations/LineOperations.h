@@ -95,6 +95,7 @@ private:
     LineOperations();
 
     void recordRates() const;
+    void recordBoards(const SendOutcome &outcome) const;
     void announce();
     bool rowPayload(int row, int type, QByteArray &payload) const;
 

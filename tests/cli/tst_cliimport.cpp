@@ -145,7 +145,7 @@ void TestCliImport::forceBelongsToImportAndPublish()
 {
     const ProgramRun run = runCli({"--config", folder->path(), "--force", "set-rate", "EUR", "1", "2"});
     QCOMPARE(run.exitCode, int(ExitCode::BadUsage));
-    QVERIFY2(run.err.contains(QLatin1String("--force belongs to import and publish")),
+    QVERIFY2(run.err.contains(QLatin1String("--force belongs to import, publish and fetch")),
              qPrintable(run.err));
 }
 

@@ -3,6 +3,8 @@
 // of cut rates as the panel does.
 
 #include "tests/support/ProgramRun.h"
+#include "data/RateSource.h"
+#include "log/JournalChain.h"
 #include "tests/support/SimulatedBus.h"
 
 #include <QDir>
@@ -59,12 +61,13 @@ QStringList journalLines(const QString &folder)
     return lines;
 }
 
-// The journal lines without their date and time ("2026-12-16 10:21:36 ").
+// The journal lines without their date and time ("2026-12-16 10:21:36 ") and
+// digest; the chain has suites of its own.
 QStringList withoutStamps(const QStringList &lines)
 {
     QStringList texts;
     for (const QString &line : lines)
-        texts << line.mid(20);
+        texts << splitJournalLine(line).content.mid(20);
     return texts;
 }
 
@@ -176,12 +179,24 @@ void TestCliOperations::boardCommandsKeepTheJournal_data()
     const QStringList portLines = {QStringLiteral("INFO Port %1 opened."),
                                    QStringLiteral("SUCCESS Hall 1 Success."),
                                    QStringLiteral("INFO Port %1 closed.")};
+    // Who set the rates: nobody since the folder was written, so the system
+    // user who sent them.
+    const QString user = systemUserName();
     QTest::newRow("send") << QStringList{QStringLiteral("send")}
                           << (QStringList{QStringLiteral("RATE USD buy 41,25 sell 41,80"),
                                           QStringLiteral("RATE EUR buy 44,90 sell 45,60")} +
-                              portLines);
-    QTest::newRow("mode night") << QStringList{QStringLiteral("mode"), QStringLiteral("night")}
-                                << portLines;
+                              portLines +
+                              QStringList{QStringLiteral(
+                                              "BOARD {\"address\":1,\"board\":\"Hall\","
+                                              "\"outcome\":\"answered\",\"rates\":[[\"USD\","
+                                              "\"41,25\",\"41,80\"],[\"EUR\",\"44,90\",\"45,60\"]],"
+                                              "\"source\":\"stored rates\",\"user\":\"%1\"}")
+                                              .arg(user)});
+    QTest::newRow("mode night")
+        << QStringList{QStringLiteral("mode"), QStringLiteral("night")}
+        << (portLines + QStringList{QStringLiteral("MODE {\"mode\":\"night\",\"ok\":true,"
+                                                   "\"user\":\"%1\"}")
+                                        .arg(user)});
     QTest::newRow("brightness") << QStringList{QStringLiteral("brightness")} << portLines;
 }
 

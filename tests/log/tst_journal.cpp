@@ -1,4 +1,5 @@
 #include "log/Journal.h"
+#include "log/JournalChain.h"
 #include "log/LogModel.h"
 #include "tests/support/LogMessages.h"
 
@@ -14,12 +15,16 @@
 
 namespace {
 
+// The lines' texts, without the digests that chain them (tst_journalchain).
 QStringList fileLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = splitJournalLine(line).content;
+    return lines;
 }
 
 // How the folder or the day's file is kept from being written.

@@ -1,0 +1,82 @@
+#include "reference/ReferenceUpdate.h"
+
+#include "data/CurrencyNamesValues.h"
+#include "reference/ReferenceFetch.h"
+
+ReferenceUpdate::ReferenceUpdate(const ReferenceSettings &settings,
+                                 const CurrencyNamesValues *currencies, QObject *parent)
+    : QObject(parent), settings(settings), currencies(currencies),
+      fetch(new ReferenceFetch(this))
+{
+    connect(fetch, &ReferenceFetch::finished, this, &ReferenceUpdate::fetched);
+}
+
+bool ReferenceUpdate::start()
+{
+    if (running)
+        return true;
+    if (!settings.isConfigured() || settings.rules.isEmpty()) {
+        emit failed(tr("No reference is set up: main.ini needs url= and format= in the group "
+                       "[Reference] and the office's rules in [ReferenceRules]."));
+        return false;
+    }
+    running = true;
+    fetch->start(settings.url, settings.timeoutSeconds);
+    return true;
+}
+
+void ReferenceUpdate::fetched(const QByteArray &bytes, const QString &problem)
+{
+    running = false;
+    if (!problem.isEmpty()) {
+        emit failed(problem);
+        return;
+    }
+    const ReferenceFeed feed = readReferenceFeed(settings.format, bytes);
+    QString why = feed.problem;
+    if (why.isEmpty())
+        why = referenceAgeProblem(feed.date, QDate::currentDate(), settings.maxAgeDays);
+    const ReferenceRates rates =
+        why.isEmpty() ? referenceRates(feed, settings.rules, guardedRates(*currencies))
+                      : ReferenceRates();
+    if (why.isEmpty())
+        why = rates.problem;
+    if (!why.isEmpty()) {
+        emit failed(tr("The rates of the reference from %1 cannot be used: %2.")
+                        .arg(settings.url, why));
+        return;
+    }
+    emit ready(rates, feed.date);
+}
+
+int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies)
+{
+    int changed = 0;
+    for (const ReferenceChange &row : rates.rows) {
+        // The list may have been edited since the feed arrived: a row that
+        // now holds another currency is left alone.
+        if (currencies.nameAt(row.row) != row.currency)
+            continue;
+        const QModelIndex buy = currencies.index(row.row, CurrencyNamesValues::ColBuy);
+        const QModelIndex sell = currencies.index(row.row, CurrencyNamesValues::ColSell);
+        if (buy.data().toString() == row.buy && sell.data().toString() == row.sell)
+            continue;
+        currencies.setData(buy, row.buy);
+        currencies.setData(sell, row.sell);
+        ++changed;
+    }
+    return changed;
+}
+
+QDateTime nextReferenceTime(const QList<QTime> &times, const QDateTime &now)
+{
+    QDateTime next;
+    for (const QTime &time : times) {
+        QDateTime candidate(now.date(), time);
+        if (candidate <= now)
+            candidate = QDateTime(now.date().addDays(1), time);
+        if (!next.isValid() || candidate < next)
+            next = candidate;
+    }
+    return next;
+}
