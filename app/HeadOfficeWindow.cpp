@@ -380,8 +380,9 @@ void HeadOfficeWindow::publish()
             qCWarning(lcSettings) << "storing the published rates in main.ini failed";
             QMessageBox::critical(this, tr("Error"),
                                   tr("The rates were published, but could not be stored in "
-                                     "main.ini: the rate guard of the next publication "
-                                     "compares against the rates stored before."));
+                                     "main.ini (%1): the rate guard of the next publication "
+                                     "compares against the rates stored before.")
+                                      .arg(settings->saveProblem()));
         }
         recordPublication(publication);
     }

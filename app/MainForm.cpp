@@ -4,6 +4,7 @@
 #include "config/SettingsDialog.h"
 #include "data/CurrencyNamesValues.h"
 #include "data/DisplayEditFilter.h"
+#include "data/IniFileWriter.h"
 #include "data/RateSource.h"
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
@@ -235,22 +236,21 @@ void MainForm::restoreSettings()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    bool saved;
-    {
-        QSettings file(QLatin1String(MainIniFile), QSettings::IniFormat);
-        file.beginGroup(QStringLiteral("MainWindow"));
-        file.setValue(QStringLiteral("pos"), pos());
-        file.endGroup();
-        file.sync();
-        saved = file.status() == QSettings::NoError;
+    QString problem;
+    bool saved = writeIniFile(
+        QLatin1String(MainIniFile), IniStart::FromExisting,
+        [this](IniDocument &file) { file.setValue(QStringLiteral("MainWindow/pos"), pos()); },
+        problem);
+    if (!settings->saveStaticSettings()) {
+        saved = false;
+        problem = settings->saveProblem();
     }
-    saved = settings->saveStaticSettings() && saved;
     if (!saved) {
-        qCWarning(lcSettings) << "writing" << MainIniFile << "failed";
+        qCWarning(lcSettings) << "writing" << MainIniFile << "failed:" << problem;
         QMessageBox::critical(this, tr("Error"),
-                              tr("The settings could not be written to %1. The port, the "
+                              tr("The settings could not be written to %1 (%2). The port, the "
                                  "transmission settings and the rates of this session are lost.")
-                                  .arg(QLatin1String(MainIniFile)),
+                                  .arg(QLatin1String(MainIniFile), problem),
                               QMessageBox::Ok);
     }
     QMainWindow::closeEvent(event);
@@ -546,8 +546,10 @@ void MainForm::callSettingsDialog()
     if (accepted && !settings->saveMainSettings()) {
         qCWarning(lcSettings) << "saving the settings after the settings dialog failed";
         QMessageBox::critical(this, tr("Error"),
-                              tr("The settings could not be written to %1 and the folder %2. "
-                                 "They stay in effect until the program ends.")
-                                  .arg(QLatin1String(MainIniFile), QStringLiteral("devices")));
+                              tr("The settings could not be written to %1 and the folder %2 "
+                                 "(%3); every file is as it was. They stay in effect until the "
+                                 "program ends.")
+                                  .arg(QLatin1String(MainIniFile), QStringLiteral("devices"),
+                                       settings->saveProblem()));
     }
 }

@@ -165,7 +165,8 @@ int BoardCommands::scan(bool save, bool dropSilent)
         run.settings->deviceModel->setDevices(rows);
     }
     if (!run.settings->saveMainSettings()) {
-        run.complain(tr("the board list could not be saved in %1").arg(QDir::currentPath()));
+        run.complain(tr("the board list could not be saved in %1: %2; every file is as it was")
+                         .arg(QDir::currentPath(), run.settings->saveProblem()));
         return ExitCode::NotWritten;
     }
     run.say(tr("Saved %1 boards.").arg(found.size()));

@@ -157,7 +157,8 @@ int RateCommands::storeRates(const RateImport &rates, const QString &source,
         currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColSell), rate.sell);
     }
     if (!run.settings->saveStaticSettings()) {
-        run.complain(tr("the rates could not be saved in %1").arg(QDir::currentPath()));
+        run.complain(tr("the rates could not be saved in %1: %2; main.ini is as it was")
+                         .arg(QDir::currentPath(), run.settings->saveProblem()));
         return ExitCode::NotWritten;
     }
     for (const ImportedRate &rate : rates.rates)

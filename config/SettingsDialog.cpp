@@ -461,9 +461,10 @@ void SettingsDialog::on_pbChange_clicked()
         if (!stored.isEmpty() && !settings->saveDisplayAddress(stored, newAddress))
             LogModel::instance()->addItem(
                 LogKind::Error,
-                tr("The new address %1 of \"%2\" could not be saved; save the settings with OK.")
+                tr("The new address %1 of \"%2\" could not be saved (%3); save the settings "
+                   "with OK.")
                     .arg(newAddress)
-                    .arg(stored));
+                    .arg(stored, settings->saveProblem()));
         QMessageBox::information(this, tr("Change Address"), tr("Successful!"));
     } else
         QMessageBox::critical(this, tr("Change Address"), tr("No Answer!"));

@@ -1,5 +1,6 @@
 #include "data/ConfigLock.h"
 
+#include "data/ProcessCalls.h"
 #include "log/LoggingCategories.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,19 @@ bool runsHere(const Owner &owner)
     return ::kill(pid_t(owner.pid), 0) == 0 || errno == EPERM;
 }
 
+// What runs under the owner's process number when that is not the program
+// the lock names; empty when it is, when nothing runs there, or when the
+// system does not tell.
+QString otherProgramUnder(const Owner &owner)
+{
+    if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+        return QString();
+    const QString running = ProcessCalls::programOf(owner.pid);
+    if (running.isEmpty() || running == QFileInfo(owner.program).fileName())
+        return QString();
+    return running;
+}
+
 QByteArray readAll(int fd)
 {
     QByteArray contents(LargestLockFile, '\0');
@@ -129,8 +143,10 @@ bool ConfigLock::tryLock(int waitMs)
         // interrupted take-over does not hold up the next one.
         clearLeftover(path + QLatin1String(TakeOverSuffix));
         const Leftover found = clearLeftover(path);
-        if (lockFile.tryLock(0))
+        if (lockFile.tryLock(0)) {
+            keepPrivate();
             return true;
+        }
         if (lockFile.error() != QLockFile::LockFailedError || found == Leftover::Stuck)
             return false;
         // A file still within its grace is waited for even past the given
@@ -147,6 +163,7 @@ bool ConfigLock::tryLock(int waitMs)
 
 ConfigLock::Leftover ConfigLock::clearLeftover(const QString &candidate)
 {
+    QString nowRunning;
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(candidate);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
@@ -172,7 +189,10 @@ ConfigLock::Leftover ConfigLock::clearLeftover(const QString &candidate)
     const Owner owner = ownerIn(readAll(fd));
     const QDateTime changed = QDateTime::fromSecsSinceEpoch(opened.st_mtime);
     if (owner.readable) {
-        if (runsHere(owner))
+        // A holder that lets go unlocks its file just before removing it; a
+        // process number taken by another program since is no holder at all.
+        nowRunning = otherProgramUnder(owner);
+        if (runsHere(owner) && nowRunning.isEmpty())
             return Leftover::None;
     } else if (qAbs(changed.msecsTo(QDateTime::currentDateTime())) <= UnreadableGraceMs) {
         return Leftover::Young;
@@ -203,7 +223,14 @@ ConfigLock::Leftover ConfigLock::clearLeftover(const QString &candidate)
     if (candidate != path)
         return Leftover::Removed;
     leftoverNote =
-        owner.readable
+        !nowRunning.isEmpty()
+            ? QCoreApplication::translate("ConfigLock",
+                                          "the lock of %1 (process %2), which no longer runs, "
+                                          "was taken over; process %2 is now %3")
+                  .arg(owner.program)
+                  .arg(owner.pid)
+                  .arg(nowRunning)
+        : owner.readable
             ? QCoreApplication::translate(
                   "ConfigLock", "the lock of %1 (process %2), which no longer runs, was taken over")
                   .arg(owner.program)
@@ -215,6 +242,14 @@ ConfigLock::Leftover ConfigLock::clearLeftover(const QString &candidate)
                   .arg(sinceText(changed));
     qCInfo(lcData).noquote() << leftoverNote;
     return Leftover::Removed;
+}
+
+// The file names this program, its computer and process: nobody else's to
+// read.
+void ConfigLock::keepPrivate() const
+{
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qCWarning(lcData) << "the lock file" << path << "stays readable by others";
 }
 
 bool ConfigLock::isLocked() const

@@ -9,8 +9,8 @@
 // the panel holds this lock for as long as it runs, and other writers take it
 // for the moment of their write.
 //
-// A lock without a live owner is taken over: one whose process has ended, and
-// one left empty or unreadable by a program that was stopped between making
+// A lock without a live owner is taken over: one whose process has ended or
+// now runs another program, and one left empty or unreadable by a program that was stopped between making
 // the file and writing its name into it. The live holder keeps the file open
 // and locked by the system for as long as it runs, which is what tells a
 // living owner from a leftover.
@@ -53,6 +53,7 @@ private:
         Stuck    // unowned, but it cannot be removed
     };
     Leftover clearLeftover(const QString &path);
+    void keepPrivate() const;
 
     QString path;
     QLockFile lockFile;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFileDevice>
-#include <QList>
-#include <QSettings>
+#include "data/IniDocument.h"
+#include "data/StagedFiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,52 +15,28 @@ enum class IniStart
     FromExisting
 };
 
-// A file beside path (in the same folder) whose name adds suffix to the name
-// of path; when that would leave no room in a file name for the helper files
-// QSettings makes while writing it, a short name made from a hash of path's
-// name is used instead.
-QString siblingPath(const QString &path, const QString &suffix);
-
-// Writes a set of INI files so that they are either all replaced or all left
-// as they were. Each file's keys are written through QSettings into a staging
-// file beside it ("<path>.tmp") when it is staged; commit() then puts every
-// staging file in place of its target. Should one of those steps fail, the
-// files already replaced get their previous content back. Staging files
-// still lying about when the writer goes are removed.
+// Writes a set of INI files so that they are either all replaced whole or
+// all left as they were (see StagedFiles). Each file's keys are written into
+// an IniDocument when it is staged, and its text into the staging file.
 class IniFileWriter
 {
 public:
-    IniFileWriter() = default;
-    IniFileWriter(const IniFileWriter &) = delete;
-    IniFileWriter &operator=(const IniFileWriter &) = delete;
-    ~IniFileWriter();
-
     // Writes the staging file of path. Returns false, with nothing replaced,
-    // when it cannot be written or the target cannot be replaced (it is not
-    // a file, or it is read-only). Staging a path again replaces its earlier
-    // staging: the later content wins.
-    bool stage(const QString &path, IniStart start, const std::function<void(QSettings &)> &write);
+    // when it cannot be written whole or the target cannot be replaced.
+    // Staging a path again replaces its earlier staging: the later content
+    // wins.
+    bool stage(const QString &path, IniStart start, const std::function<void(IniDocument &)> &write);
     // Replaces every staged target, in the order staged. Returns false when
     // anything was not staged or one replacement failed.
     bool commit();
+    // Why the last stage() or commit() failed, with the system's reason.
+    QString errorString() const;
 
 private:
-    struct Staged
-    {
-        QString path;
-        QString staging;
-        bool existed = false;
-        QByteArray previous;
-        QFileDevice::Permissions permissions;
-    };
-
-    bool restore(const Staged &file) const;
-    void discard();
-
-    QList<Staged> staged;
-    bool failed = false;
+    StagedFiles files;
 };
 
-// Writes one INI file through an IniFileWriter.
+// Writes one INI file through an IniFileWriter; false with the reason in
+// problem.
 bool writeIniFile(const QString &path, IniStart start,
-                  const std::function<void(QSettings &)> &write);
+                  const std::function<void(IniDocument &)> &write, QString &problem);

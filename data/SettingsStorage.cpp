@@ -38,7 +38,7 @@ QStringList recordNames(const QList<DeviceRecord> &records)
     return names;
 }
 
-void writeDevice(QSettings &file, const DeviceRecord &record)
+void writeDevice(IniDocument &file, const DeviceRecord &record)
 {
     file.beginGroup(QStringLiteral("Parameters"));
     file.setValue(QStringLiteral("enabled"), record.enabled);
@@ -118,8 +118,14 @@ QString SettingsStorage::keepBackup(const QString &path)
         const QString suffix = n == 0 ? QStringLiteral(".bak") : QStringLiteral(".%1.bak").arg(n);
         const QString candidate = siblingPath(path, suffix);
         const QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink())
-            return QFile::copy(path, candidate) ? candidate : QString();
+        if (!info.exists() && !info.isSymLink()) {
+            // A copy cut short by a full disk would be told as kept.
+            QString problem;
+            if (saveFileWhole(candidate, content, problem))
+                return candidate;
+            qCWarning(lcSettings).noquote() << problem;
+            return QString();
+        }
         QFile existing(candidate);
         if (info.isFile() && existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
             return candidate;
@@ -345,16 +351,23 @@ void SettingsStorage::reportDisplayCuts()
     cutDisplays.clear();
 }
 
+QString SettingsStorage::saveProblem() const
+{
+    return lastSaveProblem;
+}
+
 bool SettingsStorage::saveStaticSettings()
 {
-    const bool written = writeIniFile(MainFileName, IniStart::FromExisting,
-                                      [this](QSettings &file) { writeStaticSettings(file); });
+    lastSaveProblem.clear();
+    const bool written =
+        writeIniFile(MainFileName, IniStart::FromExisting,
+                     [this](IniDocument &file) { writeStaticSettings(file); }, lastSaveProblem);
     if (!written)
         qCWarning(lcSettings) << "Port, transmission settings and rates were not saved";
     return written;
 }
 
-void SettingsStorage::writeStaticSettings(QSettings &file) const
+void SettingsStorage::writeStaticSettings(IniDocument &file) const
 {
     file.beginGroup(QStringLiteral("StaticSettings"));
     file.setValue(QStringLiteral("port"), port);
@@ -380,7 +393,7 @@ void SettingsStorage::writeStaticSettings(QSettings &file) const
 // so the two arrays are only ever written together: a file holding names of
 // one order and rates of another would put one currency's rates under
 // another's name at the next start, and the next send on the boards.
-void SettingsStorage::writeCurrencies(QSettings &file) const
+void SettingsStorage::writeCurrencies(IniDocument &file) const
 {
     file.beginWriteArray(QStringLiteral("names"));
     for (int row = 0; row < currencyModel->rowCount(); ++row) {
@@ -397,12 +410,20 @@ void SettingsStorage::writeCurrencies(QSettings &file) const
     file.endArray();
 }
 
+bool SettingsStorage::makeDevicesFolder()
+{
+    if (QDir().mkpath(DevicesFolder))
+        return true;
+    lastSaveProblem = tr("cannot make the folder %1").arg(QDir().absoluteFilePath(DevicesFolder));
+    qCWarning(lcSettings).noquote() << lastSaveProblem;
+    return false;
+}
+
 bool SettingsStorage::saveMainSettings()
 {
-    if (!QDir().mkpath(DevicesFolder)) {
-        qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
+    lastSaveProblem.clear();
+    if (!makeDevicesFolder())
         return false;
-    }
     const QList<DeviceRecord> records = deviceModel->devices();
     const QStringList files = deviceFileNames(recordNames(records));
     IniFileWriter writer;
@@ -410,11 +431,12 @@ bool SettingsStorage::saveMainSettings()
     for (int row = 0; staged && row < records.size(); ++row) {
         const DeviceRecord &record = records.at(row);
         staged = writer.stage(devicePath(files.at(row)), IniStart::Empty,
-                              [&record](QSettings &file) { writeDevice(file, record); });
+                              [&record](IniDocument &file) { writeDevice(file, record); });
     }
     staged = staged && writer.stage(MainFileName, IniStart::FromExisting,
-                                    [this](QSettings &file) { writeMainSettings(file); });
+                                    [this](IniDocument &file) { writeMainSettings(file); });
     if (!staged || !writer.commit()) {
+        lastSaveProblem = writer.errorString();
         qCWarning(lcSettings) << "Display list, names, timer, brightness and display files were "
                                  "not saved; every file is as it was";
         return false;
@@ -422,7 +444,7 @@ bool SettingsStorage::saveMainSettings()
     return removeStaleDeviceFiles(recordNames(records));
 }
 
-void SettingsStorage::writeMainSettings(QSettings &file) const
+void SettingsStorage::writeMainSettings(IniDocument &file) const
 {
     file.beginWriteArray(QStringLiteral("Devices"));
     const QList<DeviceRecord> records = deviceModel->devices();
@@ -447,19 +469,23 @@ void SettingsStorage::writeMainSettings(QSettings &file) const
 
 bool SettingsStorage::saveDevices()
 {
-    if (!QDir().mkpath(DevicesFolder)) {
-        qCWarning(lcSettings) << "Cannot create the folder" << DevicesFolder;
+    lastSaveProblem.clear();
+    if (!makeDevicesFolder())
         return false;
-    }
     const QList<DeviceRecord> records = deviceModel->devices();
     const QStringList files = deviceFileNames(recordNames(records));
     bool written = true;
     for (int row = 0; row < records.size(); ++row) {
         const DeviceRecord &record = records.at(row);
-        const bool ok = writeIniFile(devicePath(files.at(row)), IniStart::Empty,
-                                     [&record](QSettings &file) { writeDevice(file, record); });
-        if (!ok)
+        QString problem;
+        const bool ok =
+            writeIniFile(devicePath(files.at(row)), IniStart::Empty,
+                         [&record](IniDocument &file) { writeDevice(file, record); }, problem);
+        if (!ok) {
             qCWarning(lcSettings) << "The file of display" << record.name << "was not saved";
+            if (lastSaveProblem.isEmpty())
+                lastSaveProblem = problem;
+        }
         written = written && ok;
     }
     // With a display unwritten, its older file under another name may be the
@@ -482,6 +508,8 @@ bool SettingsStorage::removeStaleDeviceFiles(const QStringList &currentNames)
             continue;
         if (!QFile::remove(info.filePath())) {
             qCWarning(lcSettings) << "Cannot remove the stale display file" << file;
+            lastSaveProblem = tr("cannot remove %1, the file of a display no longer listed")
+                                  .arg(info.absoluteFilePath());
             removed = false;
         }
     }
@@ -496,10 +524,13 @@ bool SettingsStorage::saveDisplayAddress(const QString &name, quint8 address)
     if (row < 0)
         return true;
     const QString path = devicePath(deviceFileNames(listedNames).at(row));
-    const bool written =
-        writeIniFile(path, IniStart::FromExisting, [address](QSettings &file) {
+    lastSaveProblem.clear();
+    const bool written = writeIniFile(
+        path, IniStart::FromExisting,
+        [address](IniDocument &file) {
             file.setValue(QStringLiteral("Parameters/address"), int(address));
-        });
+        },
+        lastSaveProblem);
     if (!written)
         qCWarning(lcSettings) << "The new address of display" << name << "was not saved";
     return written;

@@ -12,6 +12,7 @@
 
 class CurrencyNamesValues;
 class DeviceModel;
+class IniDocument;
 class QSettings;
 
 // The configuration of the installation while the program runs: port and
@@ -71,6 +72,9 @@ public:
     // removed only once every display is written, so a failed write never
     // costs a display its last good file.
     bool saveDevices();
+    // Why the last of the saves above failed, with the system's reason (a
+    // full disk, a file that may not be replaced); empty after a success.
+    QString saveProblem() const;
 
     bool expertMode = false;
     DeviceModel *deviceModel = nullptr;
@@ -113,12 +117,14 @@ private:
     bool readFlag(QSettings &file, const QString &key, bool fallback, const QString &fileName);
     QString keepBackup(const QString &path);
     void reportDisplayCuts();
-    void writeStaticSettings(QSettings &file) const;
-    void writeMainSettings(QSettings &file) const;
-    void writeCurrencies(QSettings &file) const;
+    void writeStaticSettings(IniDocument &file) const;
+    void writeMainSettings(IniDocument &file) const;
+    void writeCurrencies(IniDocument &file) const;
+    bool makeDevicesFolder();
     bool removeStaleDeviceFiles(const QStringList &currentNames);
 
     QStringList problems;
+    QString lastSaveProblem;
     // The displays whose files the folder holds for this program: those read
     // at creation, then those of the last save.
     QStringList listedNames;

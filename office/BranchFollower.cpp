@@ -261,10 +261,17 @@ void BranchFollower::keep(const RatesMessage &message)
     // Rates first: should the program stop in between, the version comes
     // again and is simply applied once more, while a version stored ahead of
     // its rates would keep the old rates for good.
-    if (!storage->saveStaticSettings() || !OfficeSettings::saveAppliedVersion(message.version))
+    QString problem;
+    bool kept = storage->saveStaticSettings();
+    if (!kept)
+        problem = storage->saveProblem();
+    else
+        kept = OfficeSettings::saveAppliedVersion(message.version, problem);
+    if (!kept)
         logEntry(LogKind::Error, tr("The rates of head office version %1 could not be saved in "
-                                    "main.ini; they are used until the program ends.")
-                                     .arg(message.version));
+                                    "main.ini (%2); they are used until the program ends.")
+                                     .arg(message.version)
+                                     .arg(problem));
 }
 
 void BranchFollower::sendToBoards(const RatesMessage &message)

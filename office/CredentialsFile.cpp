@@ -1,5 +1,8 @@
 #include "office/CredentialsFile.h"
 
+#include "data/ProcessCalls.h"
+#include "office/OfficeLogging.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -81,6 +84,13 @@ bool CredentialsFile::read(const QString &path, Credentials &credentials, QStrin
                       .arg(MaxBytes);
         return false;
     }
+    // From here on the process holds the password: a core file left in the
+    // working folder, or another program of the user looking into its
+    // memory, would give it away.
+    QString refusal;
+    if (!ProcessCalls::keepMemoryPrivate(refusal))
+        qCWarning(lcOffice).noquote()
+            << "the process holds a password and can still be dumped:" << refusal;
     // One byte more than allowed shows a file that grew since it was looked at.
     QByteArray content(int(MaxBytes) + 1, '\0');
     qsizetype filled = 0;

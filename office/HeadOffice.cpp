@@ -1,6 +1,7 @@
 #include "office/HeadOffice.h"
 
 #include "data/ConfigLock.h"
+#include "data/IniFileWriter.h"
 #include "office/MqttClient.h"
 #include "office/OfficeEndpoint.h"
 #include "office/OfficeReport.h"
@@ -182,12 +183,16 @@ QMap<QString, qint64> HeadOffice::recordedVersions() const
     return versions;
 }
 
-bool HeadOffice::recordVersion(const QString &branch, qint64 version) const
+bool HeadOffice::recordVersions(const QStringList &branches, const QList<qint64> &versions,
+                                QString &problem) const
 {
-    QSettings record(QString::fromLatin1(RecordFile), QSettings::IniFormat);
-    record.setValue(RecordGroup + u'/' + branch, version);
-    record.sync();
-    return record.status() == QSettings::NoError;
+    return writeIniFile(
+        QString::fromLatin1(RecordFile), IniStart::FromExisting,
+        [&](IniDocument &record) {
+            for (qsizetype i = 0; i < branches.size(); ++i)
+                record.setValue(RecordGroup + u'/' + branches.at(i), versions.at(i));
+        },
+        problem);
 }
 
 OfficeResult HeadOffice::publish(const QStringList &branches, const QList<OfficeRate> &rates)
@@ -255,14 +260,13 @@ OfficeResult HeadOffice::publish(const QStringList &branches, const QList<Office
     }
     // Recorded before they go out: a run that fails after publishing must
     // not let the next one give the same version to other rates.
-    for (qsizetype i = 0; i < branches.size(); ++i) {
-        if (!recordVersion(branches.at(i), versions.at(i))) {
-            complain(tr("the version to publish could not be recorded in %1; nothing was "
-                        "published")
-                         .arg(QString::fromLatin1(RecordFile)));
-            client.stop();
-            return OfficeResult::NotRecorded;
-        }
+    QString problem;
+    if (!recordVersions(branches, versions, problem)) {
+        complain(tr("the version to publish could not be recorded in %1 (%2); nothing was "
+                    "published")
+                     .arg(QString::fromLatin1(RecordFile), problem));
+        client.stop();
+        return OfficeResult::NotRecorded;
     }
 
     int acknowledged = 0;

@@ -94,7 +94,9 @@ private:
     qint64 recordedVersion(const QString &branch) const;
     // Every branch's version in RecordFile.
     QMap<QString, qint64> recordedVersions() const;
-    bool recordVersion(const QString &branch, qint64 version) const;
+    // Records every branch's version in one write: all of them or none.
+    bool recordVersions(const QStringList &branches, const QList<qint64> &versions,
+                        QString &problem) const;
 
     Output say;
     Output complain;

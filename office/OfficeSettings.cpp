@@ -64,11 +64,14 @@ OfficeSettings OfficeSettings::load(const QString &iniPath)
     return settings;
 }
 
-bool OfficeSettings::saveAppliedVersion(qint64 version, const QString &iniPath)
+bool OfficeSettings::saveAppliedVersion(qint64 version, QString &problem, const QString &iniPath)
 {
-    return writeIniFile(iniPath, IniStart::FromExisting, [version](QSettings &file) {
-        file.setValue(Group + QLatin1Char('/') + AppliedVersionKey, version);
-    });
+    return writeIniFile(
+        iniPath, IniStart::FromExisting,
+        [version](IniDocument &file) {
+            file.setValue(Group + QLatin1Char('/') + AppliedVersionKey, version);
+        },
+        problem);
 }
 
 bool OfficeSettings::isConfigured() const

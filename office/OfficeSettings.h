@@ -56,8 +56,9 @@ public:
     // current working folder. Nothing is checked yet.
     static OfficeSettings load(const QString &iniPath = QStringLiteral("main.ini"));
     // Stores the version without touching anything else of the file; false
-    // when the file could not be written, which then is as it was.
-    static bool saveAppliedVersion(qint64 version,
+    // when the file could not be written, which then is as it was, with the
+    // reason in problem.
+    static bool saveAppliedVersion(qint64 version, QString &problem,
                                    const QString &iniPath = QStringLiteral("main.ini"));
 
     // Whether the group asks for a link at all: a broker or a branch is set.

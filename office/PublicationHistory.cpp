@@ -1,14 +1,15 @@
 #include "office/PublicationHistory.h"
 
+#include "data/FileSystemCalls.h"
+#include "data/StagedFiles.h"
 #include "office/OfficeMessageHeader.h"
 #include "office/OfficeSettings.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace {
 
@@ -122,42 +123,66 @@ bool PublicationHistory::parse(const QByteArray &json, PublicationHistory &histo
     return true;
 }
 
+namespace {
+
+// A free name beside path for keeping an unreadable file: never one taken.
+QString asideName(const QString &path)
+{
+    constexpr int Candidates = 100;
+    for (int n = 0; n < Candidates; ++n) {
+        const QString suffix =
+            n == 0 ? QStringLiteral(".unreadable") : QStringLiteral(".%1.unreadable").arg(n);
+        const QString candidate = siblingPath(path, suffix);
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink())
+            return candidate;
+    }
+    return QString();
+}
+
+} // namespace
+
 PublicationHistory PublicationHistory::load(const QString &path, QString &problem)
 {
     problem.clear();
-    QFile file(path);
-    if (!file.exists())
-        return PublicationHistory();
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = tr("cannot read %1: %2").arg(path, file.errorString());
-        return PublicationHistory();
-    }
-    const QByteArray content = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        problem = tr("cannot read %1: %2").arg(path, file.errorString());
-        return PublicationHistory();
-    }
-    if (content.size() > MaxFileBytes) {
-        problem = tr("%1 is larger than %2 bytes; it is not a history this program wrote")
-                      .arg(path)
-                      .arg(MaxFileBytes);
-        return PublicationHistory();
-    }
-    PublicationHistory history;
+    QByteArray content;
     QString why;
-    if (!parse(content, history, why)) {
-        problem = tr("%1 cannot be read: %2").arg(path, why);
+    PublicationHistory history;
+    switch (FileSystemCalls::readBoundedFile(path, MaxFileBytes, content, why)) {
+    case FileSystemCalls::ReadOutcome::Missing:
+        return history;
+    case FileSystemCalls::ReadOutcome::Read:
+        if (parse(content, history, why))
+            return history;
+        why = tr("%1 cannot be read: %2").arg(path, why);
+        break;
+    case FileSystemCalls::ReadOutcome::Refused:
+        why = tr("%1 cannot be read as a history of publications: %2").arg(path, why);
+        break;
+    }
+    // Renamed, not copied: a name takes no room on a full disk, and a pipe
+    // or a link is moved as it is, without being read.
+    const QString aside = asideName(path);
+    QString reason = tr("no free name beside it");
+    if (!aside.isEmpty() && FileSystemCalls::replaceFile(path, aside, reason)) {
+        problem = tr("%1. It is kept as %2; the next publication starts a new history.")
+                      .arg(why, aside);
         return PublicationHistory();
     }
-    return history;
+    PublicationHistory refused;
+    refused.saveRefusal =
+        tr("%1, which cannot be read, could not be kept aside (%2); it is not written over")
+            .arg(path, reason);
+    problem = tr("%1. It could not be kept aside (%2), so no publication is added to it.")
+                  .arg(why, reason);
+    return refused;
 }
 
 bool PublicationHistory::save(const QString &path, QString &problem) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit()) {
-        problem = tr("cannot write %1: %2").arg(path, file.errorString());
+    if (!saveRefusal.isEmpty()) {
+        problem = saveRefusal;
         return false;
     }
-    return true;
+    return saveFileWhole(path, toJson(), problem);
 }

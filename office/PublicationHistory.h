@@ -34,6 +34,10 @@ public:
     static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
 
     QList<Publication> entries;
+    // Set by load() when a file it could not read could not be kept aside
+    // either: save() then refuses, with this reason, rather than write over
+    // the only copy of what the file held.
+    QString saveRefusal;
 
     // Appends, dropping the oldest past MaxEntries.
     void add(const Publication &publication);
@@ -45,11 +49,15 @@ public:
     // `history` is left as it was.
     static bool parse(const QByteArray &json, PublicationHistory &history, QString &problem);
 
-    // Reads the file `path`; a missing file is an empty history. Anything
-    // else that cannot be read gives an empty history and the reason, with
-    // the file's name, in `problem`.
+    // Reads the file `path`; a missing file is an empty history. A file that
+    // cannot be read as a history (broken, too large, a pipe or device, a
+    // link into another user's file) is not read whole and never written
+    // over: it is renamed aside, and the reason, with both names, is in
+    // `problem` (once: the next load finds no file). The history is then
+    // empty.
     static PublicationHistory load(const QString &path, QString &problem);
-    // Replaces the file `path` in one step, so that a failure or a crash
-    // leaves the old one whole; false with the reason in `problem`.
+    // Replaces the file `path` whole through a staging file, so that a full
+    // disk, a failure or a crash leaves the old one as it was; false with the
+    // reason in `problem`.
     bool save(const QString &path, QString &problem) const;
 };

@@ -36,10 +36,6 @@
         <translation>Курсы головного офиса версии %1: валюты, которых нет в местном списке, пропущены: %2.</translation>
     </message>
     <message>
-        <source>The rates of head office version %1 could not be saved in main.ini; they are used until the program ends.</source>
-        <translation>Не удалось сохранить курсы головного офиса версии %1 в main.ini; они действуют до завершения программы.</translation>
-    </message>
-    <message>
         <source>Head office link lost: %1</source>
         <translation>Потеряна связь с головным офисом: %1</translation>
     </message>
@@ -50,6 +46,10 @@
     <message>
         <source>Head office rates version %1 waits until the settings are closed.</source>
         <translation>Курсы головного офиса версии %1 ждут, пока не будут закрыты настройки.</translation>
+    </message>
+    <message>
+        <source>The rates of head office version %1 could not be saved in main.ini (%2); they are used until the program ends.</source>
+        <translation>Курсы головного офиса версии %1 не удалось сохранить в main.ini (%2); они действуют до завершения программы.</translation>
     </message>
 </context>
 <context>
@@ -200,6 +200,10 @@
     <message>
         <source>the folder %1 is in use by %2</source>
         <translation>каталог %1 занят: %2</translation>
+    </message>
+    <message>
+        <source>the lock of %1 (process %2), which no longer runs, was taken over; process %2 is now %3</source>
+        <translation>блокировка программы %1 (процесс %2), которая больше не работает, перехвачена; процесс %2 теперь — %3</translation>
     </message>
 </context>
 <context>
@@ -556,6 +560,65 @@ Actual length is %1</source>
     </message>
 </context>
 <context>
+    <name>FileSystemCalls</name>
+    <message>
+        <source>cannot make %1: %2</source>
+        <translation>не удаётся создать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot set the permissions of %1: %2</source>
+        <translation>не удаётся задать права доступа %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot put %1 on the disk: %2</source>
+        <translation>не удаётся сбросить %1 на диск: %2</translation>
+    </message>
+    <message>
+        <source>cannot close %1: %2</source>
+        <translation>не удаётся закрыть %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot put %1 in place of %2: %3</source>
+        <translation>не удаётся поставить %1 на место %2: %3</translation>
+    </message>
+    <message>
+        <source>cannot keep %1 as %2: %3</source>
+        <translation>не удаётся сохранить %1 как %2: %3</translation>
+    </message>
+    <message>
+        <source>cannot put the folder %1 on the disk: %2</source>
+        <translation>не удаётся сбросить каталог %1 на диск: %2</translation>
+    </message>
+    <message>
+        <source>cannot look at %1: %2</source>
+        <translation>не удаётся проверить %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a link of another user (uid %2); it is not followed</source>
+        <translation>%1 — ссылка другого пользователя (uid %2); переход по ней не выполняется</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, a file of another user (uid %3); it is not followed</source>
+        <translation>%1 ведёт к %2, файлу другого пользователя (uid %3); переход по ссылке не выполняется</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 не является обычным файлом</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation>%1 больше %2 байт</translation>
+    </message>
+</context>
+<context>
     <name>HeadOffice</name>
     <message>
         <source>main.ini, group &quot;Office&quot;: %1</source>
@@ -598,16 +661,16 @@ Actual length is %1</source>
         <translation>%1: версия %2 — наибольшая, которую принимает филиал, и любую более новую публикацию он бы пропустил; ничего не опубликовано. Начните счёт версий филиала заново, как описано в README: остановите его приём курсов, задайте appliedVersion=0 в его main.ini, удалите его сохранённые курсы на брокере и его строку из %3 здесь.</translation>
     </message>
     <message>
-        <source>the version to publish could not be recorded in %1; nothing was published</source>
-        <translation>версию для публикации не удалось записать в %1; ничего не опубликовано</translation>
-    </message>
-    <message>
         <source>this program does not hold the folder&apos;s lock; nothing was published</source>
         <translation>эта программа не держит блокировку папки; ничего не опубликовано</translation>
     </message>
     <message>
         <source>the branch list of the group &quot;Office&quot; cannot be used: %1</source>
         <translation>список филиалов группы «Office» нельзя использовать: %1</translation>
+    </message>
+    <message>
+        <source>the version to publish could not be recorded in %1 (%2); nothing was published</source>
+        <translation>версию для публикации не удалось записать в %1 (%2); ничего не опубликовано</translation>
     </message>
 </context>
 <context>
@@ -749,10 +812,6 @@ Publish them anyway?</source>
         </translation>
     </message>
     <message>
-        <source>The rates were published, but could not be stored in main.ini: the rate guard of the next publication compares against the rates stored before.</source>
-        <translation>Курсы опубликованы, но не сохранены в main.ini: проверка скачков при следующей публикации сравнит курсы с сохранёнными ранее.</translation>
-    </message>
-    <message>
         <source>The last publications cannot be shown: %1</source>
         <translation>Последние публикации нельзя показать: %1</translation>
     </message>
@@ -775,6 +834,10 @@ Publish them anyway?</source>
     <message>
         <source>Not in the currency list any more, so left out: %1.</source>
         <translation>Этих валют больше нет в списке, они пропущены: %1.</translation>
+    </message>
+    <message>
+        <source>The rates were published, but could not be stored in main.ini (%1): the rate guard of the next publication compares against the rates stored before.</source>
+        <translation>Курсы опубликованы, но их не удалось сохранить в main.ini (%1): проверка курсов при следующей публикации сравнивает с курсами, сохранёнными ранее.</translation>
     </message>
 </context>
 <context>
@@ -875,20 +938,12 @@ Publish them anyway?</source>
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>The settings could not be written to %1. The port, the transmission settings and the rates of this session are lost.</source>
-        <translation>Не удалось записать настройки в %1. Порт, параметры передачи и курсы этого сеанса потеряны.</translation>
-    </message>
-    <message>
         <source>Automatic switch to day mode.</source>
         <translation>Автоматическое переключение в дневной режим.</translation>
     </message>
     <message>
         <source>Automatic switch to night mode.</source>
         <translation>Автоматическое переключение в ночной режим.</translation>
-    </message>
-    <message>
-        <source>The settings could not be written to %1 and the folder %2. They stay in effect until the program ends.</source>
-        <translation>Не удалось записать настройки в %1 и в каталог %2. Они действуют до завершения программы.</translation>
     </message>
     <message>
         <source>The head office is not followed: %1</source>
@@ -961,6 +1016,14 @@ Send them anyway?</source>
     <message>
         <source>Display modes and tools</source>
         <translation>Режимы табло и инструменты</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to %1 (%2). The port, the transmission settings and the rates of this session are lost.</source>
+        <translation>Не удалось записать настройки в %1 (%2). Порт, настройки передачи и курсы этого сеанса потеряны.</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to %1 and the folder %2 (%3); every file is as it was. They stay in effect until the program ends.</source>
+        <translation>Не удалось записать настройки в %1 и каталог %2 (%3); все файлы остались прежними. Настройки действуют до завершения программы.</translation>
     </message>
 </context>
 <context>
@@ -1182,20 +1245,8 @@ Send them anyway?</source>
         <translation>публикация %1: %2</translation>
     </message>
     <message>
-        <source>cannot read %1: %2</source>
-        <translation>не удаётся прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>%1 is larger than %2 bytes; it is not a history this program wrote</source>
-        <translation>%1 больше %2 байт; такую историю эта программа не записывает</translation>
-    </message>
-    <message>
         <source>%1 cannot be read: %2</source>
         <translation>не удаётся прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
-        <translation>не удаётся записать %1: %2</translation>
     </message>
     <message>
         <source>it is not an object</source>
@@ -1220,6 +1271,26 @@ Send them anyway?</source>
     <message>
         <source>rate %1 is not an object with the texts &quot;currency&quot;, &quot;buy&quot; and &quot;sell&quot;</source>
         <translation>курс %1 не является объектом с текстовыми полями «currency», «buy» и «sell»</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a history of publications: %2</source>
+        <translation>%1 не удаётся прочитать как историю публикаций: %2</translation>
+    </message>
+    <message>
+        <source>no free name beside it</source>
+        <translation>рядом нет свободного имени</translation>
+    </message>
+    <message>
+        <source>%1. It is kept as %2; the next publication starts a new history.</source>
+        <translation>%1. Файл сохранён как %2; следующая публикация начнёт новую историю.</translation>
+    </message>
+    <message>
+        <source>%1, which cannot be read, could not be kept aside (%2); it is not written over</source>
+        <translation>%1 не удаётся прочитать и не удалось отложить (%2); он не будет перезаписан</translation>
+    </message>
+    <message>
+        <source>%1. It could not be kept aside (%2), so no publication is added to it.</source>
+        <translation>%1. Файл не удалось отложить (%2), поэтому публикации в него не добавляются.</translation>
     </message>
 </context>
 <context>
@@ -1312,10 +1383,6 @@ Send them anyway?</source>
         <translation>Ни одно табло не ответило.</translation>
     </message>
     <message>
-        <source>the board list could not be saved in %1</source>
-        <translation>не удалось сохранить список табло в %1</translation>
-    </message>
-    <message>
         <source>Saved %1 boards.</source>
         <translation>Сохранено табло: %1.</translation>
     </message>
@@ -1334,10 +1401,6 @@ Send them anyway?</source>
     <message>
         <source>%1 holds no rates; nothing was stored</source>
         <translation>%1 не содержит курсов; ничего не сохранено</translation>
-    </message>
-    <message>
-        <source>the rates could not be saved in %1</source>
-        <translation>не удалось сохранить курсы в %1</translation>
     </message>
     <message>
         <source>%1: buy %2, sell %3</source>
@@ -1566,6 +1629,14 @@ offices завершается с кодом 1, если филиал не пр�
         <source>%1; nothing was published</source>
         <translation>%1; ничего не опубликовано</translation>
     </message>
+    <message>
+        <source>the board list could not be saved in %1: %2; every file is as it was</source>
+        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+    </message>
+    <message>
+        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
+        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+    </message>
 </context>
 <context>
     <name>RatesMessage</name>
@@ -1676,16 +1747,16 @@ Remove them from the list?</source>
         <translation>&quot;%1&quot; не запущено: линию занимает другая операция.</translation>
     </message>
     <message>
-        <source>The new address %1 of &quot;%2&quot; could not be saved; save the settings with OK.</source>
-        <translation>Новый адрес %1 табло &quot;%2&quot; не удалось сохранить; сохраните настройки кнопкой OK.</translation>
-    </message>
-    <message>
         <source>Force Address</source>
         <translation>Назначить адрес</translation>
     </message>
     <message>
         <source>Change Address</source>
         <translation>Сменить адрес</translation>
+    </message>
+    <message>
+        <source>The new address %1 of &quot;%2&quot; could not be saved (%3); save the settings with OK.</source>
+        <translation>Новый адрес %1 табло «%2» не удалось сохранить (%3); сохраните настройки кнопкой OK.</translation>
     </message>
 </context>
 <context>
@@ -1733,6 +1804,33 @@ Remove them from the list?</source>
     <message>
         <source>The key &quot;%1&quot; in &quot;%2&quot; is &quot;%3&quot;, which is not one of %4; the default &quot;%5&quot; is used.</source>
         <translation>Ключ «%1» в «%2» имеет значение «%3», а допустимы только %4; используется значение по умолчанию «%5».</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>не удаётся создать каталог %1</translation>
+    </message>
+    <message>
+        <source>cannot remove %1, the file of a display no longer listed</source>
+        <translation>не удаётся удалить %1, файл табло, которого больше нет в списке</translation>
+    </message>
+</context>
+<context>
+    <name>StagedFiles</name>
+    <message>
+        <source>cannot replace %1: it is not a file this program may write</source>
+        <translation>не удаётся заменить %1: это не файл, который программа может записывать</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot clear the staging file %1</source>
+        <translation>не удаётся удалить промежуточный файл %1</translation>
+    </message>
+    <message>
+        <source>cannot clear %1</source>
+        <translation>не удаётся удалить %1</translation>
     </message>
 </context>
 <context>

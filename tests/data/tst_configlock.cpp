@@ -57,6 +57,8 @@ private slots:
     void liveHolderIsNamedAndKept();
     void emptyLockOfALiveProgramIsKept();
     void freedLockIsTakenWithinTheWait();
+    void lockOfANumberNowAnotherProgramsIsTakenOverAndSaid();
+    void lockFileIsReadableByItsOwnerOnly();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -205,6 +207,43 @@ void TestConfigLock::freedLockIsTakenWithinTheWait()
     script.join();
     QVERIFY2(taken, qPrintable(lock.refusal()));
     QVERIFY(lock.takenOver().isEmpty());
+}
+
+void TestConfigLock::lockOfANumberNowAnotherProgramsIsTakenOverAndSaid()
+{
+#ifdef Q_OS_LINUX
+    // The panel that wrote the lock is gone, and its process number went to
+    // another program, which runs.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY(other.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished(10000);
+    });
+    writeLock(lockPath, ownerLines(other.processId(), QStringLiteral("rateboard")),
+              QDateTime::currentDateTime().addSecs(-3600));
+    ConfigLock lock(folder->path());
+    QVERIFY2(lock.tryLock(0), qPrintable(lock.refusal()));
+    QCOMPARE(lock.takenOver(),
+             QStringLiteral("the lock of rateboard (process %1), which no longer runs, was taken "
+                            "over; process %1 is now sleep")
+                 .arg(other.processId()));
+#else
+    QSKIP("which program a process runs is read from /proc");
+#endif
+}
+
+void TestConfigLock::lockFileIsReadableByItsOwnerOnly()
+{
+    ConfigLock lock(folder->path());
+    QVERIFY(lock.tryLock(0));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFileInfo(lockPath).permissions();
+    QCOMPARE(permissions & others, QFileDevice::Permissions());
+    QVERIFY(permissions & QFileDevice::ReadOwner);
 }
 
 QTEST_GUILESS_MAIN(TestConfigLock)

@@ -285,7 +285,7 @@ void TestDeviceFileName::failedCommitPutsBackWhatWasReplaced()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[a]\nk=old\n");
     }
-    const auto write = [](QSettings &settings) {
+    const auto write = [](IniDocument &settings) {
         settings.setValue(QStringLiteral("a/k"), QStringLiteral("new"));
     };
     IniFileWriter writer;

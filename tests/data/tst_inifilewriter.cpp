@@ -16,7 +16,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeNew(QSettings &settings)
+void writeNew(IniDocument &settings)
 {
     settings.setValue(QStringLiteral("a/k"), QStringLiteral("new"));
 }

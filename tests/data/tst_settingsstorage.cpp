@@ -19,6 +19,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_UNIX
+#include "tests/support/FileSizeLimit.h"
+#endif
 
 using Col = CurrencyNamesValues::Column;
 
@@ -134,6 +137,8 @@ private slots:
     void failedSaveLeavesEveryFileAsItWas_data();
     void failedSaveLeavesEveryFileAsItWas();
     void fullDiskLeavesEveryFileAsItWas();
+    void cappedFileSizeLeavesEveryFileAsItWas_data();
+    void cappedFileSizeLeavesEveryFileAsItWas();
     void malformedMainIniIsKeptAndSavedClean_data();
     void malformedMainIniIsKeptAndSavedClean();
     void backupIsNotPiledUp();
@@ -941,6 +946,62 @@ void TestSettingsStorage::fullDiskLeavesEveryFileAsItWas()
     }
 #else
     QSKIP("Mounting a small file system is done on Linux only");
+#endif
+}
+
+void TestSettingsStorage::cappedFileSizeLeavesEveryFileAsItWas_data()
+{
+    QTest::addColumn<qint64>("limitBytes");
+    QTest::addColumn<bool>("saved");
+
+    // The new display files take 109 and 110 bytes, the new main.ini 581.
+    QTest::newRow("no room") << qint64(0) << false;
+    QTest::newRow("a display file cut short") << qint64(109) << false;
+    QTest::newRow("the displays fit, main.ini does not") << qint64(300) << false;
+    QTest::newRow("main.ini one byte short") << qint64(580) << false;
+    QTest::newRow("room for all") << qint64(581) << true;
+}
+
+// A disk that fills in the middle of the save: main.ini and the devices
+// folder are either all new or all as they were, and the failure says why.
+void TestSettingsStorage::cappedFileSizeLeavesEveryFileAsItWas()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(qint64, limitBytes);
+    QFETCH(bool, saved);
+
+    QByteArray names = "[names]\n";
+    for (int i = 1; i <= 12; ++i)
+        names += QByteArray::number(i) + "\\name=C" + QByteArray::number(i) + '\n';
+    writeText(QStringLiteral("main.ini"),
+              "[Devices]\n1\\name=OLD\n2\\name=Hall\nsize=2\n\n" + names + "size=12\n");
+    writeText(QStringLiteral("devices/OLD.ini"), "[Parameters]\naddress=3\n");
+    writeText(QStringLiteral("devices/Hall.ini"), "[Parameters]\naddress=4\n");
+    const QMap<QString, QByteArray> before = snapshot();
+
+    const FileSizeLimit::Outcome outcome = FileSizeLimit::run(limitBytes, [](QString &text) {
+        SettingsStorage storage;
+        DeviceController(storage.deviceModel)
+            .setName(storage.deviceModel->index(0, 0), QStringLiteral("NEW"));
+        const bool written = storage.saveMainSettings();
+        text = storage.saveProblem();
+        return written;
+    });
+    QVERIFY(outcome.ran);
+    QCOMPARE(outcome.result, saved);
+    if (!saved) {
+        QVERIFY2(outcome.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(outcome.text));
+        QCOMPARE(snapshot(), before);
+        return;
+    }
+    QCOMPARE(deviceFiles(), (QStringList{QStringLiteral("Hall.ini"), QStringLiteral("NEW.ini")}));
+    const SettingsStorage reloaded;
+    QCOMPARE(displayNames(reloaded), (QStringList{QStringLiteral("NEW"), QStringLiteral("Hall")}));
+    QCOMPARE(reloaded.deviceModel->devices().at(0).address, quint8(3));
+    QCOMPARE(reloaded.currencyModel->rowCount(), 12);
+#else
+    QSKIP("The file-size cap is a POSIX resource limit");
 #endif
 }
 

@@ -16,7 +16,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -108,6 +110,7 @@ private slots:
     void passwordsInTheBrokerUrlAreNeverShown_data();
     void passwordsInTheBrokerUrlAreNeverShown();
     void aBranchThatDiesIsReportedOffline();
+    void aFullDiskIsToldAndMainIniKept();
 
 private:
     // The broker line is the fixture's TLS listener unless given.
@@ -273,6 +276,51 @@ void TestCliFollow::aBranchThatDiesIsReportedOffline()
     QCOMPARE(::kill(pid_t(follow.processId()), SIGKILL), 0);
     QVERIFY(follow.waitForFinished(WaitMs));
     QVERIFY(retainedBecomes(*broker, online, "false"));
+}
+
+// On a disk with no room for a second main.ini the rates are used but not
+// stored: the file stays as it was, every key of it, and the log says why.
+void TestCliFollow::aFullDiskIsToldAndMainIniKept()
+{
+    writeConfig(QString());
+    QFile main(QStringLiteral("branch/main.ini"));
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    const QByteArray before = main.readAll();
+    main.close();
+    QVERIFY(broker->publish(BrokerFixture::HeadUser, RatesTopic, Message));
+
+    QProcess follow;
+    follow.setProcessChannelMode(QProcess::MergedChannels);
+    // No file of the follower grows past the size main.ini has now (the
+    // lock and the journal's first lines fit), as on a full disk.
+    const qint64 room = before.size();
+    follow.setChildProcessModifier([room] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(room);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        follow.kill();
+        follow.waitForFinished(WaitMs);
+    });
+    QString out;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += QString::fromLocal8Bit(follow.readAllStandardOutput()))
+            .contains(QLatin1String("could not be saved in main.ini")),
+        WaitMs);
+    QCOMPARE(::kill(pid_t(follow.processId()), SIGTERM), 0);
+    QVERIFY(follow.waitForFinished(WaitMs));
+    out += QString::fromLocal8Bit(follow.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("The rates of head office version 3 could not be saved "
+                                         "in main.ini")) &&
+                 out.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(out));
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    QCOMPARE(main.readAll(), before);
 }
 
 void TestCliFollow::onlyAPlainYesLetsTheLoginOutInTheClear_data()

@@ -7,7 +7,12 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -40,6 +45,7 @@ private slots:
     void refusesAMissingFile();
     void followsALinkToAPrivateFile();
     void refusesALinkToAFileOfAnotherUser();
+    void aProcessHoldingThePasswordCannotBeDumped();
 };
 
 void TestCredentialsFile::reads_data()
@@ -179,6 +185,34 @@ void TestCredentialsFile::refusesALinkToAFileOfAnotherUser()
              qPrintable(problem));
     QVERIFY(credentials.user.isEmpty());
     QVERIFY(credentials.password.isEmpty());
+}
+
+// A core file of a process that holds the password would hold it too, and a
+// debugger of the same user could read it out of the running process.
+void TestCredentialsFile::aProcessHoldingThePasswordCannotBeDumped()
+{
+#ifdef Q_OS_LINUX
+    writeFile(FileName, Secret.toUtf8(), 0600);
+    // In a child of its own, dumpable as a fresh program is (the reads of
+    // the other tests switched this process off already).
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        const int before = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+        Credentials credentials;
+        QString problem;
+        const bool read = CredentialsFile::read(FileName, credentials, problem);
+        const int after = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+        ::_exit(read && before == 1 && after == 0 ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+#else
+    QSKIP("the dump switch is Linux's");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCredentialsFile)

@@ -268,7 +268,7 @@ void TestHeadOffice::refusals_data()
     // exit code 4, whatever the broker did.
     QTest::newRow("published.ini cannot be written")
         << toKyiv << "record is a folder" << 4
-        << "the version to publish could not be recorded in published.ini; nothing was published";
+        << "the version to publish could not be recorded in published.ini (cannot replace ";
     // The wait is the documented 30 s.
     QTest::newRow("the lock held all along")
         << toKyiv << "lock held" << 4 << "; nothing was published";

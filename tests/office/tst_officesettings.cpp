@@ -253,9 +253,10 @@ void TestOfficeSettings::appliedVersionIsStoredBesideEverythingElse()
 {
     writeMainIni("[StaticSettings]\nport=ttyUSB0\n[values]\n1\\value=\"27,5\"\nsize=6\n" +
                  officeGroup("broker=mqtts://10.0.0.5\nbranch=b1\n"));
-    QVERIFY(OfficeSettings::saveAppliedVersion(12));
+    QString problem;
+    QVERIFY2(OfficeSettings::saveAppliedVersion(12, problem), qPrintable(problem));
     QCOMPARE(OfficeSettings::load().appliedVersion, 12);
-    QVERIFY(OfficeSettings::saveAppliedVersion(13));
+    QVERIFY2(OfficeSettings::saveAppliedVersion(13, problem), qPrintable(problem));
     const OfficeSettings settings = OfficeSettings::load();
     QCOMPARE(settings.appliedVersion, 13);
     QCOMPARE(settings.branch, QStringLiteral("b1"));

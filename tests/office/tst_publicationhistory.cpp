@@ -2,17 +2,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef Q_OS_UNIX
+#include "tests/support/FileSizeLimit.h"
+#endif
 
 namespace {
 
@@ -67,6 +74,16 @@ private slots:
     void aFailedSaveSaysWhy();
     void readsTheFileAsWritten();
     void anEndlessFileIsReadNoFurtherThanTheBound();
+    void unreadableFileIsKeptAside_data();
+    void unreadableFileIsKeptAside();
+    void fullDiskLeavesTheOldHistory_data();
+    void fullDiskLeavesTheOldHistory();
+    void noSaveThroughALinkIntoAnotherUsersFile();
+
+private:
+    // A file of another user to point links at: made for nobody when this
+    // runs as root, otherwise one of the system's.
+    QString anotherUsersFile(const QTemporaryDir &dir);
 };
 
 void TestPublicationHistory::roundTrip()
@@ -308,7 +325,7 @@ void TestPublicationHistory::readsTheFileAsWritten()
 }
 
 // A history.json that never ends (a FIFO someone keeps writing to, or a link
-// to one) is read up to its bound and refused, not read whole.
+// to one) is refused as no regular file without being read, and kept aside.
 void TestPublicationHistory::anEndlessFileIsReadNoFurtherThanTheBound()
 {
     QTemporaryDir dir;
@@ -340,18 +357,203 @@ void TestPublicationHistory::anEndlessFileIsReadNoFurtherThanTheBound()
     const PublicationHistory read = PublicationHistory::load(path, problem);
     // A reader for a writer still waiting to open, should load() not have
     // opened the file at all; closed at once, it leaves the writer EPIPE.
-    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    // The pipe has its new name by then.
+    const QByteArray kept =
+        QFile::encodeName(dir.filePath(QStringLiteral("history.json.unreadable")));
+    const int reader = ::open(kept.constData(), O_RDONLY | O_NONBLOCK);
     if (reader >= 0)
         ::close(reader);
     writer.join();
 
     QVERIFY(read.entries.isEmpty());
-    QVERIFY2(problem.contains(path) &&
-                 problem.contains(QStringLiteral("larger than 8388608 bytes")),
+    QVERIFY2(problem.contains(path) && problem.contains(QStringLiteral("not a regular file")),
              qPrintable(problem));
     // The bound and a pipe's buffer at most, not all that was offered.
     QVERIFY2(written <= PublicationHistory::MaxFileBytes + 2 * 1024 * 1024,
              qPrintable(QString::number(written)));
+}
+
+QString TestPublicationHistory::anotherUsersFile(const QTemporaryDir &dir)
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        return QStringLiteral("/etc/passwd");
+    const QString path = dir.filePath(QStringLiteral("nobodys.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("{\"nobody's\": true}") < 0)
+        return QString();
+    file.close();
+    constexpr uid_t Nobody = 65534;
+    return ::chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0 ? path : QString();
+#else
+    Q_UNUSED(dir);
+    return QString();
+#endif
+}
+
+void TestPublicationHistory::unreadableFileIsKeptAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("cut off by a full disk") << "torn" << "not JSON";
+    QTest::newRow("another program's file") << "foreign" << "not a history of publications";
+    // Sparse: its size is what counts, nothing of it is read.
+    QTest::newRow("one byte over 8 MiB") << "large" << "larger than 8388608 bytes";
+    QTest::newRow("a pipe") << "fifo" << "not a regular file";
+    QTest::newRow("a link to /dev/zero") << "zero" << "history.json";
+    QTest::newRow("a link into another user's file") << "other" << "another user";
+}
+
+// What cannot be read is renamed aside, said once, and never written over:
+// the next publication starts a new file.
+void TestPublicationHistory::unreadableFileIsKeptAside()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    const QString aside = dir.filePath(QStringLiteral("history.json.unreadable"));
+    QByteArray content;
+    QString linkTarget;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("zero") || kind == QLatin1String("other")) {
+        linkTarget = kind == QLatin1String("zero") ? QStringLiteral("/dev/zero")
+                                                   : anotherUsersFile(dir);
+        if (linkTarget.isEmpty())
+            QSKIP("no file of another user can be made here");
+        QVERIFY(QFile::link(linkTarget, path));
+    } else {
+        content = kind == QLatin1String("torn") ? QByteArray(R"({"publications": [{"time": )")
+                  : kind == QLatin1String("foreign") ? QByteArray(R"({"rates": []})")
+                                                     : QByteArray();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        if (kind == QLatin1String("large"))
+            QVERIFY(file.resize(8 * 1024 * 1024 + 1));
+    }
+
+    QString why;
+    PublicationHistory history = PublicationHistory::load(path, why);
+    QVERIFY(history.entries.isEmpty());
+    QVERIFY2(why.contains(path) && why.contains(problem), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("kept as %1").arg(aside)), qPrintable(why));
+    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    // Kept as it was: the same content, pipe or link.
+    const QFileInfo kept(aside);
+    if (kind == QLatin1String("fifo")) {
+        struct stat info = {};
+        QVERIFY(::lstat(QFile::encodeName(aside).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    } else if (!linkTarget.isEmpty()) {
+        QVERIFY(kept.isSymLink());
+        QCOMPARE(kept.symLinkTarget(), linkTarget);
+    } else {
+        QCOMPARE(kept.size(), kind == QLatin1String("large") ? 8 * 1024 * 1024 + 1 : content.size());
+        if (kind != QLatin1String("large")) {
+            QFile file(aside);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    // Said once: the next start finds no file.
+    QVERIFY(PublicationHistory::load(path, why).entries.isEmpty());
+    QCOMPARE(why, QString());
+    history.add(publication(1));
+    QVERIFY2(history.save(path, why), qPrintable(why));
+    QCOMPARE(PublicationHistory::load(path, why).entries.size(), 1);
+    QCOMPARE(why, QString());
+    QVERIFY(QFileInfo(aside).exists() || QFileInfo(aside).isSymLink());
+    if (kind == QLatin1String("other"))
+        QVERIFY(!QFileInfo(linkTarget).isWritable() ||
+                QFileInfo(linkTarget).size() == qint64(sizeof "{\"nobody's\": true}" - 1));
+#else
+    QSKIP("pipes, links and owners as POSIX has them");
+#endif
+}
+
+void TestPublicationHistory::fullDiskLeavesTheOldHistory_data()
+{
+    QTest::addColumn<qint64>("limitBytes");
+    QTest::addColumn<bool>("saved");
+
+    // Forty entries take 20660 bytes, forty-one 21176: more than one write
+    // buffer, so the cut falls in the middle of the writing.
+    QTest::newRow("no room") << qint64(0) << false;
+    QTest::newRow("room for the old history only") << qint64(20660) << false;
+    QTest::newRow("one byte short") << qint64(21175) << false;
+    QTest::newRow("just room") << qint64(21176) << true;
+}
+
+void TestPublicationHistory::fullDiskLeavesTheOldHistory()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(qint64, limitBytes);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    PublicationHistory history;
+    for (int number = 1; number <= 40; ++number)
+        history.add(publication(number));
+    QString why;
+    QVERIFY2(history.save(path, why), qPrintable(why));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    QCOMPARE(before.size(), 20660);
+
+    const FileSizeLimit::Outcome outcome = FileSizeLimit::run(limitBytes, [&](QString &text) {
+        PublicationHistory grown = PublicationHistory::load(path, text);
+        grown.add(publication(41));
+        return grown.save(path, text);
+    });
+    QVERIFY(outcome.ran);
+    QCOMPARE(outcome.result, saved);
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    if (saved) {
+        QCOMPARE(PublicationHistory::load(path, why).entries.size(), 41);
+    } else {
+        QCOMPARE(after.readAll(), before);
+        QVERIFY2(outcome.text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(outcome.text));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("history.json")});
+#else
+    QSKIP("The file-size cap is a POSIX resource limit");
+#endif
+}
+
+void TestPublicationHistory::noSaveThroughALinkIntoAnotherUsersFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString other = anotherUsersFile(dir);
+    if (other.isEmpty())
+        QSKIP("no file of another user can be made here");
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray before = otherFile.readAll();
+    otherFile.close();
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    QVERIFY(QFile::link(other, path));
+
+    PublicationHistory history;
+    history.add(publication(1));
+    QString why;
+    QVERIFY(!history.save(path, why));
+    QVERIFY2(why.contains(QLatin1String("another user")), qPrintable(why));
+    QVERIFY(otherFile.open(QIODevice::ReadOnly));
+    QCOMPARE(otherFile.readAll(), before);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), other);
 }
 
 QTEST_GUILESS_MAIN(TestPublicationHistory)
