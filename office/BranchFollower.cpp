@@ -18,6 +18,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray OnlineWord = QByteArrayLiteral("true");
@@ -291,6 +293,12 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
         report.boards[board].ok = outcome.boards.at(board).answered;
 
     report.time = QDateTime::currentDateTime();
+    // The moment the version took effect is the end of the send: the boards
+    // show it from their answer on. A send no board took never took effect.
+    const bool taken = std::any_of(outcome.boards.cbegin(), outcome.boards.cend(),
+                                   [](const BoardOutcome &board) { return board.answered; });
+    if (taken)
+        report.tookEffect = report.time;
     status = report;
     statusPending = true;
     publishStatus();

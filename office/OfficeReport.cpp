@@ -183,6 +183,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         report.hasStatus = !payload.isEmpty();
         report.appliedVersion = -1;
         report.appliedTime = QDateTime();
+        report.tookEffect = QDateTime();
         report.boards.clear();
         report.olderRatesVersion = -1;
         report.statusProblem.clear();
@@ -192,6 +193,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         if (StatusMessage::parse(payload, status, report.statusProblem)) {
             report.appliedVersion = status.version;
             report.appliedTime = status.time;
+            report.tookEffect = status.tookEffect;
             report.boards = status.boards;
             report.olderRatesVersion = status.olderRatesVersion;
         }

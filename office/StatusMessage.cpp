@@ -13,6 +13,7 @@ const QString NameKey = QStringLiteral("name");
 const QString AddressKey = QStringLiteral("address");
 const QString OkKey = QStringLiteral("ok");
 const QString OlderRatesKey = QStringLiteral("olderRates");
+const QString TookEffectKey = QStringLiteral("tookEffect");
 
 // Bus addresses, and 255 for a board that has none yet.
 constexpr int HighestAddress = 255;
@@ -29,6 +30,8 @@ QByteArray StatusMessage::toJson() const
     document.insert(BoardsKey, list);
     if (olderRatesVersion >= 0)
         document.insert(OlderRatesKey, double(olderRatesVersion));
+    if (tookEffect.isValid())
+        document.insert(TookEffectKey, officeTimeText(tookEffect));
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
@@ -47,6 +50,14 @@ bool StatusMessage::parse(const QByteArray &payload, StatusMessage &message, QSt
         read.olderRatesVersion = officeVersion(object.value(OlderRatesKey));
         if (read.olderRatesVersion < 0) {
             problem = tr("\"olderRates\" is not a whole number from 0 to %1").arg(MaxOfficeVersion);
+            return false;
+        }
+    }
+    if (object.contains(TookEffectKey)) {
+        const QJsonValue value = object.value(TookEffectKey);
+        read.tookEffect = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        if (!value.isString() || !read.tookEffect.isValid()) {
+            problem = tr("\"tookEffect\" is not a date and time in ISO 8601");
             return false;
         }
     }
