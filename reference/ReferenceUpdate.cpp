@@ -49,6 +49,22 @@ void ReferenceUpdate::fetched(const QByteArray &bytes, const QString &problem)
     emit ready(rates, feed.date);
 }
 
+QStringList referenceChangeLines(const ReferenceRates &rates)
+{
+    QStringList lines;
+    for (const ReferenceChange &row : rates.rows) {
+        if (row.changes())
+            lines << ReferenceUpdate::tr("%1: buy %2 -> %3, sell %4 -> %5")
+                         .arg(row.currency, row.oldBuy, row.buy, row.oldSell, row.sell);
+    }
+    for (const QString &currency : rates.missing)
+        lines << ReferenceUpdate::tr("%1: not in the reference; its rates stay as they are")
+                     .arg(currency);
+    if (rates.changeCount() == 0)
+        lines << ReferenceUpdate::tr("The rates are those of the reference already.");
+    return lines;
+}
+
 int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies)
 {
     int changed = 0;

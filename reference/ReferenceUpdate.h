@@ -42,6 +42,11 @@ private:
     bool running = false;
 };
 
+// What the rates change, for the operator: "USD: buy 41,25 -> 41,08, sell
+// 41,80 -> 41,92" for every currency they change, a line for every currency
+// the feed lacks, and one line saying so when nothing changes.
+QStringList referenceChangeLines(const ReferenceRates &rates);
+
 // Puts the rates into the currency list where it holds others; returns how
 // many rows changed.
 int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies);
