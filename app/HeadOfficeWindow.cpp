@@ -7,6 +7,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchWatch.h"
@@ -15,7 +16,6 @@
 #include "office/MqttClient.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
-#include "iconpainter/PaintedIconEngine.h"
 #include "reference/ReferenceSchedule.h"
 #include "reference/ReferenceUpdate.h"
 #include "ui_HeadOfficeWindow.h"
@@ -474,8 +474,7 @@ void HeadOfficeWindow::referenceFailed(const QString &problem)
 {
     ui->pbReference->setEnabled(true);
     if (referenceScheduled) {
-        sayOfReference(LogKind::Error,
-                       tr("The reference due now was not taken: %1").arg(problem));
+        sayOfReference(LogKind::Error, tr("The reference due now was not taken: %1").arg(problem));
         return;
     }
     ui->publishResult->setText(problem);
@@ -502,9 +501,9 @@ void HeadOfficeWindow::takeReference(const ReferenceRates &rates, const QDate &d
     ui->ratesTable->commitEdit();
     applyReferenceRates(rates, *settings->currencyModel);
     const QStringList changes = referenceChangeLines(rates);
-    ui->publishResult->setText(tr("The reference of %1 is in the rates table; Publish sends it:")
-                                   .arg(referenceDay(date)) +
-                               u'\n' + changes.join(u'\n'));
+    ui->publishResult->setText(
+        tr("The reference of %1 is in the rates table; Publish sends it:").arg(referenceDay(date)) +
+        u'\n' + changes.join(u'\n'));
     LogModel::instance()->addItem(LogKind::Info,
                                   tr("The reference of %1 was taken into the rates table: %2")
                                       .arg(referenceDay(date), changes.join(QStringLiteral("; "))));

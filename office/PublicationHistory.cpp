@@ -117,7 +117,7 @@ QString confirmationsText(const Publication &publication)
     QStringList confirmed;
     for (auto it = publication.confirmed.cbegin(); it != publication.confirmed.cend(); ++it)
         confirmed << QStringLiteral("%1 %2").arg(visibleText(it.key()),
-                                                confirmationTime(it.value(), publication.time));
+                                                 confirmationTime(it.value(), publication.time));
     const QString count = PublicationHistory::tr("%1 of %2")
                               .arg(publication.confirmed.size())
                               .arg(publication.versions.size());
@@ -141,8 +141,7 @@ QString confirmationsDetail(const Publication &publication)
     return lines.join(u'\n');
 }
 
-bool PublicationHistory::confirm(const QString &branch, qint64 version,
-                                 const QDateTime &tookEffect)
+bool PublicationHistory::confirm(const QString &branch, qint64 version, const QDateTime &tookEffect)
 {
     if (!tookEffect.isValid())
         return false;

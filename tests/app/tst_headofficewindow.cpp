@@ -310,8 +310,8 @@ void TestHeadOfficeWindow::publishReachesTheBoardsAndTheRowTurnsFromSentToApplie
              qPrintable(history->topLevelItem(0)->toolTip(3)));
     {
         QString problem;
-        const PublicationHistory kept = PublicationHistory::load(
-            QString::fromLatin1(PublicationHistory::FileName), problem);
+        const PublicationHistory kept =
+            PublicationHistory::load(QString::fromLatin1(PublicationHistory::FileName), problem);
         QCOMPARE(problem, QString());
         QCOMPARE(kept.entries.size(), 1);
         QCOMPARE(kept.entries.first().confirmed.keys(), QStringList{Kyiv});
@@ -461,8 +461,7 @@ void TestHeadOfficeWindow::theScheduledReferencePublishesWithinTheGuard_data()
     // 50 x 0,99 = 49,50 is 20 % above 41,25: left for the operator, in the
     // table.
     QTest::newRow("past the guard")
-        << QByteArray("USD;50\nGBP;52,50\n") << QString() << QString()
-        << QStringLiteral("49,50")
+        << QByteArray("USD;50\nGBP;52,50\n") << QString() << QString() << QStringLiteral("49,50")
         << QStringLiteral("The reference of a file without a date was not published: USD buy: "
                           "41,25 -> 49,50, USD sell: 41,80 -> 50,50 moves more than 10 % from "
                           "the rates published last. Its rates are in the rates table for a "

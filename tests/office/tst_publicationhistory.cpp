@@ -186,8 +186,8 @@ void TestPublicationHistory::describesTheConfirmations()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     Publication entry;
     entry.time = QDateTime(QDate(2026, 12, 15), QTime(8, 55));
-    entry.versions = {{QStringLiteral("kyiv"), 2}, {QStringLiteral("lviv"), 9},
-                      {QStringLiteral("odesa"), 4}};
+    entry.versions = {
+        {QStringLiteral("kyiv"), 2}, {QStringLiteral("lviv"), 9}, {QStringLiteral("odesa"), 4}};
     QCOMPARE(confirmationsText(entry), QStringLiteral("0 of 3"));
 
     entry.confirmed = {{QStringLiteral("lviv"), QDateTime(QDate(2026, 12, 15), QTime(9, 5, 3))},

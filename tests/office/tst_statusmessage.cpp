@@ -104,10 +104,10 @@ void TestStatusMessage::refuses_data()
         << QByteArray(R"({"version": 9, "time": "2026-12-15T09:00:00Z", "boards": [], )"
                       R"("olderRates": "3"})")
         << "\"olderRates\"";
-    QTest::newRow("took effect as a number")
-        << head + R"([], "tookEffect": 1765789200})" << "\"tookEffect\"";
-    QTest::newRow("took effect not a time")
-        << head + R"([], "tookEffect": "at nine"})" << "\"tookEffect\"";
+    QTest::newRow("took effect as a number") << head + R"([], "tookEffect": 1765789200})"
+                                             << "\"tookEffect\"";
+    QTest::newRow("took effect not a time") << head + R"([], "tookEffect": "at nine"})"
+                                            << "\"tookEffect\"";
     // Names a branch could write to wipe or forge the head office's screen.
     const auto named = [&head](const QByteArray &name) {
         return head + R"([{"name": "Hall", "address": 1, "ok": true}, {"name": ")" + name +

@@ -28,8 +28,9 @@ void TestReferenceSchedule::comesAtEachTimeAndGoesOnToTheNext()
     const QDateTime start = QDateTime::currentDateTime();
     const QDateTime fakeStart(QDate(2027, 1, 4), QTime(8, 59, 59, 700));
     ReferenceSchedule schedule;
-    schedule.setClock(
-        [start, fakeStart] { return fakeStart.addMSecs(start.msecsTo(QDateTime::currentDateTime())); });
+    schedule.setClock([start, fakeStart] {
+        return fakeStart.addMSecs(start.msecsTo(QDateTime::currentDateTime()));
+    });
     QSignalSpy due(&schedule, &ReferenceSchedule::due);
     schedule.setTimes({QTime(14, 0), QTime(9, 0)});
     QCOMPARE(schedule.nextTime(), QDateTime(QDate(2027, 1, 4), QTime(9, 0)));
