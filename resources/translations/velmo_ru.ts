@@ -51,6 +51,10 @@
         <source>The rates of head office version %1 could not be saved in main.ini (%2); they are used until the program ends.</source>
         <translation>Курсы головного офиса версии %1 не удалось сохранить в main.ini (%2); они действуют до завершения программы.</translation>
     </message>
+    <message>
+        <source>head office version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BranchesTableModel</name>
@@ -839,6 +843,66 @@ Publish them anyway?</source>
         <source>The rates were published, but could not be stored in main.ini (%1): the rate guard of the next publication compares against the rates stored before.</source>
         <translation>Курсы опубликованы, но их не удалось сохранить в main.ini (%1): проверка курсов при следующей публикации сравнивает с курсами, сохранёнными ранее.</translation>
     </message>
+    <message>
+        <source>Fetch the reference of main.ini and put the rates its rules give into the rates table</source>
+        <translation>Получить справочные курсы, указанные в main.ini, и внести в таблицу курсов курсы по их правилам</translation>
+    </message>
+    <message>
+        <source>Rates from &amp;reference</source>
+        <translation>С&amp;правочные курсы</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Подтвердили</translation>
+    </message>
+    <message>
+        <source>a file without a date</source>
+        <translation>файл без даты</translation>
+    </message>
+    <message>
+        <source>The confirmations of the branches were not kept in the last publications: %1</source>
+        <translation>Подтверждения филиалов не сохранены в последних публикациях: %1</translation>
+    </message>
+    <message>
+        <source>Fetching the reference …</source>
+        <translation>Получение справочных курсов …</translation>
+    </message>
+    <message>
+        <source>The reference due now was not taken: %1</source>
+        <translation>Справочные курсы по расписанию не получены: %1</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table; Publish sends it:</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов; «Опубликовать» отправит их:</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was taken into the rates table: %2</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов: %2</translation>
+    </message>
+    <message>
+        <source>The reference of %1 changes no rate; nothing was published.</source>
+        <translation>Справочные курсы (%1) не меняют ни одного курса; ничего не опубликовано.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was not published: the rates table holds rates that were not published. Publish them, or take the reference with Rates from reference.</source>
+        <translation>Справочные курсы (%1) не опубликованы: в таблице курсов есть неопубликованные курсы. Опубликуйте их или внесите справочные курсы кнопкой «Справочные курсы».</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was not published: %2 moves more than %3 % from the rates published last. Its rates are in the rates table for a check; Publish sends them.</source>
+        <translation>Справочные курсы (%1) не опубликованы: %2 — изменение больше чем на %3 % от последних опубликованных курсов. Курсы внесены в таблицу курсов для проверки; «Опубликовать» отправит их.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table but was not published: there is no broker to publish to.</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов, но не опубликованы: нет брокера для публикации.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was published by itself: %2</source>
+        <translation>Справочные курсы (%1) опубликованы автоматически: %2</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table but was not published: %2</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов, но не опубликованы: %2</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -853,6 +917,25 @@ Publish them anyway?</source>
     <message>
         <source>Journal not written: %1 (%2)</source>
         <translation>Журнал не записан: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>JournalVerdict</name>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the line has no digest, but the lines before it have</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the digest does not match: this line or the one before it was edited, inserted or removed</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1024,6 +1107,10 @@ Send them anyway?</source>
     <message>
         <source>The settings could not be written to %1 and the folder %2 (%3); every file is as it was. They stay in effect until the program ends.</source>
         <translation>Не удалось записать настройки в %1 и каталог %2 (%3); все файлы остались прежними. Настройки действуют до завершения программы.</translation>
+    </message>
+    <message>
+        <source>typed in the panel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1292,6 +1379,26 @@ Send them anyway?</source>
         <source>%1. It could not be kept aside (%2), so no publication is added to it.</source>
         <translation>%1. Файл не удалось отложить (%2), поэтому публикации в него не добавляются.</translation>
     </message>
+    <message>
+        <source>&quot;confirmed&quot; is not an object</source>
+        <translation>«confirmed» не является объектом</translation>
+    </message>
+    <message>
+        <source>the confirmation of %1 is not a date and time in ISO 8601 for a branch the publication went to</source>
+        <translation>подтверждение %1 не является датой и временем в формате ISO 8601 для филиала, которому ушла публикация</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+    <message>
+        <source>%1: not confirmed</source>
+        <translation>%1: не подтверждено</translation>
+    </message>
+    <message>
+        <source>%1: version %2 on the boards since %3</source>
+        <translation>%1: версия %2 на табло с %3</translation>
+    </message>
 </context>
 <context>
     <name>RateImport</name>
@@ -1483,6 +1590,74 @@ Send them anyway?</source>
         <translation>ничего не сохранено: проверьте курсы или укажите --force, чтобы сохранить их как есть (допустимую долю задаёт maxChangePercent в группе [RateGuard] файла main.ini, 0 отключает проверку)</translation>
     </message>
     <message>
+        <source>%1; nothing was published</source>
+        <translation>%1; ничего не опубликовано</translation>
+    </message>
+    <message>
+        <source>the board list could not be saved in %1: %2; every file is as it was</source>
+        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+    </message>
+    <message>
+        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
+        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+    </message>
+    <message>
+        <source>%1 takes a day YYYY-MM-DD, not &quot;%2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>journal takes verify [--from DAY], at &quot;YYYY-MM-DD HH:MM[:SS]&quot; or export [--from DAY] [--to DAY]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: written without digests (by an earlier version); not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the journal is not whole: %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no journal in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The journal is whole: %1 files, %2 lines.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last digest: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>journal at takes &quot;YYYY-MM-DD HH:MM[:SS]&quot;, not &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (address %2): no rates taken before %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2 / %3</source>
+        <translation type="unfinished">%1 %2 / %3</translation>
+    </message>
+    <message>
+        <source>%1 (address %2): since %3, %4 by %5, %6: %7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>import of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>usage: rateboard-cli [--config DIR] COMMAND [ARGUMENTS]
 
 Works on the configuration of the panel in DIR (main.ini and devices/),
@@ -1511,6 +1686,25 @@ Commands on the rates:
                           further from the stored one than [RateGuard]
                           maxChangePercent of main.ini allows (default 10),
                           unless --force is given
+  fetch [--dry-run] [--force] [--from URL|FILE]
+                          take the rates from the reference of [Reference]
+                          in main.ini (or the address or file given) under
+                          the margins and rounding of [ReferenceRules]:
+                          prints old -&gt; new for every rate it changes and
+                          stores them as import does; --dry-run stores
+                          nothing. A stale, unreachable, broken or larger
+                          than 1048576 bytes feed stores nothing
+The journal (journal/ of the folder):
+  journal verify [--from DAY]
+                          check that no line was edited, inserted or
+                          removed; ends with 1 and names the first line
+                          that is not whole
+  journal at &quot;YYYY-MM-DD HH:MM[:SS]&quot;
+                          the rates every board showed at that moment,
+                          since when and where they came from
+  journal export [--from DAY] [--to DAY]
+                          every board&apos;s rates of each send as CSV: time,
+                          board,address,currency,buy,sell,source,user,outcome
 Following the head office ([Office] in main.ini):
   follow [--yes]          take every newer version of this branch&apos;s rates,
                           send it to the boards and report back, until
@@ -1550,92 +1744,83 @@ Exit codes:
 offices ends with 1 when a branch has not applied the version published
 last, or one of its boards did not take it.
 </source>
-        <translation>использование: rateboard-cli [--config DIR] КОМАНДА [АРГУМЕНТЫ]
-
-Работает с конфигурацией панели в каталоге DIR (main.ini и devices/),
-по умолчанию — в текущем каталоге.
-
-Команды обмена с табло:
-  send                    отправить сохранённые курсы на все включённые табло,
-                          а дату и время — на часы
-  mode day|night|off      переключить режим всех включённых табло
-  brightness [DAY NIGHT]  отправить дневную и ночную яркость (уровни от 0 до 10);
-                          без аргументов — уровни, сохранённые панелью
-  status                  запросить у каждого табло из списка тип, режим и разряды
-  scan [--save [--drop-silent]]
-                          опросить адреса от 0 до 31 и вывести ответившие табло;
-                          --save вносит их в список табло (табло из списка
-                          сохраняет свою настройку), а не ответившие табло
-                          из списка остаются, если не задан --drop-silent
-Команды для курсов:
-  rates                   вывести курсы в формате CSV: валюта,покупка,продажа
-  set-rate CUR BUY SELL   сохранить курс покупки и продажи одной валюты
-  import [--force] FILE|-
-                          сохранить курсы из файла CSV (или стандартного ввода),
-                          по одной строке на валюту: валюта,покупка,продажа; поля
-                          могут быть в кавычках или разделены точкой с запятой.
-                          При одной ошибочной строке ничего не сохраняется,
-                          как и при курсе, который отличается от сохранённого
-                          больше, чем позволяет maxChangePercent в [RateGuard]
-                          файла main.ini (по умолчанию 10), если не указан --force
-Получение курсов от головного офиса ([Office] в main.ini):
-  follow [--yes]          принимать каждую новую версию курсов этого филиала,
-                          отправлять её на табло и сообщать о результате, пока
-                          не придёт SIGINT или SIGTERM; при apply=confirm —
-                          только с --yes, при котором каждая версия
-                          отправляется без подтверждения
-Команды головного офиса (broker, ca и credentials из группы
-«Office» в main.ini):
-  publish [--force] --branch NAME FILE|-
-                          опубликовать для филиала курсы из файла CSV (в том же
-                          формате и с той же проверкой, что и для import) с версией
-                          на единицу больше самой новой, известной брокеру или
-                          этому каталогу, но не больше 9007199254740991
-  publish [--force] --all LIST FILE|-
-                          то же для каждого филиала из файла LIST,
-                          по одному имени в строке (# начинает комментарий)
-  offices                 вывести для каждого филиала опубликованную версию,
-                          применённую версию, время применения и табло,
-                          на которых произошла ошибка
-
-Курс содержит не более пяти цифр и один десятичный разделитель, не в начале
-и не после пятой цифры; точка сохраняется как десятичная запятая.
-Файл курсов и список филиалов содержат не более 1048576 байт и не более 1024
-символов в строке.
-Команды, записывающие конфигурацию, не выполняются, пока в DIR работает панель.
-Записи журнала выводятся в стандартный вывод, ошибки — в стандартный поток ошибок.
-
-Коды завершения:
-  0  успешно
-  1  ошибка табло: оно не ответило с первой попытки (send, mode,
-     brightness), не ответило совсем (status) или не ответило ни одно табло (scan)
-  2  не удалось открыть порт или связь была потеряна
-  3  неверный вызов или неверные данные (неизвестная команда, неверный курс,
-     неверная строка файла, слишком большой ввод, курс, отклонённый проверкой,
-     для филиала не осталось версий)
-  4  конфигурация не записана: блокировку каталога держит другая программа
-     или файлы не удалось сохранить; ничего не опубликовано
-  5  не удалось связаться с брокером, брокер отклонил вход или не подтвердил
-     публикацию
-offices завершается с кодом 1, если филиал не применил последнюю опубликованную
-версию или одно из его табло её не приняло.
-</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>--force belongs to import and publish</source>
-        <translation>--force относится к import и publish</translation>
+        <source>--force belongs to import, publish and fetch</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1; nothing was published</source>
-        <translation>%1; ничего не опубликовано</translation>
+        <source>--dry-run belongs to fetch</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the board list could not be saved in %1: %2; every file is as it was</source>
-        <translation>список табло не удалось сохранить в %1: %2; все файлы остались прежними</translation>
+        <source>--from belongs to fetch and journal</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the rates could not be saved in %1: %2; main.ini is as it was</source>
-        <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
+        <source>--to belongs to journal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; nothing was stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the sell rate of %2 moves from %3 to %4, more than %5 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the buy rate of %2 moves from %3 to %4, more than %5 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nothing was stored: check the reference and the rules, or give --force to store the rates as they are ([RateGuard] maxChangePercent in main.ini sets the share, 0 turns the guard off)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no reference to fetch: give --from, or set url= and format= in the group [Reference] of main.ini</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Reference] format= in main.ini is &quot;%1&quot;, not one of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the group [ReferenceRules] of main.ini holds no usable rules; nothing was stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the reference from %1 cannot be used: %2; nothing was stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reference of %1 from %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was stored (--dry-run).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reference of %1 from %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reference from %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1667,6 +1852,209 @@ offices завершается с кодом 1, если филиал не пр�
     <message>
         <source>sell</source>
         <translation>продажа</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFeed</name>
+    <message>
+        <source>&quot;%1&quot; is not a currency code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is given twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rate of %1 is &quot;%2&quot;, not a number above 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the nominal of %1 is &quot;%2&quot;, not a whole number above 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed holds no rates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the XML cannot be read (line %1: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed names no valid date (ValCurs Date)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed holds more than one day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed names no valid date (Cube time)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the JSON cannot be read (at byte %1: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the JSON is not a list of currencies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is &quot;%2&quot;, not a date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1 is not &quot;currency,rate&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed is larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no feed format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed is for %1, %2 days ago, more than the %3 days [Reference] maxAgeDays allows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the feed is for %1, %2 days ahead, more than the %3 days [Reference] maxAgeDays allows</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceFetch</name>
+    <message>
+        <source>there is no file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation type="unfinished">%1 больше %2 байт</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation type="unfinished">не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 sends more than %2 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 answered %2 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot fetch %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceRates</name>
+    <message>
+        <source>too large to compute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the rate %1 of %2 is not one a board can show (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not above 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceSettings</name>
+    <message>
+        <source>not a whole number of units above 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not above 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>below 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100 % or more, which leaves no buy rate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rule &quot;%1\%2&quot; of the group &quot;ReferenceRules&quot; in &quot;%3&quot; is not one of %4; the rates of %1 are not taken from the reference.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rule &quot;%1\%2&quot; of the group &quot;ReferenceRules&quot; in &quot;%3&quot; is &quot;%4&quot;, %5; the rates of %1 are not taken from the reference.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;times&quot; of the group &quot;Reference&quot; in &quot;%1&quot; holds &quot;%2&quot;, which is not a time HH:MM; the rates are fetched at the other times only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; of the group &quot;Reference&quot; in &quot;%2&quot; is &quot;%3&quot;, not a number of %4; %5 is used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;format&quot; of the group &quot;Reference&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not one of %3; no rates are taken from the reference.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The group &quot;ReferenceRules&quot; in &quot;%1&quot; has rules for &quot;%2&quot;, which is not in the currency list; they are not used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceUpdate</name>
+    <message>
+        <source>No reference is set up: main.ini needs url= and format= in the group [Reference] and the office&apos;s rules in [ReferenceRules].</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rates of the reference from %1 cannot be used: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation>%1: нет в справочных курсах; её курсы остаются прежними</translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.</source>
+        <translation>Курсы уже совпадают со справочными.</translation>
     </message>
 </context>
 <context>
@@ -1850,6 +2238,10 @@ Remove them from the list?</source>
     <message>
         <source>board %1 has a name no display can have (empty, a path, a control character or more than %2 characters)</source>
         <translation>у табло %1 имя, которого не может быть у табло (пустое, путь, управляющий символ или длиннее %2 символов)</translation>
+    </message>
+    <message>
+        <source>&quot;tookEffect&quot; is not a date and time in ISO 8601</source>
+        <translation>«tookEffect» не является датой и временем в формате ISO 8601</translation>
     </message>
 </context>
 <context>
