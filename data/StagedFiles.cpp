@@ -100,6 +100,7 @@ bool StagedFiles::stage(const QString &path, const QByteArray &content)
         if (!previous.open(QIODevice::ReadOnly))
             return fail(tr("cannot read %1: %2").arg(file.path, previous.errorString()));
         file.previous = previous.readAll();
+        file.previousTime = target.lastModified();
         if (previous.error() != QFileDevice::NoError)
             return fail(tr("cannot read %1: %2").arg(file.path, previous.errorString()));
     }
@@ -174,8 +175,10 @@ bool StagedFiles::commit()
         return false;
     }
     QSet<QString> folders;
-    for (const Staged &file : std::as_const(staged))
+    for (const Staged &file : std::as_const(staged)) {
+        markChanged(file);
         folders.insert(QFileInfo(file.path).absolutePath());
+    }
     for (const QString &folder : std::as_const(folders)) {
         // The files are in place already; the system is only late to record it.
         QString reason;
@@ -184,6 +187,23 @@ bool StagedFiles::commit()
     }
     discard();
     return true;
+}
+
+// QSettings takes a file it read before as unchanged while its size and
+// modification time (to the millisecond) are: a version 12 rewritten as 13
+// within the same millisecond would be read back as 12 in this process. A
+// new file of the old size gets a time after the old one's.
+void StagedFiles::markChanged(const Staged &file)
+{
+    const QFileInfo now(file.path);
+    if (!file.existed || now.size() != file.previous.size() ||
+        now.lastModified() > file.previousTime)
+        return;
+    QFile replaced(file.path);
+    if (!replaced.open(QIODevice::ReadWrite) ||
+        !replaced.setFileTime(file.previousTime.addMSecs(1), QFileDevice::FileModificationTime))
+        qCWarning(lcSettings).noquote()
+            << "the time of" << file.path << "was not moved on:" << replaced.errorString();
 }
 
 QString StagedFiles::errorString() const

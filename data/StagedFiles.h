@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -48,12 +49,14 @@ private:
         QString aside;
         bool existed = false;
         QByteArray previous;
+        QDateTime previousTime;
     };
 
     bool fail(const QString &reason);
     bool keepAside(Staged &file);
     bool putBack(const Staged &file);
     void discard();
+    static void markChanged(const Staged &file);
 
     QList<Staged> staged;
     bool failed = false;

@@ -1,7 +1,9 @@
 #include "data/IniFileWriter.h"
+#include "data/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@ private slots:
     void commitIsAllOrNothing_data();
     void commitIsAllOrNothing();
     void refusedStagingCommitsNothing();
+    void aRewriteOfTheSameSizeIsReadBackInTheSameProcess();
 };
 
 void TestIniFileWriter::commitIsAllOrNothing_data()
@@ -108,6 +111,28 @@ void TestIniFileWriter::refusedStagingCommitsNothing()
 
     QCOMPARE(readAll(first), OldContent);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"first.ini"});
+}
+
+// QSettings in this process reads a file again only when its size or its
+// modification time (to the millisecond) changed: a version 12 rewritten as
+// 13 within one millisecond must still come back as 13.
+void TestIniFileWriter::aRewriteOfTheSameSizeIsReadBackInTheSameProcess()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("main.ini"));
+    QString problem;
+    QVERIFY2(saveFileWhole(path, "[Office]\nappliedVersion=12\n", problem), qPrintable(problem));
+    // Stands for "written a moment ago": the next write's own time is not later.
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(60);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Office/appliedVersion")).toInt(), 12);
+    QVERIFY2(saveFileWhole(path, "[Office]\nappliedVersion=13\n", problem), qPrintable(problem));
+    QVERIFY(QFileInfo(path).lastModified() > earlier);
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Office/appliedVersion")).toInt(), 13);
 }
 
 QTEST_GUILESS_MAIN(TestIniFileWriter)
