@@ -169,6 +169,20 @@ void HeadOfficeWindow::setupRatesTable()
     table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + 2 * headerWidth +
                            table->verticalScrollBar()->sizeHint().width() +
                            2 * table->frameWidth());
+    keepRatesInView();
+}
+
+void HeadOfficeWindow::keepRatesInView()
+{
+    // The text below Publish grows with what it reports (the changes of a
+    // reference, the complaints of branches); the rates stay in view above
+    // it, up to a list that would fill the screen anyway.
+    constexpr int RowsKeptInView = 12;
+    RatesTableView *table = ui->ratesTable;
+    const int rows = std::min(ratesFilter->rowCount(), RowsKeptInView);
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            rows * table->verticalHeader()->defaultSectionSize() +
+                            2 * table->frameWidth());
 }
 
 void HeadOfficeWindow::setupBranchesTable()
@@ -503,7 +517,7 @@ void HeadOfficeWindow::takeReference(const ReferenceRates &rates, const QDate &d
     const QStringList changes = referenceChangeLines(rates);
     ui->publishResult->setText(
         tr("The reference of %1 is in the rates table; Publish sends it:").arg(referenceDay(date)) +
-        u'\n' + changes.join(u'\n'));
+        u' ' + changes.join(QStringLiteral("; ")));
     LogModel::instance()->addItem(LogKind::Info,
                                   tr("The reference of %1 was taken into the rates table: %2")
                                       .arg(referenceDay(date), changes.join(QStringLiteral("; "))));
@@ -538,7 +552,7 @@ void HeadOfficeWindow::publishReferenceByItself(const ReferenceRates &rates, con
         for (const RateJump &jump : jumps)
             moves << (jump.sell ? tr("%1 sell: %2 -> %3") : tr("%1 buy: %2 -> %3"))
                          .arg(jump.currency, jump.before, jump.after);
-        ui->publishResult->setText(changes.join(u'\n'));
+        ui->publishResult->setText(changes.join(QStringLiteral("; ")));
         sayOfReference(LogKind::Error,
                        tr("The reference of %1 was not published: %2 moves more than %3 % from "
                           "the rates published last. Its rates are in the rates table for a "

@@ -66,6 +66,7 @@ protected:
 
 private:
     void setupRatesTable();
+    void keepRatesInView();
     void setupBranchesTable();
     void fitBranchesTable();
     void fitToScreen();

@@ -421,8 +421,8 @@ void TestHeadOfficeWindow::ratesFromReferenceFillTheTableForPublish()
     // 52,50 x 0,99 = 51,975 down to 51,97, x 1,01 = 53,025 up to 53,03.
     QTRY_COMPARE_WITH_TIMEOUT(result->text(),
                               QStringLiteral("The reference of a file without a date is in the "
-                                             "rates table; Publish sends it:\n"
-                                             "USD: buy 41,25 -> 41,08, sell 41,80 -> 41,92\n"
+                                             "rates table; Publish sends it: "
+                                             "USD: buy 41,25 -> 41,08, sell 41,80 -> 41,92; "
                                              "GBP: buy 52,10 -> 51,97, sell 53,40 -> 53,03"),
                               WaitMs);
     auto *rates = window->findChild<QTableView *>(QStringLiteral("ratesTable"))->model();
