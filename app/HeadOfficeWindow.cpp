@@ -133,7 +133,12 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
     fitToScreen();
 }
 
-HeadOfficeWindow::~HeadOfficeWindow() = default;
+HeadOfficeWindow::~HeadOfficeWindow()
+{
+    // Confirmations still being gathered are kept, not lost with the window.
+    if (confirmationsFlush.isActive())
+        saveConfirmations();
+}
 
 void HeadOfficeWindow::setupRatesTable()
 {
@@ -177,7 +182,7 @@ void HeadOfficeWindow::keepRatesInView()
     // The text below Publish grows with what it reports (the changes of a
     // reference, the complaints of branches); the rates stay in view above
     // it, up to a list that would fill the screen anyway.
-    constexpr int RowsKeptInView = 12;
+    constexpr int RowsKeptInView = 8;
     RatesTableView *table = ui->ratesTable;
     const int rows = std::min(ratesFilter->rowCount(), RowsKeptInView);
     table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
