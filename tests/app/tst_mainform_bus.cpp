@@ -454,7 +454,8 @@ void TestMainFormOnBus::cutRateIsWarnedSentAndKeepsTheLogWindowOpen()
           QStringLiteral("ERROR ") + warning, QStringLiteral("SUCCESS Hall 1 Success."),
           QStringLiteral("SUCCESS Street 3 Success.")}) {
         const QRegularExpression pattern(QStringLiteral("(^|\\n)") + stamp +
-                                         QRegularExpression::escape(line) + QStringLiteral("\\n"));
+                                         QRegularExpression::escape(line) +
+                                         QStringLiteral(" #[0-9a-f]{64}\\n"));
         QVERIFY2(journal.contains(pattern), qPrintable(line + QStringLiteral(" in\n") + journal));
     }
 }

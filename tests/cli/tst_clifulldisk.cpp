@@ -47,6 +47,13 @@ Outcome setRate(const QString &folder, qint64 limitBytes)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    // The rates' source names the system user: one name of a known length
+    // keeps the size of main.ini the same for every user who runs the suite.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("USER"), QStringLiteral("anna"));
+    environment.remove(QStringLiteral("LOGNAME"));
+    environment.remove(QStringLiteral("USERNAME"));
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([limitBytes] {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {};
@@ -134,8 +141,10 @@ void TestCliFullDisk::fileSizeLimit_data()
     QTest::newRow("no room at all") << qint64(0) << false;
     QTest::newRow("room for the lock, not the file") << qint64(200) << false;
     QTest::newRow("half the file") << qint64(1000) << false;
-    QTest::newRow("one byte short") << qint64(2022) << false;
-    QTest::newRow("just room") << qint64(2023) << true;
+    // 2023 bytes of rates and settings, and 38 of "[RateSource]" saying
+    // "set-rate" by anna.
+    QTest::newRow("one byte short") << qint64(2060) << false;
+    QTest::newRow("just room") << qint64(2061) << true;
     QTest::newRow("plenty") << qint64(1 << 20) << true;
 }
 
