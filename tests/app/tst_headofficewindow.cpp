@@ -89,6 +89,7 @@ private slots:
     void ratesFromReferenceFillTheTableForPublish();
     void theScheduledReferencePublishesWithinTheGuard_data();
     void theScheduledReferencePublishesWithinTheGuard();
+    void aReferenceArrivingDuringAPublicationWaitsForIt();
     void staysOnAScreenNarrowerThanItsColumns();
 
 private:
@@ -525,6 +526,38 @@ void TestHeadOfficeWindow::theScheduledReferencePublishesWithinTheGuard()
     QCOMPARE(message.rates.first().buy, published);
     QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("historyList"))->topLevelItemCount(),
              1);
+}
+
+void TestHeadOfficeWindow::aReferenceArrivingDuringAPublicationWaitsForIt()
+{
+    writeFeed("USD;41,50\n");
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    // The feed is read while the publication waits for the broker.
+    window->fetchReference(true);
+    window->publish();
+    const auto retained = [this] {
+        RatesMessage message;
+        QString problem;
+        if (!RatesMessage::parse(
+                broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates")),
+                message, problem))
+            message.version = -1;
+        return message;
+    };
+    // The publication under way went out with the rates it began with.
+    QCOMPARE(retained().version, 1);
+    QCOMPARE(retained().rates.first().buy, QStringLiteral("41,25"));
+    // Then the reference, as one of its own.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        statusLine().startsWith(
+            QLatin1String("The reference of a file without a date was published by itself")),
+        qPrintable(statusLine()), WaitMs);
+    QCOMPARE(retained().version, 2);
+    QCOMPARE(retained().rates.first().buy, QStringLiteral("41,08"));
+    QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("historyList"))->topLevelItemCount(),
+             2);
 }
 
 void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()
