@@ -85,14 +85,6 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
     setWindowIcon(PaintedIconEngine::icon(QStringLiteral("icon")));
     settings = SettingsStorage::instance();
 
-    // What `rateboard-cli publish` guards against: the rates main.ini holds,
-    // not the placeholders a currency without a stored rate is shown with.
-    const CurrencyNamesValues *currencies = settings->currencyModel;
-    for (int row = 0; row < currencies->rowCount(); ++row)
-        storedRates.append({currencies->nameAt(row),
-                            settings->storedRate(row, CurrencyNamesValues::ColBuy),
-                            settings->storedRate(row, CurrencyNamesValues::ColSell)});
-
     setupRatesTable();
     setupBranchesTable();
 
@@ -351,7 +343,10 @@ void HeadOfficeWindow::setStatusLine(const QString &text)
 
 bool HeadOfficeWindow::confirmRateJumps(const QList<GuardedRate> &typed)
 {
-    const QList<RateJump> jumps = rateJumps(storedRates, typed, settings->rateGuardPercent);
+    // What `rateboard-cli publish` guards against: the last price main.ini
+    // holds for each rate, not the placeholder a currency without one shows.
+    const QList<RateJump> jumps =
+        rateJumps(settings->sentRates.reference(), typed, settings->rateGuardPercent);
     if (jumps.isEmpty())
         return true;
     QStringList lines;
@@ -434,7 +429,7 @@ void HeadOfficeWindow::publish()
         publication.rates = rates;
         for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it)
             branchesModel->markSent(it.key(), it.value());
-        storedRates = typed;
+        settings->sentRates.stored(typed);
         QString text = tr("Published to %n branch(es).", nullptr, int(branches.size()));
         if (!complaints.isEmpty())
             text += u' ' + complaints.join(QStringLiteral("; "));
@@ -551,7 +546,8 @@ void HeadOfficeWindow::publishReferenceByItself(const ReferenceRates &rates, con
     }
     applyReferenceRates(rates, *currencies);
     const QList<RateJump> jumps =
-        rateJumps(storedRates, guardedRates(*currencies), settings->rateGuardPercent);
+        rateJumps(settings->sentRates.reference(), guardedRates(*currencies),
+                  settings->rateGuardPercent);
     if (!jumps.isEmpty()) {
         QStringList moves;
         for (const RateJump &jump : jumps)

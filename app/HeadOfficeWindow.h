@@ -107,7 +107,7 @@ private:
     PublicationHistory history;
     // The rates of "main.ini": what `rateboard-cli publish` guards against,
     // and so the window too. A rate the file never held is blank here.
-    QList<GuardedRate> storedRates;
+
     bool publishing = false;
     // Present while main.ini names a reference.
     ReferenceUpdate *referenceUpdate = nullptr;

@@ -15,6 +15,7 @@
 #include "office/BranchFollower.h"
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 #include "operations/ModeScheduler.h"
 #include "protocol/CommandCode.h"
@@ -91,7 +92,9 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     });
 
     restoreSettings();
-    sentRates = guardedRates(*settings->currencyModel);
+    ratesAsTheyCame = guardedRates(*settings->currencyModel);
+    // The panel holds the folder's lock: what the boards took is noted at once.
+    operations->setSentRatesKept(true);
     setupRatesTable();
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
 
@@ -126,6 +129,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     scheduleFromSettings();
 
     followHeadOffice();
+    watchBoards();
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
@@ -358,7 +362,7 @@ void MainForm::followHeadOffice()
     // log window closes after a clean run and stays open otherwise.
     connect(follower, &BranchFollower::aboutToApply, this, &MainForm::discardTypedRate);
     connect(follower, &BranchFollower::ratesApplied, this, [this] {
-        sentRates = guardedRates(*settings->currencyModel);
+        ratesAsTheyCame = guardedRates(*settings->currencyModel);
         officeLog = openLogWindow();
     });
     connect(follower, &BranchFollower::sent, this,
@@ -370,6 +374,15 @@ void MainForm::followHeadOffice()
         delete follower;
         follower = nullptr;
     }
+}
+
+void MainForm::watchBoards()
+{
+    boardWatch = new BoardWatch(this);
+    boardWatch->setIntervalSeconds(settings->watchIntervalSeconds);
+    if (follower)
+        connect(boardWatch, &BoardWatch::silentBoardsChanged, follower,
+                [this] { follower->setSilentBoards(boardWatch->silentBoards()); });
 }
 
 // A rate being typed when the head office's rates come would, once its
@@ -435,7 +448,8 @@ void MainForm::updateLineControls()
 bool MainForm::confirmRateJumps()
 {
     const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
-    const QList<RateJump> jumps = rateJumps(sentRates, typed, settings->rateGuardPercent);
+    const QList<RateJump> jumps =
+        rateJumps(settings->sentRates.reference(), typed, settings->rateGuardPercent);
     if (!jumps.isEmpty()) {
         QStringList lines;
         for (const RateJump &jump : jumps)
@@ -454,15 +468,14 @@ bool MainForm::confirmRateJumps()
             return false;
         }
     }
-    sentRates = typed;
     return true;
 }
 
 void MainForm::sendData()
 {
     const QList<GuardedRate> typed = guardedRates(*settings->currencyModel);
-    const bool retyped = typed.size() != sentRates.size() ||
-                         !std::equal(typed.cbegin(), typed.cend(), sentRates.cbegin(),
+    const bool retyped = typed.size() != ratesAsTheyCame.size() ||
+                         !std::equal(typed.cbegin(), typed.cend(), ratesAsTheyCame.cbegin(),
                                      [](const GuardedRate &a, const GuardedRate &b) {
                                          return a.name == b.name && a.buy == b.buy &&
                                                 a.sell == b.sell;
@@ -473,6 +486,7 @@ void MainForm::sendData()
         settings->rateSource = {tr("typed in the panel"), systemUserName()};
     if (!confirmRateJumps())
         return;
+    ratesAsTheyCame = typed;
     if (!beginOperation("Send"))
         return;
     QPointer<Log> log = openLogWindow();
@@ -525,12 +539,14 @@ void MainForm::callSettingsDialog()
     connect(this, &MainForm::usbArrived, dialog.data(), &SettingsDialog::EnumComm);
     if (follower)
         follower->holdBack(true);
+    boardWatch->holdBack(true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The window may have been torn down while the dialog ran.
     if (!dialog)
         return;
     if (follower)
         follower->holdBack(false);
+    boardWatch->holdBack(false);
     if (accepted) {
         settings->dayHours = dialog->dayHours();
         settings->dayMinutes = dialog->dayMinutes();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class BoardWatch;
 class BranchFollower;
 class DisplayEditFilter;
 class LineOperations;
@@ -65,10 +66,12 @@ private:
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
+    void watchBoards();
     void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
-    // Asks before a Send that would move a rate further than the guard of
-    // "main.ini" allows; false when the operator keeps the rates back.
+    // Asks before a Send that would move a rate further from what the boards
+    // last took than the guard of "main.ini" allows; false when the operator
+    // keeps the rates back, which then stay unsent.
     bool confirmRateJumps();
 
     std::unique_ptr<Ui::MainForm> ui;
@@ -79,12 +82,14 @@ private:
     ModeScheduler *modeScheduler = nullptr;
     // Present while "main.ini" names a head office to follow.
     BranchFollower *follower = nullptr;
+    // Gives boards that come back their rates; silentBoards() for the
+    // status line.
+    BoardWatch *boardWatch = nullptr;
     // The one log window, while it exists.
     QPointer<Log> logWindow;
     // The log window of the head office's send under way.
     QPointer<Log> officeLog;
-    // The rates the boards were last given, by a Send or the head office, or
-    // as the panel found them stored when it started: what a Send is checked
-    // against. The table itself is typed into directly, so it cannot tell.
-    QList<GuardedRate> sentRates;
+    // The rates as they came (the panel's start, the head office, the last
+    // Send): a Send of anything else was typed, and is the operator's.
+    QList<GuardedRate> ratesAsTheyCame;
 };

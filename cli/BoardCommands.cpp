@@ -2,6 +2,7 @@
 
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
+#include "data/ConfigLock.h"
 #include "data/DeviceModel.h"
 #include "data/DeviceRecord.h"
 #include "data/SettingsStorage.h"
@@ -53,9 +54,21 @@ BoardCommands::BoardCommands(CliRun &run) : run(run) {}
 int BoardCommands::send()
 {
     run.portFailed = false;
+    // What the boards took is noted in main.ini only under the folder's lock;
+    // a panel running on the folder meanwhile keeps its own note.
+    ConfigLock lock(QDir::currentPath());
+    const bool noted = lock.tryLock();
+    if (noted && !lock.takenOver().isEmpty())
+        run.complain(lock.takenOver());
+    LineOperations::instance()->setSentRatesKept(noted);
     // The panel's Send: cut-rate warnings, the rates into the journal, the
     // frames.
-    return exitCode(LineOperations::instance()->sendRates().ok);
+    const SendOutcome outcome = LineOperations::instance()->sendRates();
+    if (!noted && outcome.reachedABoard())
+        run.complain(tr("the rates sent are not noted as the ones the boards took, which the "
+                        "rate check of the panel compares with: %1")
+                         .arg(lock.refusal()));
+    return exitCode(outcome.ok);
 }
 
 int BoardCommands::sendCommand(quint8 command, const QByteArray &payload)

@@ -11,6 +11,8 @@
 #include "office/HeadOffice.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
+#include "operations/BoardWatch.h"
+#include "operations/LineOperations.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -52,11 +54,17 @@ int OfficeCommands::follow(bool yes)
         return run.badUsage(tr("main.ini asks to confirm every version (apply=confirm), and "
                                "follow has nobody to ask; give --yes to send every newer "
                                "version unasked, or set apply=auto"));
+    // follow holds the folder's lock for as long as it runs.
+    LineOperations::instance()->setSentRatesKept(true);
     BranchFollower follower(office);
     follower.setQuestion([](const RatesMessage &) { return true; });
     QString problem;
     if (!follower.start(problem))
         return run.badUsage(problem);
+    BoardWatch watch;
+    watch.setIntervalSeconds(run.settings->watchIntervalSeconds);
+    QObject::connect(&watch, &BoardWatch::silentBoardsChanged, &follower,
+                     [&] { follower.setSilentBoards(watch.silentBoards()); });
     QEventLoop loop;
     StopSignals stop;
     if (!stop.isArmed()) {

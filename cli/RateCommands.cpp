@@ -104,15 +104,17 @@ bool RateCommands::passesRateGuard(const RateImport &rates, const QString &sourc
 {
     const CurrencyNamesValues *currencies = run.settings->currencyModel;
     const double allowed = run.settings->rateGuardPercent;
+    // Per currency of the list, the last price main.ini holds for it: a rate
+    // stored as 0 or blank on the way keeps the one before, and a rate
+    // main.ini never held (a folder kept only for publishing) has none,
+    // whatever placeholder the list shows for it.
+    const QList<GuardedRate> reference = run.settings->sentRates.reference();
     bool passed = true;
     for (const ImportedRate &rate : rates.rates) {
         const QString name = currencies->nameAt(rate.row);
-        // A rate main.ini never held (a folder kept only for publishing) is no
-        // stored rate, whatever placeholder the list shows for it.
-        const QList<RateJump> jumps =
-            rateJumps({{name, run.settings->storedRate(rate.row, CurrencyNamesValues::ColBuy),
-                        run.settings->storedRate(rate.row, CurrencyNamesValues::ColSell)}},
-                      {{name, rate.buy, rate.sell}}, allowed);
+        const GuardedRate before =
+            rate.row < reference.size() ? reference.at(rate.row) : GuardedRate{name, {}, {}};
+        const QList<RateJump> jumps = rateJumps({before}, {{name, rate.buy, rate.sell}}, allowed);
         for (const RateJump &jump : jumps) {
             passed = false;
             run.complain((jump.sell ? tr("%1, line %2: the sell rate of %3 moves from %4 to %5, "
@@ -156,6 +158,7 @@ int RateCommands::storeRates(const RateImport &rates, const QString &source,
         currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColBuy), rate.buy);
         currencies->setData(currencies->index(rate.row, CurrencyNamesValues::ColSell), rate.sell);
     }
+    run.settings->sentRates.stored(guardedRates(*currencies));
     if (!run.settings->saveStaticSettings()) {
         run.complain(tr("the rates could not be saved in %1: %2; main.ini is as it was")
                          .arg(QDir::currentPath(), run.settings->saveProblem()));

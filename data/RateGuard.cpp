@@ -4,24 +4,74 @@
 
 #include <QHash>
 
-#include <cmath>
 #include <optional>
 
 namespace {
 
-// The value of a rate as the field stores it ("41,25", "41,", "41.25"); none
-// for a blank or unreadable rate, or for zero, which is no price to move from.
-std::optional<double> rateValue(const QString &text)
+// Rates and shares are judged as the decimals they are written as: in binary
+// floating point 0,3 -> 0,33 is a hair more than 10 % and would be refused.
+// A value is kept as a whole number of billionths; nine digits on either
+// side of the separator are far beyond any rate a board shows or any share
+// that means something, and keep every product below within 128 bits.
+constexpr int DecimalPlaces = 9;
+constexpr int IntegerDigits = 9;
+using Billionths = __int128;
+constexpr Billionths One = 1'000'000'000;
+
+// The value of a plain decimal ("41,25", "41,", "41.25", "0"); none for a
+// blank, a sign, an exponent or anything else that is not digits with at
+// most one separator.
+std::optional<Billionths> decimalValue(const QString &text)
 {
-    QString plain = text.trimmed();
-    plain.replace(u',', u'.');
-    if (plain.endsWith(u'.'))
-        plain.chop(1);
-    bool number = false;
-    const double value = plain.toDouble(&number);
-    if (!number || !std::isfinite(value) || value <= 0.0)
+    const QString plain = text.trimmed();
+    Billionths whole = 0;
+    Billionths fraction = 0;
+    int wholeDigits = 0;
+    int fractionDigits = 0;
+    bool separated = false;
+    for (const QChar character : plain) {
+        if (character == u',' || character == u'.') {
+            if (separated || wholeDigits == 0)
+                return std::nullopt;
+            separated = true;
+            continue;
+        }
+        if (character < u'0' || character > u'9')
+            return std::nullopt;
+        const int digit = character.unicode() - u'0';
+        if (separated) {
+            if (++fractionDigits > DecimalPlaces)
+                return std::nullopt;
+            fraction = fraction * 10 + digit;
+        } else {
+            if (++wholeDigits > IntegerDigits)
+                return std::nullopt;
+            whole = whole * 10 + digit;
+        }
+    }
+    if (wholeDigits == 0)
+        return std::nullopt;
+    for (int place = fractionDigits; place < DecimalPlaces; ++place)
+        fraction *= 10;
+    return whole * One + fraction;
+}
+
+// A price to move from: a rate that is there and above zero.
+std::optional<Billionths> priceValue(const QString &text)
+{
+    const std::optional<Billionths> value = decimalValue(text);
+    if (!value || *value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The share as the decimal it was written as; a double carries a share
+// written by hand (10, 2,5, 0,1) exactly enough to give it back at nine
+// places. None for a share of a billion percent or more, which no move
+// between two rates reaches.
+std::optional<Billionths> shareValue(double percent)
+{
+    return decimalValue(QString::number(percent, 'f', DecimalPlaces));
 }
 
 } // namespace
@@ -30,11 +80,40 @@ bool isRateJump(const QString &stored, const QString &next, double maxChangePerc
 {
     if (!(maxChangePercent > 0.0))
         return false;
-    const std::optional<double> before = rateValue(stored);
-    const std::optional<double> after = rateValue(next);
-    if (!before || !after)
+    const std::optional<Billionths> before = priceValue(stored);
+    const std::optional<Billionths> share = shareValue(maxChangePercent);
+    if (!before || !share)
         return false;
-    return std::abs(*after - *before) > *before * maxChangePercent / 100.0;
+    // A blank or a zero where a price stood is a move to nothing, and a text
+    // that is no rate is no better: either would put the board at nothing
+    // without a question, and then count as no rate to move from.
+    const Billionths after = priceValue(next).value_or(0);
+    const Billionths move = after > *before ? after - *before : *before - after;
+    // move / before > percent / 100, without a division.
+    return move * 100 * One > *before * *share;
+}
+
+bool isPrice(const QString &rate)
+{
+    return priceValue(rate).has_value();
+}
+
+std::optional<double> guardShare(const QString &text)
+{
+    if (!decimalValue(text))
+        return std::nullopt;
+    QString plain = text.trimmed();
+    return plain.replace(u',', u'.').toDouble();
+}
+
+QString guardShareText(double percent)
+{
+    QString text = QString::number(percent, 'f', DecimalPlaces);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
 }
 
 QList<RateJump> rateJumps(const QList<GuardedRate> &stored, const QList<GuardedRate> &next,

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
-
 namespace {
 
 const QString MainFileName = QStringLiteral("main.ini");
@@ -75,6 +73,9 @@ SettingsStorage::SettingsStorage(QObject *parent) : QObject(parent)
     {
         QSettings file(MainFileName, QSettings::IniFormat);
         loadCurrencies(file);
+        sentRates = SentRates(storedRates());
+        sentRates.read(file);
+        loadWatch(file);
         loadTimerAndBrightness(file);
         reference = readReferenceSettings(file, currencyModel->names(), problems);
         rateSource.text = iniText(file.value(QStringLiteral("RateSource/text")));
@@ -181,18 +182,40 @@ void SettingsStorage::loadStaticSettings()
     maxTries = triesFromIni(file.value(QStringLiteral("maxTries"), 1));
     transControl = readFlag(file, QStringLiteral("transControl"), false, MainFileName);
     file.endGroup();
-    const QVariant guard =
-        file.value(QStringLiteral("RateGuard/maxChangePercent"), DefaultRateGuardPercent);
-    bool number = false;
-    rateGuardPercent = guard.toDouble(&number);
-    // Set by hand; a typo must not switch the guard off unnoticed.
-    if (!number || !std::isfinite(rateGuardPercent) || rateGuardPercent < 0) {
-        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is not a "
-                       "share in percent (\"%2\"); %3 % is used.")
-                        .arg(MainFileName, guard.toString())
+    const QVariant guard = file.value(QStringLiteral("RateGuard/maxChangePercent"));
+    const QString written = iniText(guard);
+    const std::optional<double> share = guardShare(written);
+    rateGuardPercent = share.value_or(DefaultRateGuardPercent);
+    // Set by hand; a typo must not switch the guard off, or open it wide,
+    // unnoticed.
+    if (guard.isValid() && !share) {
+        problems << tr("\"maxChangePercent\" of the group \"RateGuard\" in \"%1\" is \"%2\", "
+                       "which is not a share in percent written as a plain number (such as 10 "
+                       "or 2,5); it is read as %3 %, the default.")
+                        .arg(MainFileName, written)
                         .arg(DefaultRateGuardPercent);
-        rateGuardPercent = DefaultRateGuardPercent;
     }
+}
+
+void SettingsStorage::loadWatch(QSettings &file)
+{
+    // A day at most: the watch is for boards that come back within minutes.
+    constexpr int LongestWatchSeconds = 86400;
+    const QVariant stored = file.value(QStringLiteral("Watch/intervalSeconds"));
+    if (!stored.isValid())
+        return;
+    bool number = false;
+    const QString written = iniText(stored);
+    const int seconds = written.trimmed().toInt(&number);
+    if (number && seconds >= 0 && seconds <= LongestWatchSeconds) {
+        watchIntervalSeconds = seconds;
+        return;
+    }
+    problems << tr("\"intervalSeconds\" of the group \"Watch\" in \"%1\" is \"%2\", which is "
+                   "not a number of seconds from 0 to %3; it is read as %4, the default.")
+                    .arg(MainFileName, written)
+                    .arg(LongestWatchSeconds)
+                    .arg(DefaultWatchSeconds);
 }
 
 void SettingsStorage::loadCurrencies(QSettings &file)
@@ -228,6 +251,15 @@ QString SettingsStorage::storedRate(int row, int column) const
     if (element < 0 || element >= ratesInFile.size() || !ratesInFile.at(element))
         return QString();
     return currencyModel->index(row, column).data(Qt::EditRole).toString();
+}
+
+QList<GuardedRate> SettingsStorage::storedRates() const
+{
+    QList<GuardedRate> rates;
+    for (int row = 0; row < currencyModel->rowCount(); ++row)
+        rates.append({currencyModel->nameAt(row), storedRate(row, CurrencyNamesValues::ColBuy),
+                      storedRate(row, CurrencyNamesValues::ColSell)});
+    return rates;
 }
 
 void SettingsStorage::loadTimerAndBrightness(QSettings &file)
@@ -380,13 +412,25 @@ void SettingsStorage::writeStaticSettings(IniDocument &file) const
     file.setValue(QStringLiteral("maxTries"), int(maxTries));
     file.setValue(QStringLiteral("transControl"), transControl);
     file.endGroup();
-    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), rateGuardPercent);
+    file.setValue(QStringLiteral("RateGuard/maxChangePercent"), guardShareText(rateGuardPercent));
     writeCurrencies(file);
     // Written with the rates they describe, never apart from them.
     if (!rateSource.text.isEmpty()) {
         file.setValue(QStringLiteral("RateSource/text"), rateSource.text);
         file.setValue(QStringLiteral("RateSource/user"), rateSource.user);
     }
+    sentRates.write(file);
+}
+
+bool SettingsStorage::saveSentRates()
+{
+    lastSaveProblem.clear();
+    const bool written =
+        writeIniFile(MainFileName, IniStart::FromExisting,
+                     [this](IniDocument &file) { sentRates.write(file); }, lastSaveProblem);
+    if (!written)
+        qCWarning(lcSettings) << "The rates the boards took were not noted";
+    return written;
 }
 
 // Rates are stored by position and names give the positions their meaning,

@@ -4,6 +4,7 @@
 #include "data/RateGuard.h"
 #include "data/RateSource.h"
 #include "data/ReferenceSettings.h"
+#include "data/SentRates.h"
 
 #include <QList>
 #include <QObject>
@@ -51,6 +52,10 @@ public:
     // written when the main window closes. "main.ini" is either replaced as a
     // whole or left as it was.
     bool saveStaticSettings();
+    // The guard's reference and the rates the boards last took (sentRates)
+    // alone, for the moment they change; the rest of "main.ini" stays as it
+    // is on disk. saveStaticSettings() writes them too.
+    bool saveSentRates();
     // Display list, currency names with their rates, timer, brightness, and
     // every display file, as one step: every file is written aside first and
     // replaces the old one only when all were written; on any failure every
@@ -94,22 +99,31 @@ public:
     // How far a rate may move from the stored one before it has to be
     // confirmed, in percent; 0 turns the check off. Set by hand in the file.
     double rateGuardPercent = DefaultRateGuardPercent;
+    // Seconds between two checks of the boards while the line is free
+    // ("Watch", "intervalSeconds"); 0 turns the watch off. Set by hand.
+    int watchIntervalSeconds = DefaultWatchSeconds;
+    static constexpr int DefaultWatchSeconds = 60;
     QList<PortEntry> portList;
     // Where rates come from besides the operator's hands, and the office's
     // margins and rounding for them. Set by hand in the file.
     ReferenceSettings reference;
     // Who set the rates now in the currency list, and how.
     RateSource rateSource;
+    // What the rate guard judges against, and what the boards last took.
+    SentRates sentRates;
 
     // The rate (column ColBuy or ColSell) as it stands if main.ini held it
     // when it was read, or empty: a missing one is given a placeholder, which
     // is no price to guard.
     QString storedRate(int row, int column) const;
+    // Every currency with its storedRate()s.
+    QList<GuardedRate> storedRates() const;
 
 private:
     void checkMainFile();
     void loadStaticSettings();
     void loadCurrencies(QSettings &file);
+    void loadWatch(QSettings &file);
     void loadTimerAndBrightness(QSettings &file);
     void loadDisplays();
     void loadDeviceFile(const QString &name, const QString &fileName);

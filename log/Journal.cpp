@@ -67,6 +67,8 @@ QString journalTag(int kind)
         return QStringLiteral("ERROR");
     case LogKind::Info:
         return QStringLiteral("INFO");
+    case LogKind::Sent:
+        return QStringLiteral("SENT");
     default:
         return QStringLiteral("KIND%1").arg(kind);
     }

@@ -72,6 +72,11 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
 
 void LogModel::addItem(int kind, const QString &message)
 {
+    addItem(kind, message, kind, message);
+}
+
+void LogModel::addItem(int kind, const QString &message, int recordedKind, const QString &recorded)
+{
     if (texts.size() >= LogCapacity) {
         const int excess = int(texts.size()) - LogCapacity + 1;
         beginRemoveRows(QModelIndex(), 0, excess - 1);
@@ -85,7 +90,7 @@ void LogModel::addItem(int kind, const QString &message)
     texts.append(logEntryLine(QDateTime::currentDateTime(), message));
     endInsertRows();
     emit itemAdded();
-    emit entryAdded(kind, message);
+    emit entryAdded(recordedKind, recorded);
     QCoreApplication::processEvents();
 }
 

@@ -14,7 +14,10 @@ enum Kind : int
 {
     Success = 0,
     Error = 1,
-    Info = 2
+    Info = 2,
+    // Never shown: the journal's word for a frame that went to a board of
+    // the kind that never answers, which the log shows as a Success.
+    Sent = 3
 };
 }
 
@@ -51,6 +54,10 @@ public:
     // the GUI thread, and an open log window would otherwise stay blank until
     // the whole operation had ended.
     void addItem(int kind, const QString &message);
+    // The same entry, kept beyond this model (entryAdded) as `recorded` of
+    // `recordedKind`: the log shows what it always showed, the journal says
+    // what is known.
+    void addItem(int kind, const QString &message, int recordedKind, const QString &recorded);
 
 signals:
     void itemAdded();

@@ -233,6 +233,9 @@ void BranchFollower::apply(const RatesMessage &message)
                                    "were ignored: %2.")
                                     .arg(message.version)
                                     .arg(unknown.join(QStringLiteral(", "))));
+    // The head office judged these rates; the operator's next Send is
+    // judged against them, whether or not a board takes them now.
+    storage->sentRates.stored(guardedRates(*storage->currencyModel));
     keep(message);
     emit ratesApplied(message.version);
     sendToBoards(message);
@@ -289,20 +292,40 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     // Boards the send never reached (the port did not open, the line was
     // lost) stay reported as not having taken the rates.
     const SendOutcome outcome = operations->sendRates();
-    for (qsizetype board = 0; board < qMin(outcome.boards.size(), report.boards.size()); ++board)
-        report.boards[board].ok = outcome.boards.at(board).answered;
+    QList<BoardOutcome> reached = outcome.boards;
+    for (BoardStatus &board : report.boards) {
+        const auto took = std::find_if(reached.begin(), reached.end(), [&](const BoardOutcome &o) {
+            return o.name == board.name && o.address == board.address;
+        });
+        if (took == reached.end())
+            continue;
+        board.ok = took->answered;
+        board.answerExpected = took->answerExpected;
+        reached.erase(took);
+    }
 
     report.time = QDateTime::currentDateTime();
     // The moment the version took effect is the end of the send: the boards
     // show it from their answer on. A send no board took never took effect.
-    const bool taken = std::any_of(outcome.boards.cbegin(), outcome.boards.cend(),
-                                   [](const BoardOutcome &board) { return board.answered; });
-    if (taken)
+    if (outcome.reachedABoard())
         report.tookEffect = report.time;
+    report.silentBoards = silentBoards;
     status = report;
     statusPending = true;
     publishStatus();
     emit sent(message.version, outcome.clean());
+}
+
+void BranchFollower::setSilentBoards(const QList<WatchedBoard> &boards)
+{
+    silentBoards.clear();
+    for (const WatchedBoard &board : boards)
+        silentBoards.append(BoardStatus{board.name, board.address, false});
+    if (!status)
+        return;
+    status->silentBoards = silentBoards;
+    statusPending = true;
+    publishStatus();
 }
 
 void BranchFollower::publishStatus()

@@ -3,6 +3,7 @@
 #include "office/OfficeSettings.h"
 #include "office/RatesMessage.h"
 #include "office/StatusMessage.h"
+#include "operations/BoardWatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -48,6 +49,10 @@ public:
     // included, back as it was when it opened, which would undo rates the
     // boards have already taken.
     void holdBack(bool held);
+
+    // The boards the watch of this branch found silent; the status says so
+    // from now on, and the last status goes out again with them.
+    void setSilentBoards(const QList<WatchedBoard> &boards);
 
     qint64 appliedVersion() const { return applied; }
     // From taking a version until its status is published (including the
@@ -104,6 +109,8 @@ private:
     // The last status this branch sent, published again on every new
     // connection: a broker that crashed may have rolled it back.
     std::optional<StatusMessage> status;
+    // What the board watch found silent, for every status from now on.
+    QList<BoardStatus> silentBoards;
     // The broker has not taken the status yet.
     bool statusPending = false;
 };

@@ -17,6 +17,16 @@ int failedBoards(const BranchReport &report)
     return failed;
 }
 
+// Boards of the kind that never answers: their rates went out, and nothing
+// confirms that they show them.
+int unconfirmedBoards(const BranchReport &report)
+{
+    int unconfirmed = 0;
+    for (const BoardStatus &board : report.boards)
+        unconfirmed += board.ok && !board.answerExpected ? 1 : 0;
+    return unconfirmed;
+}
+
 // The status of the version sent has not come back yet.
 bool awaitsStatus(const BranchRow &row)
 {
@@ -80,6 +90,9 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
         parts << BranchesTableModel::tr("status unreadable");
     if (!report.onlineReadable)
         parts << BranchesTableModel::tr("presence unreadable");
+    if (const int silent = int(report.silentBoards.size()); silent > 0)
+        parts << (silent == 1 ? BranchesTableModel::tr("1 board silent")
+                              : BranchesTableModel::tr("%n boards silent", nullptr, silent));
     if (parts.isEmpty()) {
         if (!row.report.heardAt.isValid())
             parts << BranchesTableModel::tr("no word yet");
@@ -88,6 +101,10 @@ QString branchStateText(const BranchRow &row, bool linkUp, const QDateTime &now)
         else
             parts << BranchesTableModel::tr("up to date");
     }
+    if (const int unconfirmed = unconfirmedBoards(report); unconfirmed > 0 && !awaitsStatus(row))
+        parts << (unconfirmed == 1 ? BranchesTableModel::tr("1 board sent, no answer expected")
+                                   : BranchesTableModel::tr("%n boards sent, no answer expected",
+                                                            nullptr, unconfirmed));
     QString state = parts.join(QStringLiteral(", "));
     if (!linkUp && row.report.heardAt.isValid())
         state =
@@ -99,7 +116,8 @@ BranchAlarm branchAlarm(const BranchRow &row, bool linkUp)
 {
     const BranchReport &report = row.report;
     if (isOffline(report) || failedBoards(report) > 0 || report.brokerBehind() ||
-        !report.ratesProblem.isEmpty() || !report.statusProblem.isEmpty() || !report.onlineReadable)
+        !report.silentBoards.isEmpty() || !report.ratesProblem.isEmpty() ||
+        !report.statusProblem.isEmpty() || !report.onlineReadable)
         return BranchAlarm::Attention;
     if (awaitsStatus(row) || !linkUp || !row.report.heardAt.isValid() || !report.hasRates)
         return BranchAlarm::Waiting;
@@ -164,6 +182,8 @@ QString BranchesTableModel::displayText(const BranchRow &row, int column) const
             if (!board.ok)
                 failed << QStringLiteral("%1 (%2)").arg(visibleText(board.name)).arg(board.address);
         }
+        for (const BoardStatus &board : report.silentBoards)
+            failed << tr("%1 (%2), silent").arg(board.name).arg(board.address);
         return failed.isEmpty() ? Nothing : failed.join(QStringLiteral(", "));
     }
     default:

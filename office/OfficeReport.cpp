@@ -186,6 +186,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
         report.tookEffect = QDateTime();
         report.boards.clear();
         report.olderRatesVersion = -1;
+        report.silentBoards.clear();
         report.statusProblem.clear();
         if (payload.isEmpty())
             return true;
@@ -196,6 +197,7 @@ bool addRetainedMessage(QList<BranchReport> &reports, const QString &topic,
             report.tookEffect = status.tookEffect;
             report.boards = status.boards;
             report.olderRatesVersion = status.olderRatesVersion;
+            report.silentBoards = status.silentBoards;
         }
         return true;
     }

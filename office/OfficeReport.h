@@ -60,6 +60,8 @@ struct BranchReport
     // The version of the rates the broker handed the branch when they were
     // older than the ones it applied, as its status says; -1 when not.
     qint64 olderRatesVersion = -1;
+    // Boards the branch's checks found silent for a while.
+    QList<BoardStatus> silentBoards;
     QString statusProblem;
     // What the branch said of itself on its online topic: "true" while it
     // is connected, "false" once it stopped or was cut off.

@@ -13,11 +13,17 @@ struct BoardStatus
 {
     QString name;
     int address = 0;
+    // Older readers know only this: for a board of the kind that never
+    // answers it stays true, as it always was.
     bool ok = false;
+    // False for such a board: its rates were sent, and nothing can tell
+    // whether it shows them. Missing in the status of older branches.
+    bool answerExpected = true;
 
     bool operator==(const BoardStatus &other) const
     {
-        return name == other.name && address == other.address && ok == other.ok;
+        return name == other.name && address == other.address && ok == other.ok &&
+               answerExpected == other.answerExpected;
     }
 };
 
@@ -39,6 +45,9 @@ public:
     // as before, and a status without it (from such a branch) reads as one
     // that gives no time.
     QDateTime tookEffect;
+    // Boards that have not answered the branch's checks for a while (ok is
+    // false for them); missing in the status of older branches.
+    QList<BoardStatus> silentBoards;
 
     QByteArray toJson() const;
 

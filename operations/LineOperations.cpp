@@ -5,6 +5,7 @@
 #include "data/DeviceRecord.h"
 #include "data/DisplayCurrencyList.h"
 #include "data/RateSource.h"
+#include "data/SentRates.h"
 #include "data/SettingsStorage.h"
 #include "log/Journal.h"
 #include "log/LogModel.h"
@@ -18,6 +19,32 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+
+QString boardReplyText(BoardReply reply)
+{
+    switch (reply) {
+    case BoardReply::Answered:
+        return QCoreApplication::translate("LineOperations", "answered");
+    case BoardReply::NoAnswerExpected:
+        return QCoreApplication::translate("LineOperations", "sent, no answer expected");
+    case BoardReply::Silent:
+        break;
+    }
+    return QCoreApplication::translate("LineOperations", "no answer");
+}
+
+BoardReply BoardOutcome::reply() const
+{
+    if (!answered)
+        return BoardReply::Silent;
+    return answerExpected ? BoardReply::Answered : BoardReply::NoAnswerExpected;
+}
+
+bool SendOutcome::reachedABoard() const
+{
+    return std::any_of(boards.cbegin(), boards.cend(),
+                       [](const BoardOutcome &board) { return board.answered; });
+}
 
 LineOperations *LineOperations::instance()
 {
@@ -78,14 +105,87 @@ SendOutcome LineOperations::sendRates()
     SendOutcome outcome;
     outcome.cut = reportCutRates();
     recordRates();
+    const QList<BoardJob> jobs =
+        boardJobs(CommandCode::SendData, QByteArray(), settings->deviceModel->devices(),
+                  settings->currencyModel->values());
+    outcome.boards = runJobs(CommandCode::SendData, jobs, outcome.ok);
+    outcome.time = QDateTime::currentDateTime();
+    recordBoards(outcome);
+    noteSentRates(outcome);
+    sendRecord = outcome;
+    emit ratesSent();
+    return outcome;
+}
+
+void LineOperations::noteSentRates(const SendOutcome &outcome)
+{
+    // Rates that reached no board are not what the boards show; the guard
+    // goes on judging against what they do show.
+    if (!outcome.reachedABoard())
+        return;
+    settings->sentRates.sent(guardedRates(*settings->currencyModel), outcome.time);
+    if (sentRatesKept && !settings->saveSentRates())
+        LogModel::instance()->addItem(
+            LogKind::Error,
+            QCoreApplication::translate("LineOperations",
+                                        "The rates the boards took could not be noted in "
+                                        "main.ini (%1); after a restart the rate check compares "
+                                        "with older ones.")
+                .arg(settings->saveProblem()));
+}
+
+QList<BoardOutcome> LineOperations::runJobs(quint8 command, const QList<BoardJob> &jobs, bool &ok)
+{
+    // The link reports the boards in the order of the jobs, as far as it got.
+    QList<BoardOutcome> outcomes;
     const QMetaObject::Connection counting =
         connect(sender, &DataSender::deviceDone, this,
-                [&outcome](const QString &name, quint8 address, bool answered) {
-                    outcome.boards.append(BoardOutcome{name, address, answered});
+                [&outcomes, &jobs](const QString &name, quint8 address, bool answered) {
+                    const BoardJob &job = jobs.at(qMin(outcomes.size(), jobs.size() - 1));
+                    outcomes.append(BoardOutcome{name, address, answered,
+                                                 job.delivery != BoardJob::Delivery::Plain});
                 });
-    outcome.ok = sendCommand(CommandCode::SendData);
+    ok = sender->sendCommand(command, settings->port, jobs, int(settings->maxTries));
     disconnect(counting);
-    recordBoards(outcome);
+    QList<BoardOutcome> reached;
+    for (qsizetype board = 0; board < outcomes.size(); ++board) {
+        if (jobs.at(board).delivery != BoardJob::Delivery::Skipped)
+            reached.append(outcomes.at(board));
+    }
+    return reached;
+}
+
+SendOutcome LineOperations::resend(const QList<int> &rows)
+{
+    const QList<DeviceRecord> devices = settings->deviceModel->devices();
+    QList<DeviceRecord> chosen;
+    for (const int row : rows) {
+        if (row >= 0 && row < devices.size())
+            chosen.append(devices.at(row));
+    }
+    // The rates as the boards took them, in the places of today's list.
+    const QStringList values =
+        sentValues(guardedRates(*settings->currencyModel), settings->sentRates.lastSent());
+    SendOutcome outcome;
+    outcome.boards =
+        runJobs(CommandCode::SendData,
+                boardJobs(CommandCode::SendData, QByteArray(), chosen, values), outcome.ok);
+    if (modeRecord.mode != 0) {
+        bool modeOk = false;
+        runJobs(
+            CommandCode::SetMode,
+            boardJobs(CommandCode::SetMode, QByteArray(1, char(modeRecord.mode)), chosen, values),
+            modeOk);
+        outcome.ok = outcome.ok && modeOk;
+    }
+    outcome.time = QDateTime::currentDateTime();
+    for (const BoardOutcome &board : std::as_const(outcome.boards)) {
+        for (BoardOutcome &recorded : sendRecord.boards) {
+            if (recorded.name == board.name && recorded.address == board.address)
+                recorded = board;
+        }
+    }
+    emit ratesSent();
     return outcome;
 }
 
@@ -109,7 +209,25 @@ bool LineOperations::sendCommand(quint8 command, const QByteArray &payload)
 {
     const QList<BoardJob> jobs = boardJobs(command, payload, settings->deviceModel->devices(),
                                            settings->currencyModel->values());
-    return sender->sendCommand(command, settings->port, jobs, int(settings->maxTries));
+    bool ok = false;
+    const QList<BoardOutcome> boards = runJobs(command, jobs, ok);
+    if (command == CommandCode::SetMode && payload.size() == 1)
+        recordMode(quint8(payload.at(0)), ok, boards);
+    return ok;
+}
+
+void LineOperations::recordMode(quint8 mode, bool ok, const QList<BoardOutcome> &boards)
+{
+    modeRecord.mode = mode;
+    modeRecord.ok = ok;
+    modeRecord.boards = boards;
+    modeRecord.time = QDateTime::currentDateTime();
+    emit modeSwitched();
+}
+
+void LineOperations::setSentRatesKept(bool kept)
+{
+    sentRatesKept = kept;
 }
 
 bool LineOperations::openLine()

@@ -10,6 +10,19 @@
 
 class SettingsStorage;
 
+// How one board took its part of a send or a mode switch.
+enum class BoardReply
+{
+    Answered,
+    // A board of the kind that never answers: its frames went out, and
+    // nothing can tell whether it took them.
+    NoAnswerExpected,
+    Silent,
+};
+
+// The words for a reply, as the operator and the journal read them.
+QString boardReplyText(BoardReply reply);
+
 // One enabled board's part of a send.
 struct BoardOutcome
 {
@@ -17,6 +30,10 @@ struct BoardOutcome
     quint8 address = 0;
     // It answered a try (for boards of unknown kind: every frame went out).
     bool answered = false;
+    // False for boards of unknown kind, which never answer.
+    bool answerExpected = true;
+
+    BoardReply reply() const;
 };
 
 // How a send of the rates went.
@@ -27,9 +44,23 @@ struct SendOutcome
     // A rate did not fit its field on some board; the boards show it cut.
     bool cut = false;
     QList<BoardOutcome> boards;
+    // When it ended.
+    QDateTime time;
 
     // Nothing for the operator to read: every board took its rates whole.
     bool clean() const { return ok && !cut; }
+    // Some board took the rates, as far as anything can tell.
+    bool reachedABoard() const;
+};
+
+// How the last switch of the boards' mode went.
+struct ModeOutcome
+{
+    // The mode byte sent (ModeByte).
+    quint8 mode = 0;
+    bool ok = false;
+    QList<BoardOutcome> boards;
+    QDateTime time;
 };
 
 // The operations on the line, once each, for every front end: the panel's
@@ -62,6 +93,11 @@ public:
     SendOutcome sendRates();
     // SetMode with the mode byte to every enabled board.
     bool switchMode(quint8 mode);
+    // The boards of these rows of the board list, if enabled, get again the
+    // rates the boards last took (not what is typed meanwhile) and the mode
+    // last set, if one was: boards that missed them come back to what the
+    // others show. The record of the last send takes their outcome.
+    SendOutcome resend(const QList<int> &rows);
     // The day and night levels to every rate board.
     bool sendBrightness(int dayLevel, int nightLevel);
     // Any command to every enabled board with the configured tries; for
@@ -87,15 +123,34 @@ public:
     // An empty clock restores the system's local time.
     void setClock(ClockSource clock);
 
+    // Only a holder of the folder's lock may write main.ini: with this on,
+    // every send that reached a board notes its rates there as the ones the
+    // boards took (SettingsStorage::sentRates). Off at first.
+    void setSentRatesKept(bool kept);
+
+    // The last send of the rates and the last mode switch, as the main
+    // window shows them; an invalid time while there was none.
+    SendOutcome lastSend() const { return sendRecord; }
+    ModeOutcome lastModeSwitch() const { return modeRecord; }
+    // The mode byte the boards were last set to; 0 while none was sent.
+    quint8 lastMode() const { return modeRecord.mode; }
+
 signals:
     // The line became free, or was taken.
     void lineFreeChanged(bool free);
+    // lastSend() changed: a send ended, or boards got the rates again.
+    void ratesSent();
+    // lastModeSwitch() changed.
+    void modeSwitched();
 
 private:
     LineOperations();
 
     void recordRates() const;
     void recordBoards(const SendOutcome &outcome) const;
+    void noteSentRates(const SendOutcome &outcome);
+    QList<BoardOutcome> runJobs(quint8 command, const QList<BoardJob> &jobs, bool &ok);
+    void recordMode(quint8 mode, bool ok, const QList<BoardOutcome> &boards);
     void announce();
     bool rowPayload(int row, int type, QByteArray &payload) const;
 
@@ -103,4 +158,7 @@ private:
     DataSender *sender;
     int claims = 0;
     bool lastFree = true;
+    bool sentRatesKept = false;
+    SendOutcome sendRecord;
+    ModeOutcome modeRecord;
 };

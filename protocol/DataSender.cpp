@@ -160,7 +160,11 @@ bool DataSender::sendPlainRepeated(const BoardJob &board, int tries)
         // A frame that never reached the line is no success.
         if (!serial->isOpen())
             return false;
-        logBoard(LogKind::Success, board, tr(" %1 Success.").arg(board.address));
+        // Such a board never answers: the log keeps the entry it always
+        // showed, the journal records no more than is known.
+        LogModel::instance()->addItem(
+            LogKind::Success, board.name + tr(" %1 Success.").arg(board.address), LogKind::Sent,
+            board.name + tr(" %1 sent, no answer expected.").arg(board.address));
     }
     boardAnswered = true;
     return true;

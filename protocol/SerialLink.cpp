@@ -82,10 +82,17 @@ bool SerialLink::open(const QString &name)
         // Busy before the entry, whose event processing may bring requests.
         setBusy(true);
         listenBeforeFirstRequest();
-        LogModel::instance()->addItem(
-            LogKind::Info,
-            linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 opened.")).arg(portName));
+        if (!quiet)
+            LogModel::instance()->addItem(
+                LogKind::Info,
+                linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 opened.")).arg(portName));
         return true;
+    }
+    if (quiet) {
+        qCDebug(lcProtocol).noquote()
+            << "port" << portName << "not opened:" << serialPort->errorString();
+        serialPort->clearError();
+        return false;
     }
 
     const QString logText =
@@ -110,9 +117,10 @@ void SerialLink::close()
         reportLostLine();
     } else if (serialPort->isOpen()) {
         serialPort->close();
-        LogModel::instance()->addItem(
-            LogKind::Info,
-            linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
+        if (!quiet)
+            LogModel::instance()->addItem(
+                LogKind::Info,
+                linkText(QT_TRANSLATE_NOOP("DataSender", "Port %1 closed.")).arg(portName));
     }
     setBusy(false);
 }

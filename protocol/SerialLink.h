@@ -63,6 +63,10 @@ public:
 
     // An empty reporter restores the default, which writes a warning.
     void setErrorReporter(PortErrorReporter reporter);
+    // While quiet, opening and closing write no entries, and a port that
+    // does not open is told to the debug output only: for a check in the
+    // background that runs every minute and would bury the log otherwise.
+    void setQuiet(bool quietly) { quiet = quietly; }
 
 signals:
     void busyChanged(bool busy);
@@ -84,6 +88,7 @@ private:
     // under a longer path.
     QString portName;
     bool busy = false;
+    bool quiet = false;
     // The line failed and the port is already closed; the operator hears of
     // it after the try's own entry, when the operation closes the port.
     bool lineLost = false;

@@ -18,6 +18,7 @@ constexpr int SplitBytes = 4;
 constexpr int SplitAnswerBytes = 8;
 constexpr int SplitGapMs = 100;
 constexpr int MaxLateMs = 60000;
+constexpr int MaxPowerOnMs = 3600000;
 constexpr int ShortStatusCount = 4;
 const QByteArray Noise = QByteArray::fromHex("112233");
 
@@ -101,7 +102,17 @@ bool SimBoard::parse(const QString &boardText, SimBoard &board, QString &error)
         if (!board.applyFlag(flag, error))
             return false;
     }
+    board.startState = board.boardState;
     return true;
+}
+
+QString SimBoard::powerOn()
+{
+    powered = true;
+    powerOnMs = -1;
+    boardState = startState;
+    shownText.clear();
+    return QStringLiteral("%1: powered on, mode %2, shows nothing").arg(label(), stateName());
 }
 
 bool SimBoard::applyFlag(const QString &flag, QString &error)
@@ -117,9 +128,15 @@ bool SimBoard::applyFlag(const QString &flag, QString &error)
         shortStatus = true;
     else if (flag.startsWith(QLatin1String("late=")))
         lateMs = flag.mid(5).toInt(&ok);
-    else
+    else if (flag == QLatin1String("unpowered"))
+        powered = false;
+    else if (flag.startsWith(QLatin1String("poweron="))) {
+        powered = false;
+        powerOnMs = flag.mid(8).toInt(&ok);
+    } else
         ok = false;
-    if (!ok || lateMs < 0 || lateMs > MaxLateMs) {
+    if (!ok || lateMs < 0 || lateMs > MaxLateMs || powerOnMs > MaxPowerOnMs ||
+        (!powered && powerOnMs < 0 && flag.startsWith(QLatin1String("poweron=")))) {
         error = QStringLiteral("unknown board flag \"%1\"").arg(flag);
         return false;
     }

@@ -44,6 +44,13 @@ public:
     int digits() const { return digitCount; }
     QString shown() const { return shownText; }
     bool takesPlainFrames() const { return boardKind == Unknown; }
+    // A board without power hears nothing and shows nothing.
+    bool isPowered() const { return powered; }
+    // When it powers on by itself, in milliseconds from the simulator's
+    // start; -1 for a board that waits for SIGUSR1 or is powered already.
+    int powerOnAfterMs() const { return powerOnMs; }
+    // Power comes: the board starts blank, in the mode it was given.
+    QString powerOn();
     bool accepts(quint8 address) const;
 
     // Acts on a frame meant for this board; event describes what it now shows
@@ -74,4 +81,7 @@ private:
     bool split = false;
     bool noise = false;
     bool shortStatus = false;
+    bool powered = true;
+    int powerOnMs = -1;
+    State startState = Day;
 };

@@ -23,6 +23,11 @@ public:
     void lineQuiet();
     bool hasPartial() const { return parser.hasPartial(); }
     const QList<SimBoard> &boards() const { return bus; }
+    // Powers on the boards due by `elapsedMs` since the start, or, with
+    // `waiting`, every board still without power; one event line each.
+    QStringList powerOn(qint64 elapsedMs, bool waiting);
+    // The next moment a board powers on by itself, or -1.
+    qint64 nextPowerOnMs() const;
 
 private:
     bool plainAt(quint8 address) const;

@@ -41,9 +41,19 @@ enum class Junk
 
 int stopPipe[2] = {-1, -1};
 
+// What a signal asks for, as the byte it writes into the pipe.
+constexpr char StopByte = 0;
+constexpr char PowerOnByte = 1;
+
 void requestStop(int)
 {
-    const char byte = 0;
+    const char byte = StopByte;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+void requestPowerOn(int)
+{
+    const char byte = PowerOnByte;
     [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }
 
@@ -71,7 +81,9 @@ void usage(std::FILE *out)
                "  BOARD = ADDR:KIND[:DIGITS[:STATE]][+FLAG...]\n"
                "  KIND  = static | dynamic | clock | unknown\n"
                "  STATE = day | night | off (default day)\n"
-               "  FLAG  = silent | late=MS | split | noise | short\n",
+               "  FLAG  = silent | late=MS | split | noise | short | unpowered | poweron=MS\n"
+               "  unpowered   no power until SIGUSR1 powers on every such board\n"
+               "  poweron=MS  no power for the first MS milliseconds\n",
                out);
 }
 
@@ -121,6 +133,12 @@ bool installStopHandlers()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    struct sigaction power
+    {
+    };
+    power.sa_handler = requestPowerOn;
+    sigemptyset(&power.sa_mask);
+    ::sigaction(SIGUSR1, &power, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
@@ -136,12 +154,12 @@ QByteArray junkBytes(Junk junk)
 }
 
 int pollTimeout(const QList<Pending> &pending, bool partial, Clock::time_point lastByte,
-                Clock::time_point nextJunk)
+                Clock::time_point nextJunk, Clock::time_point powerOn)
 {
     const Clock::time_point now = Clock::now();
-    Clock::time_point wake = nextJunk;
+    Clock::time_point wake = std::min(nextJunk, powerOn);
     if (!pending.isEmpty())
-        wake = pending.first().due;
+        wake = std::min(wake, pending.first().due);
     if (partial)
         wake = std::min(wake, lastByte + QuietGap);
     if (wake == Clock::time_point::max())
@@ -171,22 +189,42 @@ bool sendDue(SimPty &pty, QList<Pending> &pending)
     return true;
 }
 
+void report(const QStringList &events, bool quiet)
+{
+    for (const QString &event : events) {
+        if (!quiet)
+            say(event);
+    }
+}
+
 int run(SimPty &pty, SimBus &bus, bool quiet, Junk junk)
 {
+    const Clock::time_point started = Clock::now();
+    const auto nextPowerOn = [&] {
+        const qint64 due = bus.nextPowerOnMs();
+        return due < 0 ? Clock::time_point::max() : started + std::chrono::milliseconds(due);
+    };
     QList<Pending> pending;
     Clock::time_point lastByte = Clock::now();
     Clock::time_point nextJunk =
         junk == Junk::None ? Clock::time_point::max() : Clock::now() + JunkInterval;
     for (;;) {
         pollfd fds[2] = {{pty.masterFd(), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
-        const int ready =
-            ::poll(fds, 2, pollTimeout(pending, bus.hasPartial(), lastByte, nextJunk));
+        const int ready = ::poll(
+            fds, 2, pollTimeout(pending, bus.hasPartial(), lastByte, nextJunk, nextPowerOn()));
         if (ready < 0 && errno != EINTR) {
             std::perror("rateboard-sim: poll");
             return 1;
         }
-        if (fds[1].revents & POLLIN)
-            return 0;
+        if (fds[1].revents & POLLIN) {
+            char byte = StopByte;
+            if (::read(stopPipe[0], &byte, 1) != 1 || byte == StopByte)
+                return 0;
+            report(bus.powerOn(0, true), quiet);
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        report(bus.powerOn(elapsed.count(), false), quiet);
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             bool ok = false;
             const QByteArray bytes = pty.readAvailable(ok);
@@ -247,10 +285,11 @@ int main(int argc, char *argv[])
     SimBus bus(options.boards);
     if (!options.quiet) {
         for (const SimBoard &board : bus.boards())
-            say(QStringLiteral("%1: %2 digits, mode %3")
+            say(QStringLiteral("%1: %2 digits, mode %3%4")
                     .arg(board.label())
                     .arg(board.digits())
-                    .arg(board.stateName()));
+                    .arg(board.stateName(),
+                         board.isPowered() ? QString() : QStringLiteral(", no power yet")));
     }
     return run(pty, bus, options.quiet, options.junk);
 }

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BoardWatch</name>
+    <message>
+        <source>day</source>
+        <translation>дневной</translation>
+    </message>
+    <message>
+        <source>night</source>
+        <translation>ночной</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>выключен</translation>
+    </message>
+    <message>
+        <source>unknown (%1)</source>
+        <translation>неизвестный (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (address %2)</source>
+        <translation>%1 (адрес %2)</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 answers again; it gets the rates the boards took and their mode.</source>
+        <translation>Проверка табло: %1 снова отвечает; оно получает курсы, принятые табло, и их режим.</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 reports %2 mode, not %3; it gets the rates the boards took and their mode.</source>
+        <translation>Проверка табло: %1 сообщает режим «%2», а не «%3»; оно получает курсы, принятые табло, и их режим.</translation>
+    </message>
+    <message>
+        <source>Board watch: %1 (address %2) has not answered %3 checks in a row.</source>
+        <translation>Проверка табло: %1 (адрес %2) не ответило %3 проверки подряд.</translation>
+    </message>
+</context>
+<context>
     <name>BranchFollower</name>
     <message>
         <source>Following the head office at %1 as branch &quot;%2&quot;.</source>
@@ -173,6 +208,34 @@
     <message>
         <source>broker lost rates (holds version %1)</source>
         <translation>брокер потерял курсы (хранит версию %1)</translation>
+    </message>
+    <message>
+        <source>1 board silent</source>
+        <translation>1 табло молчит</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n boards silent</source>
+        <translation>
+            <numerusform>%n табло молчит</numerusform>
+            <numerusform>%n табло молчат</numerusform>
+            <numerusform>%n табло молчат</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 board sent, no answer expected</source>
+        <translation>1 табло: отправлено, ответ не ожидается</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n boards sent, no answer expected</source>
+        <translation>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+            <numerusform>%n табло: отправлено, ответ не ожидается</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2), silent</source>
+        <translation>%1 (%2), молчит</translation>
     </message>
 </context>
 <context>
@@ -348,6 +411,10 @@
     <message>
         <source>Warning: %1 will show %2 %3 as &quot;%4&quot;; the typed &quot;%5&quot; does not fit its field.</source>
         <translation>Внимание: табло %1 покажет %2 (%3) как «%4»; введённое значение «%5» не помещается в поле.</translation>
+    </message>
+    <message>
+        <source> %1 sent, no answer expected.</source>
+        <translation> %1 отправлено, ответ не ожидается.</translation>
     </message>
 </context>
 <context>
@@ -936,6 +1003,25 @@ Publish them anyway?</source>
     <message>
         <source>the digest does not match: this line or the one before it was edited, inserted or removed</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LineOperations</name>
+    <message>
+        <source>answered</source>
+        <translation>ответило</translation>
+    </message>
+    <message>
+        <source>sent, no answer expected</source>
+        <translation>отправлено, ответ не ожидается</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>The rates the boards took could not be noted in main.ini (%1); after a restart the rate check compares with older ones.</source>
+        <translation>Курсы, принятые табло, не удалось записать в main.ini (%1); после перезапуска проверка курсов сравнивает с более старыми.</translation>
     </message>
 </context>
 <context>
@@ -1602,6 +1688,10 @@ Send them anyway?</source>
         <translation>курсы не удалось сохранить в %1: %2; main.ini остался прежним</translation>
     </message>
     <message>
+        <source>the rates sent are not noted as the ones the boards took, which the rate check of the panel compares with: %1</source>
+        <translation>отправленные курсы не записаны как принятые табло, с которыми сравнивает проверка курсов панели: %1</translation>
+    </message>
+    <message>
         <source>%1 takes a day YYYY-MM-DD, not &quot;%2&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2186,10 +2276,6 @@ Remove them from the list?</source>
         </translation>
     </message>
     <message>
-        <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is not a share in percent (&quot;%2&quot;); %3 % is used.</source>
-        <translation>&quot;maxChangePercent&quot; группы &quot;RateGuard&quot; в &quot;%1&quot; не является долей в процентах (&quot;%2&quot;); используется %3 %.</translation>
-    </message>
-    <message>
         <source>The key &quot;%1&quot; in &quot;%2&quot; is &quot;%3&quot;, which is not one of %4; the default &quot;%5&quot; is used.</source>
         <translation>Ключ «%1» в «%2» имеет значение «%3», а допустимы только %4; используется значение по умолчанию «%5».</translation>
     </message>
@@ -2200,6 +2286,14 @@ Remove them from the list?</source>
     <message>
         <source>cannot remove %1, the file of a display no longer listed</source>
         <translation>не удаётся удалить %1, файл табло, которого больше нет в списке</translation>
+    </message>
+    <message>
+        <source>&quot;maxChangePercent&quot; of the group &quot;RateGuard&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not a share in percent written as a plain number (such as 10 or 2,5); it is read as %3 %, the default.</source>
+        <translation>«maxChangePercent» группы «RateGuard» в «%1» равен «%2», а это не доля в процентах, записанная простым числом (например, 10 или 2,5); используется значение по умолчанию %3 %.</translation>
+    </message>
+    <message>
+        <source>&quot;intervalSeconds&quot; of the group &quot;Watch&quot; in &quot;%1&quot; is &quot;%2&quot;, which is not a number of seconds from 0 to %3; it is read as %4, the default.</source>
+        <translation>«intervalSeconds» группы «Watch» в «%1» равен «%2», а это не число секунд от 0 до %3; используется значение по умолчанию %4.</translation>
     </message>
 </context>
 <context>
@@ -2228,16 +2322,24 @@ Remove them from the list?</source>
         <translation>«boards» не является списком</translation>
     </message>
     <message>
-        <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2 and a true or false &quot;ok&quot;</source>
-        <translation>табло %1 не является объектом с текстовым полем «name», адресом от 0 до %2 и значением true или false в поле «ok»</translation>
-    </message>
-    <message>
         <source>&quot;olderRates&quot; is not a whole number from 0 to %1</source>
         <translation>«olderRates» не является целым числом от 0 до %1</translation>
     </message>
     <message>
         <source>board %1 has a name no display can have (empty, a path, a control character or more than %2 characters)</source>
         <translation>у табло %1 имя, которого не может быть у табло (пустое, путь, управляющий символ или длиннее %2 символов)</translation>
+    </message>
+    <message>
+        <source>board %1 is not an object with a text &quot;name&quot;, an address from 0 to %2, a true or false &quot;ok&quot; and, if given, a true or false &quot;answerExpected&quot;</source>
+        <translation>табло %1 — не объект с текстом «name», адресом от 0 до %2, значением true или false в «ok» и, если есть, значением true или false в «answerExpected»</translation>
+    </message>
+    <message>
+        <source>&quot;silentBoards&quot; is not a list</source>
+        <translation>«silentBoards» — не список</translation>
+    </message>
+    <message>
+        <source>silent board %1 is not an object with the name of a display and an address from 0 to %2</source>
+        <translation>молчащее табло %1 — не объект с именем табло и адресом от 0 до %2</translation>
     </message>
     <message>
         <source>&quot;tookEffect&quot; is not a date and time in ISO 8601</source>

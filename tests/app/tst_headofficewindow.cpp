@@ -146,6 +146,9 @@ void TestHeadOfficeWindow::init()
     QFile::remove(QString::fromLatin1(PublicationHistory::FileName));
     for (int i = 0; i < StoredRates.size(); ++i)
         setRate(i / 2, CurrencyNamesValues::ColBuy + i % 2, StoredRates.at(i));
+    // As a fresh start finds them: the stored rates are the last published.
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->sentRates = SentRates(settings->storedRates());
     LogModel::instance()->clear();
     lock = std::make_unique<ConfigLock>(QDir::currentPath());
     QVERIFY(lock->tryLock(0));
@@ -209,7 +212,10 @@ void TestHeadOfficeWindow::statusAndPresenceChangeTheTable()
     QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColApplied), QStringLiteral("3"),
                               WaitMs);
     QCOMPARE(cell(Kyiv, BranchesTableModel::ColPublished), QStringLiteral("3"));
-    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    // The branch's board of the kind that never answers is no confirmed
+    // success, though the branch says "ok" for it as it always did.
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState),
+             QStringLiteral("up to date, 1 board sent, no answer expected"));
     QVERIFY(cell(Kyiv, BranchesTableModel::ColAppliedAt) != QLatin1String("-"));
     QCOMPARE(cell(Kyiv, BranchesTableModel::ColFailed), QStringLiteral("-"));
 
@@ -272,7 +278,8 @@ void TestHeadOfficeWindow::publishReachesTheBoardsAndTheRowTurnsFromSentToApplie
     QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("sent"));
     QTRY_COMPARE_WITH_TIMEOUT(cell(Kyiv, BranchesTableModel::ColApplied), QStringLiteral("1"),
                               WaitMs);
-    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState), QStringLiteral("up to date"));
+    QCOMPARE(cell(Kyiv, BranchesTableModel::ColState),
+             QStringLiteral("up to date, 1 board sent, no answer expected"));
     QCOMPARE(cell(Lviv, BranchesTableModel::ColPublished), QStringLiteral("1"));
     QCOMPARE(cell(Lviv, BranchesTableModel::ColState), QStringLiteral("sent"));
 

@@ -105,6 +105,9 @@ private slots:
     void sendAsksOnceBeforeRatesThatJump();
     void sendReachedFromTheKeyboard_data();
     void sendReachedFromTheKeyboard();
+    void blankIsNoStepAroundTheQuestion();
+    void refusedRateStaysUnsentAcrossARestart();
+    void boardThatComesBackGetsItsRates();
 
 private:
     std::unique_ptr<MainForm> window;
@@ -115,6 +118,8 @@ void TestMainFormOnBus::init()
     SettingsStorage *settings = SettingsStorage::instance();
     settings->deviceModel->clear();
     settings->maxTries = 1;
+    // Each test starts with the boards showing the table as it stands.
+    settings->sentRates = SentRates(guardedRates(*settings->currencyModel));
     window = std::make_unique<MainForm>();
     window->show();
     LogModel::instance()->clear();
@@ -505,7 +510,7 @@ void TestMainFormOnBus::sendAsksOnceBeforeRatesThatJump()
     addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
     const CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
     const QStringList stored = currencies->values();
-    // The rates found at the start are the ones to compare with. A new rate
+    // The rates the boards last took are the ones to compare with. A new rate
     // where none was (0), and one that moves by 5 %, pass; two that move
     // tenfold (a slipped digit) are asked about.
     QCOMPARE(stored.mid(0, 4), (QStringList{"0", "1", "2", "3"}));
@@ -601,6 +606,131 @@ void TestMainFormOnBus::sendReachedFromTheKeyboard()
     WAIT_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
     QCOMPARE(board.received(),
              encodeFrame(1, CommandCode::SendData, LineOperations::instance()->staticPayload(0)));
+}
+
+namespace {
+
+// Answers every question box with `answer` and every other box with Ok,
+// keeping the questions' texts.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer)
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, answer] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                questions << box->text();
+                box->button(box->button(QMessageBox::Yes) ? answer : QMessageBox::Ok)->click();
+            }
+        });
+        timer.start(20);
+    }
+
+    QStringList questions;
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+void TestMainFormOnBus::blankIsNoStepAroundTheQuestion()
+{
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    const auto buy = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("41,25"));
+    const auto sell = typeRate(0, CurrencyNamesValues::ColSell, QStringLiteral("41,80"));
+    settings->sentRates = SentRates(guardedRates(*settings->currencyModel));
+    const QString name = settings->currencyModel->nameAt(0);
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+
+    BoxAnswerer answering(QMessageBox::Yes);
+    const auto zero = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("0"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(answering.questions.size(), 1);
+    QVERIFY2(answering.questions.last().contains(QStringLiteral("%1 buy: 41,25 -> 0").arg(name)),
+             qPrintable(answering.questions.last()));
+    QTRY_VERIFY(!bus.received().isEmpty());
+    // The board shows the 0 now; ten times the price is still asked about.
+    const auto slipped = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("412,5"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(answering.questions.size(), 2);
+    QVERIFY2(
+        answering.questions.last().contains(QStringLiteral("%1 buy: 41,25 -> 412,5").arg(name)),
+        qPrintable(answering.questions.last()));
+}
+
+void TestMainFormOnBus::refusedRateStaysUnsentAcrossARestart()
+{
+    PtyPeer bus(answerEveryFrame);
+    QString error;
+    QVERIFY2(bus.start(error), qPrintable(error));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = bus.slavePath();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    const auto buy = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("41,25"));
+    const auto sell = typeRate(0, CurrencyNamesValues::ColSell, QStringLiteral("41,80"));
+    auto *send = window->findChild<QPushButton *>(QStringLiteral("pbSend"));
+    BoxAnswerer answering(QMessageBox::No);
+    // The boards take 41,25 first: the tests before left other rates on them.
+    settings->sentRates = SentRates();
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(answering.questions.size(), 0);
+    QCOMPARE(settings->sentRates.lastSent().first().buy, QStringLiteral("41,25"));
+
+    const auto typed = typeRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("4"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(answering.questions.size(), 1);
+    const QList<UnsentRate> unsent =
+        unsentRates(guardedRates(*settings->currencyModel), settings->sentRates.lastSent());
+    QCOMPARE(unsent.size(), 1);
+    QCOMPARE(unsent.first().row, 0);
+    QVERIFY(!unsent.first().sell);
+
+    // Closing writes the typed 4 into main.ini; the next start still judges
+    // against what the boards took, and still shows the 4 as not sent.
+    window->close();
+    SettingsStorage restarted;
+    QCOMPARE(restarted.currencyModel->values().first(), QStringLiteral("4"));
+    const QList<RateJump> jumps =
+        rateJumps(restarted.sentRates.reference(), guardedRates(*restarted.currencyModel), 10.0);
+    QCOMPARE(jumps.size(), 1);
+    QCOMPARE(jumps.first().before, QStringLiteral("41,25"));
+    QCOMPARE(
+        unsentRates(guardedRates(*restarted.currencyModel), restarted.sentRates.lastSent()).size(),
+        1);
+}
+
+void TestMainFormOnBus::boardThatComesBackGetsItsRates()
+{
+    // Hall is off when the operator sends and gets power a little later.
+    SimulatedBus bus;
+    QVERIFY(bus.start({"1:static:8+poweron=1500"}));
+    SettingsStorage *settings = SettingsStorage::instance();
+    settings->port = bus.path;
+    settings->watchIntervalSeconds = 1;
+    const auto everyMinute = qScopeGuard(
+        [settings] { settings->watchIntervalSeconds = SettingsStorage::DefaultWatchSeconds; });
+    window = std::make_unique<MainForm>();
+    window->show();
+    addBoard(QStringLiteral("Hall"), 1, 1, {{0, 4}, {1, 4}});
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbSend")), Qt::LeftButton);
+    QVERIFY(logMessages().contains(QStringLiteral("Hall 1 Failed. Try 0.")));
+
+    // Nobody presses Send again.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !bus.printed().filter(QStringLiteral("board 1 (static): shows")).isEmpty(), 15000);
+    QVERIFY2(logMessages().contains(QStringLiteral("Board watch: Hall (address 1) answers again; "
+                                                   "it gets the rates the boards took and their "
+                                                   "mode.")),
+             qPrintable(logMessages().join(u'\n')));
+    QTRY_VERIFY(logMessages().contains(QStringLiteral("Hall 1 Success.")));
+    QVERIFY(
+        journalText().contains(QStringLiteral("INFO Board watch: Hall (address 1) answers again")));
 }
 
 QTEST_MAIN(TestMainFormOnBus)

@@ -137,14 +137,15 @@ void TestCliFullDisk::fileSizeLimit_data()
     QTest::addColumn<qint64>("limitBytes");
     QTest::addColumn<bool>("lands");
 
-    // The rewritten main.ini is 2023 bytes.
+    // The rewritten main.ini is 7673 bytes: the rates, and for the rate
+    // guard the last prices and the rates the boards took.
     QTest::newRow("no room at all") << qint64(0) << false;
     QTest::newRow("room for the lock, not the file") << qint64(200) << false;
-    QTest::newRow("half the file") << qint64(1000) << false;
-    // 2023 bytes of rates and settings, and 38 of "[RateSource]" saying
-    // "set-rate" by anna.
-    QTest::newRow("one byte short") << qint64(2060) << false;
-    QTest::newRow("just room") << qint64(2061) << true;
+    QTest::newRow("half the file") << qint64(3800) << false;
+    // 7673 bytes of rates, settings and what the guard judges against, and 38
+    // of "[RateSource]" saying "set-rate" by anna.
+    QTest::newRow("one byte short") << qint64(7710) << false;
+    QTest::newRow("just room") << qint64(7711) << true;
     QTest::newRow("plenty") << qint64(1 << 20) << true;
 }
 

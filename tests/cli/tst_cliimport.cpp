@@ -34,6 +34,8 @@ private slots:
     void rateGuard_data();
     void rateGuard();
     void ratesMainIniNeverHeldPass();
+    void blankedRateKeepsItsPrice_data();
+    void blankedRateKeepsItsPrice();
     void forceBelongsToImportAndPublish();
     void inputIsBounded_data();
     void inputIsBounded();
@@ -87,6 +89,17 @@ void TestCliImport::rateGuard_data()
         << "45,60";
     QTest::newRow("0 turns the guard off") << truncated << "0" << false << 0 << ""
                                            << "4";
+    QTest::newRow("a zero over a price") << QByteArray("EUR;0;0\n") << "" << false << 3
+                                         << "the buy rate of EUR moves from 44,90 to 0, more "
+                                            "than 10 %"
+                                         << "45,60";
+    QTest::newRow("a blank over a price") << QByteArray("EUR,44.90,\n") << "" << false << 3
+                                          << "the sell rate of EUR moves from 45,60 to , more "
+                                             "than 10 %"
+                                          << "45,60";
+    QTest::newRow("exactly ten percent in decimal")
+        << QByteArray("EUR,44.90,41.04\n") << "" << false << 0 << ""
+        << "41,04";
     QTest::newRow("a currency without a stored rate passes")
         << QByteArray("GBP,1,2\n") << "" << false << 0 << ""
         << "45,60";
@@ -122,6 +135,54 @@ void TestCliImport::rateGuard()
     }
     QSettings main(mainIni(), QSettings::IniFormat);
     QCOMPARE(main.value(QStringLiteral("values/4/value")).toString(), eurSell);
+}
+
+void TestCliImport::blankedRateKeepsItsPrice_data()
+{
+    QTest::addColumn<QStringList>("blanking");
+    QTest::addColumn<QByteArray>("blankingInput");
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<int>("exitCode");
+    // What the blanking stored, and a refusal leaves.
+    QTest::addColumn<QString>("blankedBuy");
+
+    const QStringList forced{"import", "--force", "-"};
+    QTest::newRow("a forced zero, then ten times the price")
+        << forced << QByteArray("USD;0;0\n") << QByteArray("USD;412,5;418\n") << 3 << "0";
+    QTest::newRow("a forced blank, then ten times the price")
+        << forced << QByteArray("USD;;\n") << QByteArray("USD;412,5;418\n") << 3 << "";
+    QTest::newRow("set-rate to zero, then ten times the price")
+        << QStringList{"set-rate", "USD", "0", "0"} << QByteArray() << QByteArray("USD;412,5;418\n")
+        << 3 << "0";
+    QTest::newRow("a forced zero, then back near the price")
+        << forced << QByteArray("USD;0;0\n") << QByteArray("USD;41,30;41,85\n") << 0 << "41,30";
+}
+
+// A rate stored as 0 or blank on the way is no step around the guard: the
+// next rate is still judged against the price before it.
+void TestCliImport::blankedRateKeepsItsPrice()
+{
+    QFETCH(QStringList, blanking);
+    QFETCH(QByteArray, blankingInput);
+    QFETCH(QByteArray, next);
+    QFETCH(int, exitCode);
+    QFETCH(QString, blankedBuy);
+
+    const ProgramRun blanked =
+        runCli(QStringList{"--config", folder->path()} + blanking, blankingInput);
+    QCOMPARE(blanked.exitCode, int(ExitCode::Success));
+    const ProgramRun run = runCli({"--config", folder->path(), "import", "-"}, next);
+    QCOMPARE(run.exitCode, exitCode);
+    QSettings main(mainIni(), QSettings::IniFormat);
+    if (exitCode == 0) {
+        QCOMPARE(main.value(QStringLiteral("values/1/value")).toString(), blankedBuy);
+        return;
+    }
+    QVERIFY2(run.err.contains(QLatin1String("the buy rate of USD moves from 41,25 to 412,5")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("the sell rate of USD moves from 41,80 to 418")),
+             qPrintable(run.err));
+    QCOMPARE(main.value(QStringLiteral("values/1/value")).toString(), blankedBuy);
 }
 
 // A folder whose main.ini holds no rates shows placeholders (0, 1, 2...) in

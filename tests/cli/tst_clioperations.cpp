@@ -36,16 +36,17 @@ void writeMain(const QString &folder, const QString &port, const QString &device
                    .toUtf8());
 }
 
-void writeBoard(const QString &folder, const QString &name, int address, int length)
+void writeBoard(const QString &folder, const QString &name, int address, int length, int type = 1)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("devices/%1.ini").arg(name)));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("[Parameters]\nenabled=true\nname=%1\naddress=%2\nstatus=1\n"
-                              "length=%3\ntype=1\nswap=false\n\n[currencies]\n"
+                              "length=%3\ntype=%4\nswap=false\n\n[currencies]\n"
                               "1\\id=0\n1\\length=%3\n2\\id=1\n2\\length=%3\nsize=2\n")
                    .arg(name)
                    .arg(address)
                    .arg(length)
+                   .arg(type)
                    .toUtf8());
 }
 
@@ -85,6 +86,7 @@ private slots:
     void boardCommandsKeepTheJournal_data();
     void boardCommandsKeepTheJournal();
     void cutRatesAreWarnedOf();
+    void boardsThatNeverAnswerAreNoConfirmedSuccess();
 };
 
 void TestCliOperations::scanSaveThenSendReachesEveryBoard()
@@ -238,6 +240,35 @@ void TestCliOperations::cutRatesAreWarnedOf()
         "field.");
     QVERIFY2(send.out.contains(warning), qPrintable(send.out));
     QVERIFY(journalLines(folder.path()).filter(QStringLiteral("ERROR ") + warning).size() == 1);
+}
+
+void TestCliOperations::boardsThatNeverAnswerAreNoConfirmedSuccess()
+{
+    // No board at address 5: the old kind never answers, so nothing can tell.
+    SimulatedBus bus;
+    QVERIFY(bus.start({QStringLiteral("1:static:4")}));
+    QTemporaryDir folder;
+    writeMain(folder.path(), bus.path,
+              QStringLiteral("[Devices]\n1\\name=Hall\n2\\name=Old_board\nsize=2\n"));
+    writeBoard(folder.path(), QStringLiteral("Hall"), 1, 4);
+    writeBoard(folder.path(), QStringLiteral("Old_board"), 5, 5, 0);
+
+    const ProgramRun send = runCli(folder.path(), {QStringLiteral("send")});
+    QCOMPARE(send.exitCode, 0);
+    // The log keeps the entry it always had ...
+    QVERIFY2(send.out.contains(QStringLiteral("Old_board 5 Success.")), qPrintable(send.out));
+    // ... while the journal claims no more than is known.
+    const QStringList journal = withoutStamps(journalLines(folder.path()));
+    QVERIFY2(journal.contains(QStringLiteral("SUCCESS Hall 1 Success.")),
+             qPrintable(journal.join(u'\n')));
+    QVERIFY2(journal.contains(QStringLiteral("SENT Old_board 5 sent, no answer expected.")),
+             qPrintable(journal.join(u'\n')));
+    QVERIFY2(journal.filter(QStringLiteral("SUCCESS Old_board")).isEmpty(),
+             qPrintable(journal.join(u'\n')));
+    // The send held the folder's lock, so what the boards took is noted.
+    QSettings main(QDir(folder.path()).filePath(QStringLiteral("main.ini")), QSettings::IniFormat);
+    QCOMPARE(main.value(QStringLiteral("Sent/rates/1/buy")).toString(), QStringLiteral("41,25"));
+    QVERIFY(main.value(QStringLiteral("Sent/time")).toDateTime().isValid());
 }
 
 QTEST_GUILESS_MAIN(TestCliOperations)

@@ -51,8 +51,30 @@ void TestRateGuard::rateJump_data()
                                  << "41,25" << 10.0 << false;
     QTest::newRow("stored text that is no rate") << "n/a"
                                                  << "41,25" << 10.0 << false;
-    QTest::newRow("blanked on purpose") << "41,25"
-                                        << "" << 10.0 << false;
+    QTest::newRow("blank where a price stood") << "41,25"
+                                               << "" << 10.0 << true;
+    QTest::newRow("zero where a price stood") << "41,25"
+                                              << "0" << 10.0 << true;
+    QTest::newRow("text that is no rate where a price stood") << "41,25"
+                                                              << "n/a" << 10.0 << true;
+    QTest::newRow("zero within a share of a hundred percent") << "41,25"
+                                                              << "0" << 100.0 << false;
+    QTest::newRow("exactly ten percent of 0,3 up") << "0,3"
+                                                   << "0,33" << 10.0 << false;
+    QTest::newRow("exactly ten percent of 1,1 down") << "1,1"
+                                                     << "0,99" << 10.0 << false;
+    QTest::newRow("exactly ten percent of 2,9 up") << "2,9"
+                                                   << "3,19" << 10.0 << false;
+    QTest::newRow("a ten-thousandth past ten percent of 0,3") << "0,3"
+                                                              << "0,3301" << 10.0 << true;
+    QTest::newRow("exactly a share of 2,5 percent") << "40"
+                                                    << "41" << 2.5 << false;
+    QTest::newRow("past a share of 2,5 percent") << "40"
+                                                 << "41,01" << 2.5 << true;
+    QTest::newRow("exactly a share of 0,1 percent") << "1000"
+                                                    << "1001" << 0.1 << false;
+    QTest::newRow("stored with an exponent is no price") << "1e3"
+                                                         << "41,25" << 10.0 << false;
 }
 
 void TestRateGuard::rateJump()

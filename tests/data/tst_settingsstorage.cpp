@@ -210,20 +210,29 @@ void TestSettingsStorage::rateGuardShare_data()
 {
     QTest::addColumn<QByteArray>("group");
     QTest::addColumn<double>("loaded");
-    QTest::addColumn<bool>("problem");
+    // The value as the operator wrote it, named in the problem; empty when
+    // there is none.
+    QTest::addColumn<QString>("named");
 
-    QTest::newRow("not set: about ten percent") << QByteArray() << 10.0 << false;
-    QTest::newRow("a share of its own") << QByteArray("maxChangePercent=2.5\n") << 2.5 << false;
-    QTest::newRow("off") << QByteArray("maxChangePercent=0\n") << 0.0 << false;
-    QTest::newRow("not a number") << QByteArray("maxChangePercent=ten\n") << 10.0 << true;
-    QTest::newRow("negative") << QByteArray("maxChangePercent=-5\n") << 10.0 << true;
+    QTest::newRow("not set: about ten percent") << QByteArray() << 10.0 << QString();
+    QTest::newRow("a share of its own") << QByteArray("maxChangePercent=2.5\n") << 2.5 << QString();
+    QTest::newRow("a decimal comma") << QByteArray("maxChangePercent=2,5\n") << 2.5 << QString();
+    QTest::newRow("a wide share") << QByteArray("maxChangePercent=1000\n") << 1000.0 << QString();
+    QTest::newRow("off") << QByteArray("maxChangePercent=0\n") << 0.0 << QString();
+    QTest::newRow("a hundred-thousandth") << QByteArray("maxChangePercent=0.00001\n") << 0.00001
+                                          << QString();
+    QTest::newRow("not a number") << QByteArray("maxChangePercent=ten\n") << 10.0 << "ten";
+    QTest::newRow("negative") << QByteArray("maxChangePercent=-5\n") << 10.0 << "-5";
+    QTest::newRow("an exponent, not 1000") << QByteArray("maxChangePercent=1e3\n") << 10.0 << "1e3";
+    QTest::newRow("a percent sign") << QByteArray("maxChangePercent=10%\n") << 10.0 << "10%";
+    QTest::newRow("empty") << QByteArray("maxChangePercent=\n") << 10.0 << "";
 }
 
 void TestSettingsStorage::rateGuardShare()
 {
     QFETCH(QByteArray, group);
     QFETCH(double, loaded);
-    QFETCH(bool, problem);
+    QFETCH(QString, named);
 
     // A key of a later version beside it stays as it is.
     writeText(QStringLiteral("main.ini"),
@@ -231,8 +240,20 @@ void TestSettingsStorage::rateGuardShare()
     {
         SettingsStorage storage;
         QCOMPARE(storage.rateGuardPercent, loaded);
-        QCOMPARE(storage.loadProblems().filter(QStringLiteral("maxChangePercent")).size(),
-                 problem ? 1 : 0);
+        const QStringList problems =
+            storage.loadProblems().filter(QStringLiteral("maxChangePercent"));
+        const bool bad = !named.isNull();
+        QCOMPARE(problems.size(), bad ? 1 : 0);
+        if (bad) {
+            QVERIFY2(problems.first().contains(u'"' + named + u'"'), qPrintable(problems.first()));
+            QVERIFY2(problems.first().contains(QStringLiteral("read as 10 %")),
+                     qPrintable(problems.first()));
+        }
+        // What is written back reads as the same share, without a word.
+        QVERIFY(storage.saveStaticSettings());
+        SettingsStorage again;
+        QCOMPARE(again.rateGuardPercent, loaded);
+        QVERIFY(again.loadProblems().filter(QStringLiteral("maxChangePercent")).isEmpty());
         storage.rateGuardPercent = 7;
         QVERIFY(storage.saveStaticSettings());
     }

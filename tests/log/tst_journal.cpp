@@ -77,6 +77,9 @@ void TestJournal::entryLines_data()
                            << "2026-12-15 09:05:07 ERROR Hall 1 Failed. Try 0.";
     QTest::newRow("info") << int(LogKind::Info) << "Port COM3 opened."
                           << "2026-12-15 09:05:07 INFO Port COM3 opened.";
+    QTest::newRow("sent to a board that never answers")
+        << int(LogKind::Sent) << "Old_board 5 sent, no answer expected."
+        << "2026-12-15 09:05:07 SENT Old_board 5 sent, no answer expected.";
     QTest::newRow("kind no writer uses") << 7 << "odd"
                                          << "2026-12-15 09:05:07 KIND7 odd";
     QTest::newRow("line breaks stay on one line")

@@ -227,6 +227,16 @@ void TestLogModel::entryAddedCarriesKindAndMessage()
     QCOMPARE(entries.count(), 2);
     QCOMPARE(entries.at(0), QVariantList({int(LogKind::Error), "Hall 1 Failed. Try 0."}));
     QCOMPARE(entries.at(1), QVariantList({int(LogKind::Info), "Port COM3 closed."}));
+
+    // An entry kept in other words: shown as before, recorded as known.
+    log->addItem(LogKind::Success, QStringLiteral("Old_board 5 Success."), LogKind::Sent,
+                 QStringLiteral("Old_board 5 sent, no answer expected."));
+    QCOMPARE(entries.count(), 3);
+    QCOMPARE(entries.at(2),
+             QVariantList({int(LogKind::Sent), "Old_board 5 sent, no answer expected."}));
+    const QModelIndex shown = log->index(log->rowCount() - 1);
+    QVERIFY(shown.data().toString().endsWith(QLatin1String(" - Old_board 5 Success.")));
+    QCOMPARE(shown.data(Qt::BackgroundRole).value<QColor>(), QColor(230, 255, 230));
 }
 
 QTEST_MAIN(TestLogModel)

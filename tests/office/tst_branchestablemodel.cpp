@@ -104,6 +104,19 @@ void TestBranchesTableModel::stateSaysWhatStandsOut_data()
         << "1 board failed" << BranchAlarm::Attention;
     QTest::newRow("two boards failed") << published(13, 13, TwoFailed) << qint64(-1) << true
                                        << "2 boards failed" << BranchAlarm::Attention;
+    QTest::newRow("a board that never answers")
+        << withOnline(published(13, 13,
+                                {{QStringLiteral("Hall_left"), 1, true},
+                                 {QStringLiteral("Old_board"), 5, true, false}}),
+                      true)
+        << qint64(-1) << true << "up to date, 1 board sent, no answer expected"
+        << BranchAlarm::None;
+    {
+        BranchReport quiet = withOnline(published(13, 13, AllTook), true);
+        quiet.silentBoards = {{QStringLiteral("Door"), 4, false}};
+        QTest::newRow("a board silent at the branch's checks")
+            << quiet << qint64(-1) << true << "1 board silent" << BranchAlarm::Attention;
+    }
     QTest::newRow("offline and behind")
         << withOnline(published(13, 12, AllTook), false) << qint64(-1) << true << "offline, behind"
         << BranchAlarm::Attention;

@@ -7,6 +7,7 @@
 #include "office/BranchFollower.h"
 #include "office/MqttClient.h"
 #include "office/StatusMessage.h"
+#include "operations/BoardWatch.h"
 #include "operations/LineOperations.h"
 #include "protocol/CommandCode.h"
 #include "protocol/DataSender.h"
@@ -149,6 +150,7 @@ private slots:
     void refusesCredentialsOthersMayRead();
     void refusesCredentialsOfAnotherUser();
     void saysWhetherItIsOnline();
+    void namesBoardsTheWatchFindsSilent();
 
 private:
     OfficeSettings officeSettings() const;
@@ -745,6 +747,33 @@ void TestBranchFollower::saysWhetherItIsOnline()
     // And a start says it is back.
     follower = startFollower();
     QVERIFY(retainedBecomes(*broker, online, "true"));
+}
+
+void TestBranchFollower::namesBoardsTheWatchFindsSilent()
+{
+    auto follower = startFollower();
+    QSignalSpy sent(follower.get(), &BranchFollower::sent);
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
+
+    BoardWatch watch;
+    connect(&watch, &BoardWatch::silentBoardsChanged, follower.get(),
+            [&] { follower->setSilentBoards(watch.silentBoards()); });
+    for (int check = 0; check < BoardWatch::SilentChecks; ++check)
+        watch.check();
+
+    // The status the head office reads names Door, and still the version.
+    StatusMessage status;
+    QString problem;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        StatusMessage::parse(broker->retained(BrokerFixture::HeadUser, StatusTopic), status,
+                             problem) &&
+            !status.silentBoards.isEmpty(),
+        WaitMs);
+    QCOMPARE(status.version, 5);
+    QCOMPARE(status.silentBoards, (QList<BoardStatus>{{QStringLiteral("Door"), 2, false}}));
+    QCOMPARE(status.boards, (QList<BoardStatus>{{QStringLiteral("Hall"), 1, true},
+                                                {QStringLiteral("Door"), 2, false}}));
 }
 
 QTEST_GUILESS_MAIN(TestBranchFollower)

@@ -111,6 +111,7 @@ private slots:
     void passwordsInTheBrokerUrlAreNeverShown();
     void aBranchThatDiesIsReportedOffline();
     void aFullDiskIsToldAndMainIniKept();
+    void watchesTheBoardsWhileFollowing();
 
 private:
     // The broker line is the fixture's TLS listener unless given.
@@ -398,6 +399,24 @@ void TestCliFollow::passwordsInTheBrokerUrlAreNeverShown()
     QCOMPARE(err.contains(QStringLiteral("***@")), named);
     QVERIFY2(!err.contains(QStringLiteral("s3cret")), qPrintable(err));
     QVERIFY2(!out.contains(QStringLiteral("s3cret")), qPrintable(out));
+}
+
+// With nothing published the line is free: the only frames on it are the
+// watch's status requests.
+void TestCliFollow::watchesTheBoardsWhileFollowing()
+{
+    writeConfig(QStringLiteral("\n[Watch]\nintervalSeconds=1\n"));
+    QProcess follow;
+    follow.start(cliPath(), {"--config", "branch", "follow"});
+    QVERIFY(follow.waitForStarted());
+    // The status request to Hall at address 1, twice: the watch goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(board->received().count(QByteArray::fromHex("AA010505")) >= 2,
+                             WaitMs);
+    QCOMPARE(board->received().count(QByteArray::fromHex("AA01")),
+             board->received().count(QByteArray::fromHex("AA010505")));
+    follow.terminate();
+    QVERIFY(follow.waitForFinished(WaitMs));
+    QCOMPARE(follow.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliFollow)

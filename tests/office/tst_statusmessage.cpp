@@ -10,7 +10,7 @@ class TestStatusMessage : public QObject
 private slots:
     void readsBackWhatItWrites();
     void writesTheDocumentedForm();
-    void readsAStatusOfAnEarlierBranch();
+    void olderStatusReadsAsAnswered();
     void refuses_data();
     void refuses();
 };
@@ -22,13 +22,16 @@ void TestStatusMessage::readsBackWhatItWrites()
     written.time = QDateTime(QDate(2026, 12, 15), QTime(9, 0, 1, 500), Qt::UTC);
     written.boards = {{QStringLiteral("Hall 1"), 3, true},
                       {QStringLiteral("Window"), 7, false},
-                      {QStringLiteral("New"), 255, false}};
+                      {QStringLiteral("New"), 255, false},
+                      {QStringLiteral("Old_board"), 5, true, false}};
+    written.silentBoards = {{QStringLiteral("Window"), 7, false}};
     StatusMessage read;
     QString problem;
     QVERIFY2(StatusMessage::parse(written.toJson(), read, problem), qPrintable(problem));
     QCOMPARE(read.version, 41);
     QCOMPARE(read.time, written.time);
     QCOMPARE(read.boards, written.boards);
+    QCOMPARE(read.silentBoards, written.silentBoards);
     QCOMPARE(read.olderRatesVersion, -1);
 
     // A branch that met older rates on the broker than it applied says so.
@@ -57,23 +60,30 @@ void TestStatusMessage::writesTheDocumentedForm()
     StatusMessage status;
     status.version = 2;
     status.time = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
-    status.boards = {{QStringLiteral("Hall"), 1, true}};
-    QCOMPARE(status.toJson(), QByteArray(R"({"boards":[{"address":1,"name":"Hall","ok":true}],)"
-                                         R"("time":"2026-12-15T09:00:00.000Z","version":2})"));
+    status.boards = {{QStringLiteral("Hall"), 1, true},
+                     {QStringLiteral("Old_board"), 5, true, false}};
+    status.silentBoards = {{QStringLiteral("Window"), 3, false}};
+    // "ok" stays true for a board that never answers, so that a reader that
+    // knows only "ok" reads the status as it always did.
+    QCOMPARE(status.toJson(),
+             QByteArray(R"({"boards":[{"address":1,"answerExpected":true,"name":"Hall","ok":true},)"
+                        R"({"address":5,"answerExpected":false,"name":"Old_board","ok":true}],)"
+                        R"("silentBoards":[{"address":3,"name":"Window"}],)"
+                        R"("time":"2026-12-15T09:00:00.000Z","version":2})"));
 }
 
-void TestStatusMessage::readsAStatusOfAnEarlierBranch()
+void TestStatusMessage::olderStatusReadsAsAnswered()
 {
-    // A branch of an earlier version names no time its boards took it; a
-    // status whose boards all failed has none either.
     StatusMessage read;
-    read.tookEffect = QDateTime::currentDateTime();
     QString problem;
-    QVERIFY2(StatusMessage::parse(R"({"version": 4, "time": "2026-12-15T09:00:00Z", "boards": )"
-                                  R"([{"name": "Hall", "address": 1, "ok": true}]})",
+    QVERIFY2(StatusMessage::parse(R"({"version": 3, "time": "2026-12-15T09:00:00Z", )"
+                                  R"("boards": [{"name": "Hall", "address": 1, "ok": true}]})",
                                   read, problem),
              qPrintable(problem));
-    QCOMPARE(read.version, 4);
+    QCOMPARE(read.boards.size(), 1);
+    QVERIFY(read.boards.first().answerExpected);
+    QVERIFY(read.silentBoards.isEmpty());
+    // Nor does it say when its boards took the version.
     QVERIFY(!read.tookEffect.isValid());
 }
 
@@ -95,6 +105,14 @@ void TestStatusMessage::refuses_data()
         << QByteArray(R"({"version": 1, "time": "2026-12-15T09:00:00Z"})") << "\"boards\"";
     QTest::newRow("ok as text") << head + R"([{"name": "A", "address": 1, "ok": "yes"}]})"
                                 << "board 1 ";
+    QTest::newRow("answerExpected as text")
+        << head + R"([{"name": "A", "address": 1, "ok": true, "answerExpected": "no"}]})"
+        << "board 1 ";
+    QTest::newRow("silent boards not a list") << head + R"([], "silentBoards": 3})"
+                                              << "\"silentBoards\"";
+    QTest::newRow("silent board without a name")
+        << head + R"([], "silentBoards": [{"address": 3}]})"
+        << "silent board 1 ";
     QTest::newRow("address too high") << head + R"([{"name": "A", "address": 256, "ok": true}]})"
                                       << "board 1 ";
     QTest::newRow("second board nameless")

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
@@ -55,6 +57,7 @@ private slots:
     void busReacts();
     void followsAddressAndModeChanges();
     void simulatorProcessServesTheProgram();
+    void boardsGetPowerLater();
     void commandLineAnswers_data();
     void commandLineAnswers();
 
@@ -121,6 +124,10 @@ void TestSimulator::rejectsBadBoardSpecs_data()
     QTest::newRow("bad state") << "3:static:8:dusk" << false;
     QTest::newRow("unknown flag") << "3:static+loud" << false;
     QTest::newRow("negative delay") << "3:static+late=-5" << false;
+    QTest::newRow("power later") << "3:static+poweron=1500" << true;
+    QTest::newRow("power on a signal") << "3:static+unpowered" << true;
+    QTest::newRow("power before the start") << "3:static+poweron=-1" << false;
+    QTest::newRow("power at no time") << "3:static+poweron=soon" << false;
 }
 
 void TestSimulator::rejectsBadBoardSpecs()
@@ -143,6 +150,9 @@ void TestSimulator::busReacts_data()
     QTest::newRow("status AA0305055FB2 answered with kind, state and digits")
         << QStringList{"3:static:8:night"} << hex("AA0305055FB2") << hex("E0070001020800")
         << QStringList{"board 3 (static): status asked: night, 8 digits"};
+    QTest::newRow("a board without power hears nothing")
+        << QStringList{"1:static+unpowered"} << hex("AA010601012C5D") << QByteArray()
+        << QStringList{};
     QTest::newRow("bad CRC ignored")
         << QStringList{"3:static"} << hex("AA0305055FB3") << QByteArray() << QStringList{};
     QTest::newRow("other address ignored")
@@ -260,6 +270,26 @@ void TestSimulator::simulatorProcessServesTheProgram()
     sim.terminate();
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestSimulator::boardsGetPowerLater()
+{
+    QProcess sim;
+    QString port;
+    startSimulator(sim, {"1:static:8:night+unpowered", "2:static+poweron=300"}, port);
+    QByteArray printed;
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAll())
+                                 .contains("board 2 (static): powered on, mode day, shows nothing"),
+                             10000);
+    QVERIFY(!printed.contains("board 1 (static): powered on"));
+    QCOMPARE(::kill(pid_t(sim.processId()), SIGUSR1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (printed += sim.readAll())
+            .contains("board 1 (static): powered on, mode night, shows nothing"),
+        10000);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 0);
 }
 

@@ -15,8 +15,9 @@
 // A headless branch as an office without a screen runs it: `rateboard-cli
 // follow` as a process of its own on a folder of its own (BranchFolder), its
 // boards a scripted peer on a pseudo-terminal that acknowledges every frame
-// but the plain ones of BranchFolder::PlainBoardAddress. It logs in as the
-// branch's own user unless `user` says otherwise. Needs RATEBOARD_CLI_PATH.
+// but the plain ones of BranchFolder::PlainBoardAddress, and answers status
+// requests. It logs in as the branch's own user unless `user` says otherwise.
+// Needs RATEBOARD_CLI_PATH.
 class FollowingBranch
 {
 public:
@@ -24,9 +25,13 @@ public:
                     const QString &user = QString())
     {
         peer = std::make_unique<PtyPeer>(
-            [](int, const SimFrame &) {
+            [](int, const SimFrame &frame) {
+                // A status request (5) is answered as a static day board of
+                // eight digits would, so that the branch's board watch sees
+                // its boards; every other frame is acknowledged.
                 PtyPeer::Step step;
-                step.replies.append({0, QByteArray::fromHex("E00600000000")});
+                step.replies.append({0, frame.command == 5 ? QByteArray::fromHex("E0070001010800")
+                                                           : QByteArray::fromHex("E00600000000")});
                 return step;
             },
             [](quint8 address) { return address == BranchFolder::PlainBoardAddress; });
