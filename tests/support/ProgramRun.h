@@ -8,10 +8,12 @@
 #include <QStringList>
 
 // How a program run by a suite ended: its exit code (-1 when it did not start
-// or did not end in time, -2 when it crashed) and what it wrote.
+// or did not end in time, -2 when a signal ended it, which `signal` names)
+// and what it wrote.
 struct ProgramRun
 {
     int exitCode = -1;
+    int signal = 0;
     QString out;
     QString err;
 };
@@ -38,5 +40,11 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    // A crash, or a signal from outside (a kill by name, the OOM killer):
+    // said where every failing comparison of the output shows it.
+    if (run.exitCode == -2) {
+        run.signal = process.exitCode();
+        run.err += QStringLiteral("[ended by signal %1]").arg(run.signal);
+    }
     return run;
 }
