@@ -8,6 +8,7 @@
 #include "data/SettingsStorage.h"
 #include "editors/MaskDelegate.h"
 #include "editors/RatesTableView.h"
+#include "iconpainter/PaintedIconEngine.h"
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "office/BranchWatch.h"
@@ -17,7 +18,8 @@
 #include "office/MqttClient.h"
 #include "office/OfficeReport.h"
 #include "office/OfficeSettings.h"
-#include "iconpainter/PaintedIconEngine.h"
+#include "reference/ReferenceSchedule.h"
+#include "reference/ReferenceUpdate.h"
 #include "ui_HeadOfficeWindow.h"
 
 #include <QCloseEvent>
@@ -41,7 +43,8 @@ enum HistoryColumn
     HistoryTime = 0,
     HistoryVersion = 1,
     HistoryBranches = 2,
-    HistoryRates = 3
+    HistoryConfirmed = 3,
+    HistoryRates = 4
 };
 
 QString historyPath()
@@ -58,6 +61,21 @@ QString versionsText(const QMap<QString, qint64> &versions)
     if (*low == *high)
         return QString::number(*low);
     return QStringLiteral("%1–%2").arg(*low).arg(*high);
+}
+
+bool sameRates(const QList<GuardedRate> &a, const QList<GuardedRate> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const GuardedRate &x, const GuardedRate &y) {
+                          return x.name == y.name && x.buy == y.buy && x.sell == y.sell;
+                      });
+}
+
+// The feed's day for the operator; a CSV names none.
+QString referenceDay(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate)
+                          : HeadOfficeWindow::tr("a file without a date");
 }
 
 } // namespace
@@ -90,6 +108,9 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
     // runs until a message comes.
     ageRefresh.setInterval(AgeRefreshMs);
     connect(&ageRefresh, &QTimer::timeout, branchesModel, &BranchesTableModel::refreshAges);
+    confirmationsFlush.setSingleShot(true);
+    confirmationsFlush.setInterval(ConfirmationsFlushMs);
+    connect(&confirmationsFlush, &QTimer::timeout, this, &HeadOfficeWindow::saveConfirmations);
 
     // Told once, as soon as the window is up to carry the box.
     const QStringList loadProblems = settings->loadProblems();
@@ -106,10 +127,16 @@ HeadOfficeWindow::HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent
 
     watchBranches();
     ui->pbPublish->setEnabled(watch != nullptr);
+    setupReference();
     fitToScreen();
 }
 
-HeadOfficeWindow::~HeadOfficeWindow() = default;
+HeadOfficeWindow::~HeadOfficeWindow()
+{
+    // Confirmations still being gathered are kept, not lost with the window.
+    if (confirmationsFlush.isActive())
+        saveConfirmations();
+}
 
 void HeadOfficeWindow::setupRatesTable()
 {
@@ -145,6 +172,20 @@ void HeadOfficeWindow::setupRatesTable()
     table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + 2 * headerWidth +
                            table->verticalScrollBar()->sizeHint().width() +
                            2 * table->frameWidth());
+    keepRatesInView();
+}
+
+void HeadOfficeWindow::keepRatesInView()
+{
+    // The text below Publish grows with what it reports (the changes of a
+    // reference, the complaints of branches); the rates stay in view above
+    // it, up to a list that would fill the screen anyway.
+    constexpr int RowsKeptInView = 8;
+    RatesTableView *table = ui->ratesTable;
+    const int rows = std::min(ratesFilter->rowCount(), RowsKeptInView);
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            rows * table->verticalHeader()->defaultSectionSize() +
+                            2 * table->frameWidth());
 }
 
 void HeadOfficeWindow::setupBranchesTable()
@@ -298,6 +339,31 @@ void HeadOfficeWindow::branchesChanged(const QStringList &branches)
     for (const QString &branch : branches)
         reports.append(watch->report(branch));
     branchesModel->setReports(reports);
+    for (const BranchReport &report : std::as_const(reports))
+        noteConfirmation(report);
+}
+
+void HeadOfficeWindow::noteConfirmation(const BranchReport &report)
+{
+    if (!report.hasStatus || !report.statusProblem.isEmpty() ||
+        !history.confirm(report.branch, report.appliedVersion, report.tookEffect))
+        return;
+    // The statuses of a chain come in a burst after a publication: the file
+    // is written and the list drawn once for all that came meanwhile.
+    if (!confirmationsFlush.isActive())
+        confirmationsFlush.start();
+}
+
+void HeadOfficeWindow::saveConfirmations()
+{
+    QString problem;
+    if (!history.save(historyPath(), problem)) {
+        setStatusLine(tr("The confirmations of the branches were not kept in the last "
+                         "publications: %1")
+                          .arg(problem));
+        LogModel::instance()->addItem(LogKind::Error, ui->statusLine->text());
+    }
+    showHistory();
 }
 
 void HeadOfficeWindow::linkChanged(bool connected, const QString &reason)
@@ -431,8 +497,161 @@ void HeadOfficeWindow::publish()
         }
         recordPublication(publication);
     }
+    publicationEnded(result == OfficeResult::Done);
     if (closeWhenPublished)
         close();
+}
+
+void HeadOfficeWindow::setupReference()
+{
+    tableAsPublished = guardedRates(*settings->currencyModel);
+    const ReferenceSettings &reference = settings->reference;
+    // A head office without a reference has no use for the button.
+    ui->pbReference->setVisible(reference.isConfigured());
+    if (!reference.isConfigured())
+        return;
+    referenceUpdate = new ReferenceUpdate(reference, settings->currencyModel, this);
+    connect(referenceUpdate, &ReferenceUpdate::ready, this, &HeadOfficeWindow::referenceReady);
+    connect(referenceUpdate, &ReferenceUpdate::failed, this, &HeadOfficeWindow::referenceFailed);
+    connect(ui->pbReference, &QPushButton::clicked, this, [this] { fetchReference(false); });
+    referenceSchedule = new ReferenceSchedule(this);
+    referenceSchedule->setObjectName(QStringLiteral("referenceSchedule"));
+    connect(referenceSchedule, &ReferenceSchedule::due, this, [this] { fetchReference(true); });
+    referenceSchedule->setTimes(reference.times);
+}
+
+void HeadOfficeWindow::fetchReference(bool scheduled)
+{
+    // One fetch at a time; its answer serves whoever asked meanwhile.
+    if (!referenceUpdate || referenceUpdate->isRunning())
+        return;
+    referenceScheduled = scheduled;
+    ui->pbReference->setEnabled(false);
+    const QString text = tr("Fetching the reference …");
+    if (scheduled)
+        setStatusLine(text);
+    else
+        ui->publishResult->setText(text);
+    referenceUpdate->start();
+}
+
+void HeadOfficeWindow::referenceFailed(const QString &problem)
+{
+    ui->pbReference->setEnabled(true);
+    if (referenceScheduled) {
+        sayOfReference(LogKind::Error, tr("The reference due now was not taken: %1").arg(problem));
+        return;
+    }
+    ui->publishResult->setText(problem);
+    LogModel::instance()->addItem(LogKind::Error, problem);
+}
+
+void HeadOfficeWindow::referenceReady(const ReferenceRates &rates, const QDate &date)
+{
+    ui->pbReference->setEnabled(true);
+    // The publication under way read the rates table when it began and
+    // stores it when it ends: the reference goes in after it.
+    if (publishing) {
+        pendingReference = std::make_pair(rates, date);
+        return;
+    }
+    if (referenceScheduled)
+        publishReferenceByItself(rates, date);
+    else
+        takeReference(rates, date);
+}
+
+void HeadOfficeWindow::takeReference(const ReferenceRates &rates, const QDate &date)
+{
+    ui->ratesTable->commitEdit();
+    applyReferenceRates(rates, *settings->currencyModel);
+    const QStringList changes = referenceChangeLines(rates);
+    ui->publishResult->setText(
+        tr("The reference of %1 is in the rates table; Publish sends it:").arg(referenceDay(date)) +
+        u' ' + changes.join(QStringLiteral("; ")));
+    LogModel::instance()->addItem(LogKind::Info,
+                                  tr("The reference of %1 was taken into the rates table: %2")
+                                      .arg(referenceDay(date), changes.join(QStringLiteral("; "))));
+}
+
+void HeadOfficeWindow::publishReferenceByItself(const ReferenceRates &rates, const QDate &date)
+{
+    const QString day = referenceDay(date);
+    const QStringList changes = referenceChangeLines(rates);
+    if (rates.changeCount() == 0) {
+        sayOfReference(LogKind::Info,
+                       tr("The reference of %1 changes no rate; nothing was published.").arg(day));
+        return;
+    }
+    // Whatever the operator typed and has not published stays theirs to
+    // publish; the schedule would send it unseen along with the reference.
+    ui->ratesTable->commitEdit();
+    CurrencyNamesValues *currencies = settings->currencyModel;
+    if (!sameRates(guardedRates(*currencies), tableAsPublished)) {
+        sayOfReference(LogKind::Error,
+                       tr("The reference of %1 was not published: the rates table holds rates "
+                          "that were not published. Publish them, or take the reference with "
+                          "Rates from reference.")
+                           .arg(day));
+        return;
+    }
+    applyReferenceRates(rates, *currencies);
+    const QList<RateJump> jumps =
+        rateJumps(settings->sentRates.reference(), guardedRates(*currencies),
+                  settings->rateGuardPercent);
+    if (!jumps.isEmpty()) {
+        QStringList moves;
+        for (const RateJump &jump : jumps)
+            moves << (jump.sell ? tr("%1 sell: %2 -> %3") : tr("%1 buy: %2 -> %3"))
+                         .arg(jump.currency, jump.before, jump.after);
+        ui->publishResult->setText(changes.join(QStringLiteral("; ")));
+        sayOfReference(LogKind::Error,
+                       tr("The reference of %1 was not published: %2 moves more than %3 % from "
+                          "the rates published last. Its rates are in the rates table for a "
+                          "check; Publish sends them.")
+                           .arg(day, moves.join(QStringLiteral(", ")))
+                           .arg(settings->rateGuardPercent));
+        return;
+    }
+    if (!watch) {
+        sayOfReference(LogKind::Error,
+                       tr("The reference of %1 is in the rates table but was not published: "
+                          "there is no broker to publish to.")
+                           .arg(day));
+        return;
+    }
+    lastPublicationDone = false;
+    publish();
+    if (lastPublicationDone)
+        sayOfReference(LogKind::Info, tr("The reference of %1 was published by itself: %2")
+                                          .arg(day, changes.join(QStringLiteral("; "))));
+    else
+        sayOfReference(LogKind::Error, tr("The reference of %1 is in the rates table but was "
+                                          "not published: %2")
+                                           .arg(day, ui->publishResult->text()));
+}
+
+void HeadOfficeWindow::sayOfReference(int kind, const QString &text)
+{
+    setStatusLine(text);
+    LogModel::instance()->addItem(kind, text);
+}
+
+void HeadOfficeWindow::publicationEnded(bool done)
+{
+    lastPublicationDone = done;
+    if (done)
+        tableAsPublished = guardedRates(*settings->currencyModel);
+    if (!pendingReference)
+        return;
+    // After this publication has returned, not inside it.
+    QTimer::singleShot(0, this, [this] {
+        if (!pendingReference || publishing)
+            return;
+        const auto [rates, date] = *pendingReference;
+        pendingReference.reset();
+        referenceReady(rates, date);
+    });
 }
 
 void HeadOfficeWindow::loadHistory()
@@ -467,17 +686,25 @@ void HeadOfficeWindow::showHistory()
                       QLocale().toString(publication.time.toLocalTime(), QLocale::ShortFormat));
         item->setText(HistoryVersion, versionsText(publication.versions));
         item->setText(HistoryBranches, publication.versions.keys().join(QStringLiteral(", ")));
+        item->setText(HistoryConfirmed, confirmationsText(publication));
+        item->setToolTip(HistoryConfirmed, confirmationsDetail(publication));
         item->setText(HistoryRates, rates.join(QStringLiteral("; ")));
         item->setToolTip(HistoryRates, rateLines.join(u'\n'));
         item->setData(HistoryTime, HistoryIndexRole, qlonglong(i));
     }
-    for (int column : {HistoryTime, HistoryVersion, HistoryBranches})
+    for (int column : {HistoryTime, HistoryVersion, HistoryBranches, HistoryConfirmed})
         list->resizeColumnToContents(column);
 }
 
 void HeadOfficeWindow::recordPublication(const Publication &publication)
 {
     history.add(publication);
+    // A branch quick enough may have confirmed it while the publication was
+    // still waiting for the broker.
+    if (watch) {
+        for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it)
+            noteConfirmation(watch->report(it.key()));
+    }
     QString problem;
     if (!history.save(historyPath(), problem))
         QMessageBox::critical(

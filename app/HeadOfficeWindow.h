@@ -2,18 +2,26 @@
 
 #include "data/RateGuard.h"
 #include "office/PublicationHistory.h"
+#include "reference/ReferenceRates.h"
+
+#include <QDate>
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class BranchWatch;
 class BranchesFilterModel;
+struct BranchReport;
 class BranchesTableModel;
 class ConfigLock;
 class DisplayEditFilter;
 class QTreeWidgetItem;
+class ReferenceSchedule;
+class ReferenceUpdate;
 class SettingsStorage;
 
 namespace Ui {
@@ -35,6 +43,9 @@ public:
     static constexpr int AgeRefreshMs = 30000;
     // Room kept for the window manager's frame while it is not yet known.
     static constexpr int FrameAllowance = 40;
+    // How long the confirmations of a burst of statuses are gathered before
+    // the last publications are written and drawn again.
+    static constexpr int ConfirmationsFlushMs = 500;
 
     explicit HeadOfficeWindow(const ConfigLock &folderLock, QWidget *parent = nullptr);
     ~HeadOfficeWindow() override;
@@ -44,6 +55,11 @@ public:
 
 public slots:
     void publish();
+    // Fetches the reference of main.ini: by the operator's Rates from
+    // reference, which fills the rates table for Publish, or at one of the
+    // times of [Reference] times=, which publishes by itself within the rate
+    // guard.
+    void fetchReference(bool scheduled);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -51,6 +67,7 @@ protected:
 
 private:
     void setupRatesTable();
+    void keepRatesInView();
     void setupBranchesTable();
     void fitBranchesTable();
     void showBranchCount();
@@ -59,6 +76,9 @@ private:
     void watchBranches();
     void branchesChanged(const QStringList &branches);
     void linkChanged(bool connected, const QString &reason);
+    // Records with its publication that the branch's boards took a version.
+    void noteConfirmation(const BranchReport &report);
+    void saveConfirmations();
     // Asks before publishing a rate further from the stored one than the
     // guard of "main.ini" allows; false when the operator keeps it back.
     bool confirmRateJumps(const QList<GuardedRate> &typed);
@@ -67,6 +87,15 @@ private:
     void loadPublication(QTreeWidgetItem *item);
     void recordPublication(const Publication &publication);
     void setStatusLine(const QString &text);
+    void setupReference();
+    void referenceReady(const ReferenceRates &rates, const QDate &date);
+    void referenceFailed(const QString &problem);
+    void takeReference(const ReferenceRates &rates, const QDate &date);
+    void publishReferenceByItself(const ReferenceRates &rates, const QDate &date);
+    // In the status line and the log: what the schedule did.
+    void sayOfReference(int kind, const QString &text);
+    // Called at the end of every publication that went under way.
+    void publicationEnded(bool done);
 
     std::unique_ptr<Ui::HeadOfficeWindow> ui;
     const ConfigLock &folderLock;
@@ -78,10 +107,23 @@ private:
     // Present while the group "Office" and the branch list can be used.
     BranchWatch *watch = nullptr;
     QTimer ageRefresh;
+    QTimer confirmationsFlush;
     PublicationHistory history;
     // The rates of "main.ini": what `rateboard-cli publish` guards against,
     // and so the window too. A rate the file never held is blank here.
 
     bool publishing = false;
+    // Present while main.ini names a reference.
+    ReferenceUpdate *referenceUpdate = nullptr;
+    ReferenceSchedule *referenceSchedule = nullptr;
+    // The fetch under way came from the schedule, not from the operator.
+    bool referenceScheduled = false;
+    // A reference that arrived while a publication ran, taken once it ends.
+    std::optional<std::pair<ReferenceRates, QDate>> pendingReference;
+    // The rates table as it was last published (or opened): a table that
+    // differs holds the operator's work, which the schedule never publishes
+    // unasked.
+    QList<GuardedRate> tableAsPublished;
+    bool lastPublicationDone = false;
     bool closeWhenPublished = false;
 };

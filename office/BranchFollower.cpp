@@ -306,6 +306,10 @@ void BranchFollower::sendToBoards(const RatesMessage &message)
     }
 
     report.time = QDateTime::currentDateTime();
+    // The moment the version took effect is the end of the send: the boards
+    // show it from their answer on. A send no board took never took effect.
+    if (outcome.reachedABoard())
+        report.tookEffect = report.time;
     report.silentBoards = silentBoards;
     status = report;
     statusPending = true;

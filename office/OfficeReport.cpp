@@ -192,6 +192,7 @@ bool applyBranchMessage(BranchReport &report, const QString &kind, const QByteAr
         report.hasStatus = !payload.isEmpty();
         report.appliedVersion = -1;
         report.appliedTime = QDateTime();
+        report.tookEffect = QDateTime();
         report.boards.clear();
         report.olderRatesVersion = -1;
         report.silentBoards.clear();
@@ -202,6 +203,7 @@ bool applyBranchMessage(BranchReport &report, const QString &kind, const QByteAr
         if (StatusMessage::parse(payload, status, report.statusProblem)) {
             report.appliedVersion = status.version;
             report.appliedTime = status.time;
+            report.tookEffect = status.tookEffect;
             report.boards = status.boards;
             report.olderRatesVersion = status.olderRatesVersion;
             report.silentBoards = status.silentBoards;

@@ -54,6 +54,9 @@ struct BranchReport
     qint64 appliedVersion = -1;
     QDateTime appliedTime;
     QList<BoardStatus> boards;
+    // When the boards took the applied version, as the status says; invalid
+    // when none took it or the branch does not say.
+    QDateTime tookEffect;
     // The version of the rates the broker handed the branch when they were
     // older than the ones it applied, as its status says; -1 when not.
     qint64 olderRatesVersion = -1;

@@ -4,12 +4,14 @@
 #include "data/StagedFiles.h"
 #include "office/OfficeMessageHeader.h"
 #include "office/OfficeSettings.h"
+#include "office/VisibleText.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 
 namespace {
 
@@ -20,6 +22,27 @@ const QString RatesKey = QStringLiteral("rates");
 const QString CurrencyKey = QStringLiteral("currency");
 const QString BuyKey = QStringLiteral("buy");
 const QString SellKey = QStringLiteral("sell");
+const QString ConfirmedKey = QStringLiteral("confirmed");
+
+// Reads the optional confirmations of an entry; empty when sound.
+QString readConfirmations(const QJsonObject &object, Publication &entry)
+{
+    if (!object.contains(ConfirmedKey))
+        return QString();
+    const QJsonValue value = object.value(ConfirmedKey);
+    if (!value.isObject())
+        return PublicationHistory::tr("\"confirmed\" is not an object");
+    const QJsonObject confirmed = value.toObject();
+    for (auto it = confirmed.constBegin(); it != confirmed.constEnd(); ++it) {
+        const QDateTime time = QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
+        if (!entry.versions.contains(it.key()) || !it.value().isString() || !time.isValid())
+            return PublicationHistory::tr("the confirmation of %1 is not a date and time in ISO "
+                                          "8601 for a branch the publication went to")
+                .arg(visibleText(it.key()));
+        entry.confirmed.insert(it.key(), time);
+    }
+    return QString();
+}
 
 // Reads one entry; an empty text when it is sound, otherwise why not.
 QString readEntry(const QJsonValue &value, Publication &entry)
@@ -64,7 +87,7 @@ QString readEntry(const QJsonValue &value, Publication &entry)
                 .arg(index + 1);
         entry.rates.append({currency.toString(), buy.toString(), sell.toString()});
     }
-    return QString();
+    return readConfirmations(object, entry);
 }
 
 } // namespace
@@ -74,6 +97,67 @@ void PublicationHistory::add(const Publication &publication)
     entries.append(publication);
     if (entries.size() > MaxEntries)
         entries.remove(0, entries.size() - MaxEntries);
+}
+
+namespace {
+
+QString confirmationTime(const QDateTime &time, const QDateTime &published)
+{
+    const QDateTime local = time.toLocalTime();
+    const QString clock = local.toString(QStringLiteral("HH:mm:ss"));
+    if (local.date() == published.toLocalTime().date())
+        return clock;
+    return QLocale().toString(local.date(), QLocale::ShortFormat) + u' ' + clock;
+}
+
+} // namespace
+
+QString confirmationsText(const Publication &publication)
+{
+    QStringList confirmed;
+    for (auto it = publication.confirmed.cbegin(); it != publication.confirmed.cend(); ++it)
+        confirmed << QStringLiteral("%1 %2").arg(visibleText(it.key()),
+                                                 confirmationTime(it.value(), publication.time));
+    const QString count = PublicationHistory::tr("%1 of %2")
+                              .arg(publication.confirmed.size())
+                              .arg(publication.versions.size());
+    if (confirmed.isEmpty())
+        return count;
+    return count + QStringLiteral(": ") + confirmed.join(QStringLiteral(", "));
+}
+
+QString confirmationsDetail(const Publication &publication)
+{
+    QStringList lines;
+    for (auto it = publication.versions.cbegin(); it != publication.versions.cend(); ++it) {
+        const auto confirmed = publication.confirmed.constFind(it.key());
+        lines << (confirmed == publication.confirmed.cend()
+                      ? PublicationHistory::tr("%1: not confirmed").arg(visibleText(it.key()))
+                      : PublicationHistory::tr("%1: version %2 on the boards since %3")
+                            .arg(visibleText(it.key()))
+                            .arg(it.value())
+                            .arg(confirmationTime(*confirmed, publication.time)));
+    }
+    return lines.join(u'\n');
+}
+
+bool PublicationHistory::confirm(const QString &branch, qint64 version, const QDateTime &tookEffect)
+{
+    if (!tookEffect.isValid())
+        return false;
+    // Versions only grow, so the newest entry that gave the branch this
+    // version is the one; searched from the newest, where it usually is.
+    for (qsizetype index = entries.size() - 1; index >= 0; --index) {
+        Publication &entry = entries[index];
+        const auto given = entry.versions.constFind(branch);
+        if (given == entry.versions.constEnd() || *given != version)
+            continue;
+        if (entry.confirmed.contains(branch))
+            return false;
+        entry.confirmed.insert(branch, tookEffect);
+        return true;
+    }
+    return false;
 }
 
 QByteArray PublicationHistory::toJson() const
@@ -89,8 +173,16 @@ QByteArray PublicationHistory::toJson() const
         for (const OfficeRate &rate : entry.rates)
             rates.append(QJsonObject{
                 {CurrencyKey, rate.currency}, {BuyKey, rate.buy}, {SellKey, rate.sell}});
-        list.append(QJsonObject{
-            {TimeKey, officeTimeText(entry.time)}, {VersionsKey, versions}, {RatesKey, rates}});
+        QJsonObject written{
+            {TimeKey, officeTimeText(entry.time)}, {VersionsKey, versions}, {RatesKey, rates}};
+        // Only once a branch confirmed it: a file without any reads as before.
+        if (!entry.confirmed.isEmpty()) {
+            QJsonObject confirmed;
+            for (auto it = entry.confirmed.cbegin(); it != entry.confirmed.cend(); ++it)
+                confirmed.insert(it.key(), officeTimeText(it.value()));
+            written.insert(ConfirmedKey, confirmed);
+        }
+        list.append(written);
     }
     return QJsonDocument(QJsonObject{{PublicationsKey, list}}).toJson(QJsonDocument::Indented);
 }

@@ -16,7 +16,19 @@ struct Publication
     QDateTime time;
     QMap<QString, qint64> versions;
     QList<OfficeRate> rates;
+    // The branches whose boards took their version of it, and when, as their
+    // status said; a branch that went on to a newer version before its
+    // status came never confirms this one.
+    QMap<QString, QDateTime> confirmed;
 };
+
+// Which branches of a publication confirmed it, for its row in the window:
+// "2 of 3: kyiv 09:05:03, lviv 09:05:10" (in local time, with the day where
+// it is not the day of the publication), "0 of 3" while none has.
+QString confirmationsText(const Publication &publication);
+// One line per branch of the publication, the ones that did not confirm it
+// too ("odesa: not confirmed").
+QString confirmationsDetail(const Publication &publication);
 
 // The head office's last publications, oldest first, kept in the head
 // folder so that a set of rates sent earlier can be looked at and sent again.
@@ -41,6 +53,12 @@ public:
 
     // Appends, dropping the oldest past MaxEntries.
     void add(const Publication &publication);
+
+    // The branch's boards took `version` at `tookEffect`: recorded with the
+    // publication that gave the branch this version, unless that one holds
+    // its confirmation already (a status comes again after every break of
+    // the link). False when nothing changed.
+    bool confirm(const QString &branch, qint64 version, const QDateTime &tookEffect);
 
     // The file's content: indented JSON, at most the last MaxEntries.
     QByteArray toJson() const;

@@ -13,6 +13,7 @@ const QString NameKey = QStringLiteral("name");
 const QString AddressKey = QStringLiteral("address");
 const QString OkKey = QStringLiteral("ok");
 const QString OlderRatesKey = QStringLiteral("olderRates");
+const QString TookEffectKey = QStringLiteral("tookEffect");
 const QString AnswerExpectedKey = QStringLiteral("answerExpected");
 const QString SilentBoardsKey = QStringLiteral("silentBoards");
 
@@ -63,6 +64,8 @@ QByteArray StatusMessage::toJson() const
     document.insert(BoardsKey, list);
     if (olderRatesVersion >= 0)
         document.insert(OlderRatesKey, double(olderRatesVersion));
+    if (tookEffect.isValid())
+        document.insert(TookEffectKey, officeTimeText(tookEffect));
     if (!silentBoards.isEmpty()) {
         QJsonArray silent;
         for (const BoardStatus &board : silentBoards)
@@ -87,6 +90,14 @@ bool StatusMessage::parse(const QByteArray &payload, StatusMessage &message, QSt
         read.olderRatesVersion = officeVersion(object.value(OlderRatesKey));
         if (read.olderRatesVersion < 0) {
             problem = tr("\"olderRates\" is not a whole number from 0 to %1").arg(MaxOfficeVersion);
+            return false;
+        }
+    }
+    if (object.contains(TookEffectKey)) {
+        const QJsonValue value = object.value(TookEffectKey);
+        read.tookEffect = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        if (!value.isString() || !read.tookEffect.isValid()) {
+            problem = tr("\"tookEffect\" is not a date and time in ISO 8601");
             return false;
         }
     }

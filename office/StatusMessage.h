@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -38,6 +39,12 @@ public:
     // the version it applied (a broker that lost messages); -1 when the
     // broker's rates were not older. Written as "olderRates" only when set.
     qint64 olderRatesVersion = -1;
+    // When the boards took the version: the end of the send, once at least
+    // one board took it; invalid when none did. Written as "tookEffect" only
+    // when set, so that a head office of an earlier version reads the status
+    // as before, and a status without it (from such a branch) reads as one
+    // that gives no time.
+    QDateTime tookEffect;
     // Boards that have not answered the branch's checks for a while (ok is
     // false for them); missing in the status of older branches.
     QList<BoardStatus> silentBoards;

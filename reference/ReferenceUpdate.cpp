@@ -56,6 +56,22 @@ ReferenceRates readReference(const ReferenceSettings &settings, const QByteArray
     return referenceRates(feed, settings.rules, current);
 }
 
+QStringList referenceChangeLines(const ReferenceRates &rates)
+{
+    QStringList lines;
+    for (const ReferenceChange &row : rates.rows) {
+        if (row.changes())
+            lines << ReferenceUpdate::tr("%1: buy %2 -> %3, sell %4 -> %5")
+                         .arg(row.currency, row.oldBuy, row.buy, row.oldSell, row.sell);
+    }
+    for (const QString &currency : rates.missing)
+        lines << ReferenceUpdate::tr("%1: not in the reference; its rates stay as they are")
+                     .arg(currency);
+    if (rates.changeCount() == 0)
+        lines << ReferenceUpdate::tr("The rates are those of the reference already.");
+    return lines;
+}
+
 int applyReferenceRates(const ReferenceRates &rates, CurrencyNamesValues &currencies)
 {
     int changed = 0;

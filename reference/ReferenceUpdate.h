@@ -48,6 +48,10 @@ private:
 // feed is for.
 ReferenceRates readReference(const ReferenceSettings &settings, const QByteArray &bytes,
                              const QList<GuardedRate> &current, const QDate &today, QDate &date);
+// What the rates change, for the operator: "USD: buy 41,25 -> 41,08, sell
+// 41,80 -> 41,92" for every currency they change, a line for every currency
+// the feed lacks, and one line saying so when nothing changes.
+QStringList referenceChangeLines(const ReferenceRates &rates);
 
 // Puts the rates into the currency list where it holds others; returns how
 // many rows changed.

@@ -998,6 +998,66 @@ Publish them anyway?</source>
         <source>%1 of %2 shown</source>
         <translation>показано %1 из %2</translation>
     </message>
+    <message>
+        <source>Fetch the reference of main.ini and put the rates its rules give into the rates table</source>
+        <translation>Получить справочные курсы, указанные в main.ini, и внести в таблицу курсов курсы по их правилам</translation>
+    </message>
+    <message>
+        <source>Rates from &amp;reference</source>
+        <translation>С&amp;правочные курсы</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Подтвердили</translation>
+    </message>
+    <message>
+        <source>a file without a date</source>
+        <translation>файл без даты</translation>
+    </message>
+    <message>
+        <source>The confirmations of the branches were not kept in the last publications: %1</source>
+        <translation>Подтверждения филиалов не сохранены в последних публикациях: %1</translation>
+    </message>
+    <message>
+        <source>Fetching the reference …</source>
+        <translation>Получение справочных курсов …</translation>
+    </message>
+    <message>
+        <source>The reference due now was not taken: %1</source>
+        <translation>Справочные курсы по расписанию не получены: %1</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table; Publish sends it:</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов; «Опубликовать» отправит их:</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was taken into the rates table: %2</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов: %2</translation>
+    </message>
+    <message>
+        <source>The reference of %1 changes no rate; nothing was published.</source>
+        <translation>Справочные курсы (%1) не меняют ни одного курса; ничего не опубликовано.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was not published: the rates table holds rates that were not published. Publish them, or take the reference with Rates from reference.</source>
+        <translation>Справочные курсы (%1) не опубликованы: в таблице курсов есть неопубликованные курсы. Опубликуйте их или внесите справочные курсы кнопкой «Справочные курсы».</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was not published: %2 moves more than %3 % from the rates published last. Its rates are in the rates table for a check; Publish sends them.</source>
+        <translation>Справочные курсы (%1) не опубликованы: %2 — изменение больше чем на %3 % от последних опубликованных курсов. Курсы внесены в таблицу курсов для проверки; «Опубликовать» отправит их.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table but was not published: there is no broker to publish to.</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов, но не опубликованы: нет брокера для публикации.</translation>
+    </message>
+    <message>
+        <source>The reference of %1 was published by itself: %2</source>
+        <translation>Справочные курсы (%1) опубликованы автоматически: %2</translation>
+    </message>
+    <message>
+        <source>The reference of %1 is in the rates table but was not published: %2</source>
+        <translation>Справочные курсы (%1) внесены в таблицу курсов, но не опубликованы: %2</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -1701,6 +1761,26 @@ Put these rates into the table? They go to the boards when you send them.</sourc
     <message>
         <source>%1. It could not be kept aside (%2), so no publication is added to it.</source>
         <translation>%1. Файл не удалось отложить (%2), поэтому публикации в него не добавляются.</translation>
+    </message>
+    <message>
+        <source>&quot;confirmed&quot; is not an object</source>
+        <translation>«confirmed» не является объектом</translation>
+    </message>
+    <message>
+        <source>the confirmation of %1 is not a date and time in ISO 8601 for a branch the publication went to</source>
+        <translation>подтверждение %1 не является датой и временем в формате ISO 8601 для филиала, которому ушла публикация</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+    <message>
+        <source>%1: not confirmed</source>
+        <translation>%1: не подтверждено</translation>
+    </message>
+    <message>
+        <source>%1: version %2 on the boards since %3</source>
+        <translation>%1: версия %2 на табло с %3</translation>
     </message>
 </context>
 <context>
@@ -2439,6 +2519,18 @@ offices завершается с кодом 1, если филиал не пр�
         <source>The rates of the reference from %1 cannot be used: %2.</source>
         <translation>Курсы источника %1 нельзя использовать: %2.</translation>
     </message>
+    <message>
+        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
+        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
+    </message>
+    <message>
+        <source>%1: not in the reference; its rates stay as they are</source>
+        <translation>%1: нет в справочных курсах; её курсы остаются прежними</translation>
+    </message>
+    <message>
+        <source>The rates are those of the reference already.</source>
+        <translation>Курсы уже совпадают со справочными.</translation>
+    </message>
 </context>
 <context>
     <name>SerialLink</name>
@@ -2697,6 +2789,10 @@ Remove them from the list?</source>
     <message>
         <source>silent board %1 is not an object with the name of a display and an address from 0 to %2</source>
         <translation>молчащее табло %1 — не объект с именем табло и адресом от 0 до %2</translation>
+    </message>
+    <message>
+        <source>&quot;tookEffect&quot; is not a date and time in ISO 8601</source>
+        <translation>«tookEffect» не является датой и временем в формате ISO 8601</translation>
     </message>
 </context>
 <context>

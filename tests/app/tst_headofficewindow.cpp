@@ -6,6 +6,7 @@
 #include "office/BranchesTableModel.h"
 #include "office/MqttClient.h"
 #include "office/RatesMessage.h"
+#include "reference/ReferenceSchedule.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FollowingBranch.h"
 #include "tests/support/LogMessages.h"
@@ -58,6 +59,13 @@ QByteArray statusMessage(qint64 version, bool windowTookIt)
            (windowTookIt ? "true" : "false") + "}]}";
 }
 
+void writeFeed(const QByteArray &content)
+{
+    QFile feed(QStringLiteral("feed.csv"));
+    QVERIFY(feed.open(QIODevice::WriteOnly));
+    QCOMPARE(feed.write(content), content.size());
+}
+
 void setRate(int row, int column, const QString &rate)
 {
     CurrencyNamesValues *currencies = SettingsStorage::instance()->currencyModel;
@@ -79,6 +87,10 @@ private slots:
     void theRateGuardAsksBeforePublishing();
     void brokerGoingAwayIsReportedOnce();
     void withoutABranchListNothingIsWatched();
+    void ratesFromReferenceFillTheTableForPublish();
+    void theScheduledReferencePublishesWithinTheGuard_data();
+    void theScheduledReferencePublishesWithinTheGuard();
+    void aReferenceArrivingDuringAPublicationWaitsForIt();
     void staysOnAScreenNarrowerThanItsColumns();
     void theBranchesAreFilteredAndSorted();
     void whatTheBrokerHoldsIsDrawnInOneGo();
@@ -101,9 +113,16 @@ void TestHeadOfficeWindow::initTestCase()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[names]\n1\\name=USD\n2\\name=EUR\n3\\name=GBP\nsize=3\n\n"
               "[values]\n1\\value=\"41,25\"\n2\\value=\"41,80\"\n3\\value=\"44,90\"\n"
-              "4\\value=\"45,60\"\n5\\value=\"52,10\"\n6\\value=\"53,40\"\nsize=6\n");
+              "4\\value=\"45,60\"\n5\\value=\"52,10\"\n6\\value=\"53,40\"\nsize=6\n\n"
+              // USD and GBP follow the reference with 1 % each way; EUR keeps
+              // its rates.
+              "[Reference]\nformat=csv\nurl=feed.csv\n\n"
+              "[ReferenceRules]\nUSD\\buyMarginPercent=1\nUSD\\sellMarginPercent=1\n"
+              "GBP\\buyMarginPercent=1\nGBP\\sellMarginPercent=1\n");
     ini.close();
     QCOMPARE(SettingsStorage::instance()->currencyModel->rowCount(), 3);
+    QCOMPARE(SettingsStorage::instance()->loadProblems(), QStringList());
+    QCOMPARE(SettingsStorage::instance()->reference.rules.size(), 2);
     QFile list(QStringLiteral("branches.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write("# the chain\nkyiv\nlviv\n");
@@ -140,6 +159,7 @@ void TestHeadOfficeWindow::init()
 
 void TestHeadOfficeWindow::cleanup()
 {
+    SettingsStorage::instance()->reference.times.clear();
     window.reset();
     lock.reset();
     broker.reset();
@@ -292,8 +312,26 @@ void TestHeadOfficeWindow::publishReachesTheBoardsAndTheRowTurnsFromSentToApplie
     QCOMPARE(history->topLevelItemCount(), 1);
     QCOMPARE(history->topLevelItem(0)->text(1), QStringLiteral("1"));
     QCOMPARE(history->topLevelItem(0)->text(2), QStringLiteral("kyiv, lviv"));
-    QCOMPARE(history->topLevelItem(0)->text(3),
+    QCOMPARE(history->topLevelItem(0)->text(4),
              QStringLiteral("USD 39,5 / 40,75; EUR 44,90 / 45,60; GBP 51,2 / 52,9"));
+    // kyiv's boards took it, and its status said when; lviv never answered.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        history->topLevelItem(0)->text(3).startsWith(QLatin1String("1 of 2: kyiv ")), WaitMs);
+    QVERIFY2(history->topLevelItem(0)->toolTip(3).endsWith(QLatin1String("\nlviv: not confirmed")),
+             qPrintable(history->topLevelItem(0)->toolTip(3)));
+    {
+        QString problem;
+        const PublicationHistory kept =
+            PublicationHistory::load(QString::fromLatin1(PublicationHistory::FileName), problem);
+        QCOMPARE(problem, QString());
+        QCOMPARE(kept.entries.size(), 1);
+        QCOMPARE(kept.entries.first().confirmed.keys(), QStringList{Kyiv});
+        // The branch's boards may take it before the head office has noted
+        // the publication as done: within the minute around it, not after now.
+        const QDateTime confirmed = kept.entries.first().confirmed.value(Kyiv);
+        QVERIFY(confirmed >= kept.entries.first().time.addSecs(-60));
+        QVERIFY(confirmed <= QDateTime::currentDateTime());
+    }
     // By a double click, or from the keyboard by Enter on the entry.
     const QRect entry = history->visualItemRect(history->topLevelItem(0));
     setRate(0, CurrencyNamesValues::ColBuy, QStringLiteral("40"));
@@ -384,6 +422,156 @@ void TestHeadOfficeWindow::withoutABranchListNothingIsWatched()
     QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("pbPublish"))->isEnabled());
     QCOMPARE(window->findChild<QTableView *>(QStringLiteral("branchesTable"))->model()->rowCount(),
              0);
+}
+
+void TestHeadOfficeWindow::ratesFromReferenceFillTheTableForPublish()
+{
+    writeFeed("USD;41,50\nGBP;52,50\n");
+    openWindow();
+    auto *take = window->findChild<QPushButton *>(QStringLiteral("pbReference"));
+    QVERIFY(take->isVisible());
+    take->click();
+    auto *result = window->findChild<QLabel *>(QStringLiteral("publishResult"));
+    // 41,50 x 0,99 = 41,085 down to 41,08, x 1,01 = 41,915 up to 41,92;
+    // 52,50 x 0,99 = 51,975 down to 51,97, x 1,01 = 53,025 up to 53,03.
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(),
+                              QStringLiteral("The reference of a file without a date is in the "
+                                             "rates table; Publish sends it: "
+                                             "USD: buy 41,25 -> 41,08, sell 41,80 -> 41,92; "
+                                             "GBP: buy 52,10 -> 51,97, sell 53,40 -> 53,03"),
+                              WaitMs);
+    auto *rates = window->findChild<QTableView *>(QStringLiteral("ratesTable"))->model();
+    QCOMPARE(rates->index(0, 0).data().toString(), QStringLiteral("41,08"));
+    QCOMPARE(rates->index(0, 1).data().toString(), QStringLiteral("41,92"));
+    QCOMPARE(rates->index(1, 0).data().toString(), QStringLiteral("44,90"));
+    QCOMPARE(rates->index(2, 1).data().toString(), QStringLiteral("53,03"));
+    // Shown, not sent: the operator publishes.
+    QVERIFY(broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates"))
+                .isEmpty());
+    QCOMPARE(logCount(QStringLiteral("The reference of a file without a date was taken into the "
+                                     "rates table: USD: buy 41,25 -> 41,08")),
+             1);
+
+    // A feed that cannot be read changes nothing and says why.
+    writeFeed("USD;forty\n");
+    take->click();
+    QTRY_VERIFY_WITH_TIMEOUT(result->text().contains(QLatin1String("cannot be used")), WaitMs);
+    QCOMPARE(rates->index(0, 0).data().toString(), QStringLiteral("41,08"));
+}
+
+void TestHeadOfficeWindow::theScheduledReferencePublishesWithinTheGuard_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    QTest::addColumn<QString>("typedGbpBuy");
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QString>("usdBuyAfter");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("within the guard")
+        << QByteArray("USD;41,50\n") << QString() << QStringLiteral("41,08")
+        << QStringLiteral("41,08")
+        << QStringLiteral("The reference of a file without a date was published by itself: "
+                          "USD: buy 41,25 -> 41,08, sell 41,80 -> 41,92; GBP: not in the "
+                          "reference; its rates stay as they are");
+    // 50 x 0,99 = 49,50 is 20 % above 41,25: left for the operator, in the
+    // table.
+    QTest::newRow("past the guard")
+        << QByteArray("USD;50\nGBP;52,50\n") << QString() << QString() << QStringLiteral("49,50")
+        << QStringLiteral("The reference of a file without a date was not published: USD buy: "
+                          "41,25 -> 49,50, USD sell: 41,80 -> 50,50 moves more than 10 % from "
+                          "the rates published last. Its rates are in the rates table for a "
+                          "check; Publish sends them.");
+    // The operator's rate, typed and not published, is not sent unseen.
+    QTest::newRow("beside rates typed and not published")
+        << QByteArray("USD;41,50\n") << QStringLiteral("52,20") << QString()
+        << QStringLiteral("41,25")
+        << QStringLiteral("The reference of a file without a date was not published: the rates "
+                          "table holds rates that were not published. Publish them, or take "
+                          "the reference with Rates from reference.");
+    QTest::newRow("a feed that cannot be read")
+        << QByteArray("USD;\n") << QString() << QString() << QStringLiteral("41,25")
+        << QStringLiteral("The reference due now was not taken: The rates of the reference "
+                          "from feed.csv cannot be used: ");
+}
+
+void TestHeadOfficeWindow::theScheduledReferencePublishesWithinTheGuard()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(QString, typedGbpBuy);
+    QFETCH(QString, published);
+    QFETCH(QString, usdBuyAfter);
+    QFETCH(QString, said);
+    writeFeed(feed);
+    SettingsStorage::instance()->reference.times = {QTime(9, 0), QTime(14, 0)};
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    auto *schedule = window->findChild<ReferenceSchedule *>(QStringLiteral("referenceSchedule"));
+    QVERIFY(schedule);
+    const QDateTime next = schedule->nextTime();
+    QVERIFY(next == QDateTime(next.date(), QTime(9, 0)) ||
+            next == QDateTime(next.date(), QTime(14, 0)));
+    if (!typedGbpBuy.isEmpty())
+        setRate(2, CurrencyNamesValues::ColBuy, typedGbpBuy);
+
+    // The clock of the schedule a moment before 14:00, running on from there.
+    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime fakeStart(QDate(2027, 1, 4), QTime(13, 59, 59, 800));
+    schedule->setClock([start, fakeStart] {
+        return fakeStart.addMSecs(start.msecsTo(QDateTime::currentDateTime()));
+    });
+    QCOMPARE(schedule->nextTime(), QDateTime(QDate(2027, 1, 4), QTime(14, 0)));
+    QTRY_VERIFY2_WITH_TIMEOUT(statusLine().startsWith(said), qPrintable(statusLine()), WaitMs);
+    QCOMPARE(logCount(said), 1);
+    QCOMPARE(schedule->nextTime(), QDateTime(QDate(2027, 1, 5), QTime(9, 0)));
+
+    auto *rates = window->findChild<QTableView *>(QStringLiteral("ratesTable"))->model();
+    QCOMPARE(rates->index(0, 0).data().toString(), usdBuyAfter);
+    const QByteArray retained =
+        broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates"));
+    if (published.isEmpty()) {
+        QVERIFY2(retained.isEmpty(), retained.constData());
+        return;
+    }
+    RatesMessage message;
+    QString problem;
+    QVERIFY2(RatesMessage::parse(retained, message, problem), qPrintable(problem));
+    QCOMPARE(message.version, 1);
+    QCOMPARE(message.rates.first().buy, published);
+    QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("historyList"))->topLevelItemCount(),
+             1);
+}
+
+void TestHeadOfficeWindow::aReferenceArrivingDuringAPublicationWaitsForIt()
+{
+    writeFeed("USD;41,50\n");
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QLatin1String("Connected to the broker")),
+                             WaitMs);
+    // The feed is read while the publication waits for the broker.
+    window->fetchReference(true);
+    window->publish();
+    const auto retained = [this] {
+        RatesMessage message;
+        QString problem;
+        if (!RatesMessage::parse(
+                broker->retained(BrokerFixture::HeadUser, QStringLiteral("rateboard/kyiv/rates")),
+                message, problem))
+            message.version = -1;
+        return message;
+    };
+    // The publication under way went out with the rates it began with.
+    QCOMPARE(retained().version, 1);
+    QCOMPARE(retained().rates.first().buy, QStringLiteral("41,25"));
+    // Then the reference, as one of its own.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        statusLine().startsWith(
+            QLatin1String("The reference of a file without a date was published by itself")),
+        qPrintable(statusLine()), WaitMs);
+    QCOMPARE(retained().version, 2);
+    QCOMPARE(retained().rates.first().buy, QStringLiteral("41,08"));
+    QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("historyList"))->topLevelItemCount(),
+             2);
 }
 
 void TestHeadOfficeWindow::staysOnAScreenNarrowerThanItsColumns()

@@ -277,7 +277,8 @@ void TestTextFits::windowsFit()
         PublicationHistory history;
         history.add({QDateTime(QDate(2026, 12, 16), QTime(8, 55)),
                      {{"kyiv", 13}, {"lviv", 13}, {"odesa", 12}},
-                     {{"USD", "41,25", "41,80"}, {"EUR", "44,90", "45,60"}}});
+                     {{"USD", "41,25", "41,80"}, {"EUR", "44,90", "45,60"}},
+                     {{"kyiv", QDateTime(QDate(2026, 12, 16), QTime(8, 55, 40))}}});
         QString problem;
         QVERIFY2(history.save(QString::fromLatin1(PublicationHistory::FileName), problem),
                  qPrintable(problem));

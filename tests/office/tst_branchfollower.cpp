@@ -130,6 +130,8 @@ private slots:
     void init();
     void cleanup();
     void appliesANewerVersionAndReportsBack();
+    void statusSaysWhenTheBoardsTookTheVersion_data();
+    void statusSaysWhenTheBoardsTookTheVersion();
     void ignoresStaleAndRepeatedVersions();
     void rejectsMalformedMessagesWithOneEntry_data();
     void rejectsMalformedMessagesWithOneEntry();
@@ -290,6 +292,43 @@ void TestBranchFollower::appliesANewerVersionAndReportsBack()
     QVERIFY(text.indexOf(QStringLiteral("RATE USD buy 27,5 sell 28"), source) > source);
     QVERIFY(text.indexOf(QStringLiteral("RATE EUR buy 1,08 sell 1,1"), source) > source);
     QCOMPARE(OfficeSettings::load().appliedVersion, 5);
+}
+
+void TestBranchFollower::statusSaysWhenTheBoardsTookTheVersion_data()
+{
+    QTest::addColumn<bool>("hallListed");
+    QTest::addColumn<bool>("tookEffect");
+    // Hall answers, so the version took effect; Door alone never answers.
+    QTest::newRow("one board took it") << true << true;
+    QTest::newRow("no board took it") << false << false;
+}
+
+void TestBranchFollower::statusSaysWhenTheBoardsTookTheVersion()
+{
+    QFETCH(bool, hallListed);
+    QFETCH(bool, tookEffect);
+    if (!hallListed) {
+        SettingsStorage::instance()->deviceModel->clear();
+        addBoard(QStringLiteral("Door"), 2, {{2, 4}});
+    }
+    auto follower = startFollower();
+    QSignalSpy sent(follower.get(), &BranchFollower::sent);
+    const QDateTime before = QDateTime::currentDateTime();
+    QVERIFY(publishRates(ratesMessage(5, UsdAndEur)));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, WaitMs);
+    const QDateTime after = QDateTime::currentDateTime();
+    QVERIFY(statusBecomes(*broker, 5, -1));
+
+    StatusMessage status;
+    QString problem;
+    const QByteArray payload = broker->retained(BrokerFixture::HeadUser, StatusTopic);
+    QVERIFY2(StatusMessage::parse(payload, status, problem), qPrintable(problem));
+    QCOMPARE(status.tookEffect.isValid(), tookEffect);
+    QCOMPARE(payload.contains("\"tookEffect\""), tookEffect);
+    if (tookEffect) {
+        QVERIFY2(status.tookEffect >= before && status.tookEffect <= after, payload.constData());
+        QCOMPARE(status.tookEffect, status.time);
+    }
 }
 
 void TestBranchFollower::ignoresStaleAndRepeatedVersions()

@@ -46,6 +46,8 @@ QStringList described(const QList<Publication> &entries)
             line += QStringLiteral(" %1=%2").arg(it.key()).arg(it.value());
         for (const OfficeRate &rate : entry.rates)
             line += QStringLiteral(" [%1|%2|%3]").arg(rate.currency, rate.buy, rate.sell);
+        for (auto it = entry.confirmed.cbegin(); it != entry.confirmed.cend(); ++it)
+            line += QStringLiteral(" %1@%2").arg(it.key(), it.value().toString(Qt::ISODateWithMs));
         lines.append(line);
     }
     return lines;
@@ -66,6 +68,8 @@ class TestPublicationHistory : public QObject
 private slots:
     void roundTrip();
     void keepsTheLastHundred();
+    void recordsEachConfirmationOnceWithItsPublication();
+    void describesTheConfirmations();
     void brokenInput_data();
     void brokenInput();
     void fileRoundTrip();
@@ -137,6 +141,66 @@ void TestPublicationHistory::keepsTheLastHundred()
     QCOMPARE(read.entries.first().versions.value(QStringLiteral("kyiv")), 21);
 }
 
+void TestPublicationHistory::recordsEachConfirmationOnceWithItsPublication()
+{
+    PublicationHistory history;
+    for (int number = 1; number <= 3; ++number)
+        history.add(publication(number));
+    const QDateTime nine = QDateTime(QDate(2026, 12, 15), QTime(9, 0, 3, 125), Qt::UTC);
+    const QDateTime later = nine.addSecs(600);
+
+    // lviv got version 9 with the second publication.
+    QVERIFY(history.confirm(QStringLiteral("lviv"), 9, nine));
+    QCOMPARE(history.entries.at(1).confirmed,
+             (QMap<QString, QDateTime>{{QStringLiteral("lviv"), nine}}));
+    // The same status again after a break of the link keeps the first time.
+    QVERIFY(!history.confirm(QStringLiteral("lviv"), 9, later));
+    QCOMPARE(history.entries.at(1).confirmed.value(QStringLiteral("lviv")), nine);
+    // A version no publication here gave, a branch none went to, a status
+    // without a time: nothing is recorded.
+    QVERIFY(!history.confirm(QStringLiteral("lviv"), 4, later));
+    QVERIFY(!history.confirm(QStringLiteral("odesa"), 2, later));
+    QVERIFY(!history.confirm(QStringLiteral("kyiv"), 3, QDateTime()));
+    QVERIFY(history.confirm(QStringLiteral("kyiv"), 3, later));
+    QCOMPARE(described(history.entries),
+             (QStringList{
+                 QStringLiteral("2026-12-15T08:56:00.250+02:00 kyiv=1 lviv=8 [USD|41,25|41,80] "
+                                "[Злотий \"PLN\", old|10|]"),
+                 QStringLiteral("2026-12-15T08:57:00.250+02:00 kyiv=2 lviv=9 [USD|41,25|41,80] "
+                                "[Злотий \"PLN\", old|10|] lviv@2026-12-15T09:00:03.125Z"),
+                 QStringLiteral("2026-12-15T08:58:00.250+02:00 kyiv=3 lviv=10 [USD|41,25|41,80] "
+                                "[Злотий \"PLN\", old|10|] kyiv@2026-12-15T09:10:03.125Z")}));
+
+    // Kept in the file, to the millisecond.
+    QVERIFY(history.toJson().contains(R"("confirmed": {
+                "lviv": "2026-12-15T09:00:03.125Z"
+            })"));
+    PublicationHistory read;
+    QString problem;
+    QVERIFY2(PublicationHistory::parse(history.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(described(read.entries), described(history.entries));
+}
+
+void TestPublicationHistory::describesTheConfirmations()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Publication entry;
+    entry.time = QDateTime(QDate(2026, 12, 15), QTime(8, 55));
+    entry.versions = {
+        {QStringLiteral("kyiv"), 2}, {QStringLiteral("lviv"), 9}, {QStringLiteral("odesa"), 4}};
+    QCOMPARE(confirmationsText(entry), QStringLiteral("0 of 3"));
+
+    entry.confirmed = {{QStringLiteral("lviv"), QDateTime(QDate(2026, 12, 15), QTime(9, 5, 3))},
+                       {QStringLiteral("kyiv"), QDateTime(QDate(2026, 12, 16), QTime(7, 1, 0))}};
+    QCOMPARE(confirmationsText(entry),
+             QStringLiteral("2 of 3: kyiv 16/12/2026 07:01:00, lviv 09:05:03"));
+    QCOMPARE(confirmationsDetail(entry),
+             QStringLiteral("kyiv: version 2 on the boards since 16/12/2026 07:01:00\n"
+                            "lviv: version 9 on the boards since 09:05:03\n"
+                            "odesa: not confirmed"));
+    QLocale::setDefault(QLocale::c());
+}
+
 void TestPublicationHistory::brokenInput_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -189,6 +253,18 @@ void TestPublicationHistory::brokenInput_data()
         << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
                      R"("rates": [{"currency": "USD", "buy": 41.25, "sell": "2"}]})")
         << "rate 1 ";
+    QTest::newRow("confirmations not an object")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [], "confirmed": ["kyiv"]})")
+        << "\"confirmed\" is not an object";
+    QTest::newRow("a confirmation that is no time")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [], "confirmed": {"kyiv": "soon"}})")
+        << "the confirmation of kyiv ";
+    QTest::newRow("a confirmation of a branch it did not go to")
+        << withEntry(R"({"time": "2026-12-15T08:55:00Z", "versions": {"kyiv": 3}, )"
+                     R"("rates": [], "confirmed": {"lviv": "2026-12-15T08:55:03Z"}})")
+        << "the confirmation of lviv ";
 }
 
 // A broken entry makes the whole text unusable, and the history is left as

@@ -41,6 +41,13 @@ void TestStatusMessage::readsBackWhatItWrites()
     QCOMPARE(read.olderRatesVersion, 10);
     written.olderRatesVersion = -1;
 
+    // When the boards took it, to the millisecond.
+    written.tookEffect = QDateTime(QDate(2026, 12, 15), QTime(9, 0, 0, 250), Qt::UTC);
+    QVERIFY(written.toJson().contains(R"("tookEffect":"2026-12-15T09:00:00.250Z")"));
+    QVERIFY2(StatusMessage::parse(written.toJson(), read, problem), qPrintable(problem));
+    QCOMPARE(read.tookEffect, written.tookEffect);
+    written.tookEffect = QDateTime();
+
     // The longest name a display may have, in characters as seen.
     const QString longest = QString(99, u'x') + QString::fromUtf8("\xF0\x9F\x92\xB1");
     written.boards = {{longest, 1, true}};
@@ -76,6 +83,8 @@ void TestStatusMessage::olderStatusReadsAsAnswered()
     QCOMPARE(read.boards.size(), 1);
     QVERIFY(read.boards.first().answerExpected);
     QVERIFY(read.silentBoards.isEmpty());
+    // Nor does it say when its boards took the version.
+    QVERIFY(!read.tookEffect.isValid());
 }
 
 void TestStatusMessage::refuses_data()
@@ -113,6 +122,10 @@ void TestStatusMessage::refuses_data()
         << QByteArray(R"({"version": 9, "time": "2026-12-15T09:00:00Z", "boards": [], )"
                       R"("olderRates": "3"})")
         << "\"olderRates\"";
+    QTest::newRow("took effect as a number") << head + R"([], "tookEffect": 1765789200})"
+                                             << "\"tookEffect\"";
+    QTest::newRow("took effect not a time") << head + R"([], "tookEffect": "at nine"})"
+                                            << "\"tookEffect\"";
     // Names a branch could write to wipe or forge the head office's screen.
     const auto named = [&head](const QByteArray &name) {
         return head + R"([{"name": "Hall", "address": 1, "ok": true}, {"name": ")" + name +
