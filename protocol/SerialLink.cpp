@@ -3,6 +3,7 @@
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/SerialDevice.h"
 #include "protocol/SerialPortPath.h"
 
 #include <QCoreApplication>
@@ -41,11 +42,6 @@ QString linkText(const char *text)
     return QCoreApplication::translate("DataSender", text);
 }
 
-bool isLineError(QSerialPort::SerialPortError error)
-{
-    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
-}
-
 void warnOperator(const QString &title, const QString &text)
 {
     qCWarning(lcProtocol).noquote() << title << "-" << text;
@@ -53,13 +49,8 @@ void warnOperator(const QString &title, const QString &text)
 
 } // namespace
 
-SerialLink::SerialLink() : serialPort(std::make_unique<QSerialPort>()), errorReporter(warnOperator)
+SerialLink::SerialLink() : serialPort(std::make_unique<SerialDevice>()), errorReporter(warnOperator)
 {
-    serialPort->setBaudRate(QSerialPort::Baud9600);
-    serialPort->setDataBits(QSerialPort::Data8);
-    serialPort->setParity(QSerialPort::NoParity);
-    serialPort->setStopBits(QSerialPort::OneStop);
-    serialPort->setFlowControl(QSerialPort::NoFlowControl);
 }
 
 SerialLink::~SerialLink() = default;
@@ -73,12 +64,10 @@ bool SerialLink::open(const QString &name)
         return false;
     }
     portName = name;
-    serialPort->setPortName(serialPortPath(portName));
-    serialPort->clearError();
     lineLost = false;
     lostInOperation = false;
     strayBytes = 0;
-    if (serialPort->open(QIODevice::ReadWrite)) {
+    if (serialPort->open(serialPortPath(portName))) {
         // Busy before the entry, whose event processing may bring requests.
         setBusy(true);
         listenBeforeFirstRequest();
@@ -91,14 +80,12 @@ bool SerialLink::open(const QString &name)
     if (quiet) {
         qCDebug(lcProtocol).noquote()
             << "port" << portName << "not opened:" << serialPort->errorString();
-        serialPort->clearError();
         return false;
     }
 
     const QString logText =
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
-    const QString advice = openFailureAdvice(serialPort->error());
-    serialPort->clearError();
+    const QString advice = openFailureAdvice(serialPort->openFailure());
     errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")),
                   logText + QLatin1Char('\n') + advice);
     LogModel *log = LogModel::instance();
@@ -107,17 +94,17 @@ bool SerialLink::open(const QString &name)
     return false;
 }
 
-QString SerialLink::openFailureAdvice(QSerialPort::SerialPortError error) const
+QString SerialLink::openFailureAdvice(SerialDevice::OpenFailure failure) const
 {
     // Always the next step beside the system's reason: a bare "No such file
     // or directory" leaves the operator where he was.
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+    switch (failure) {
+    case SerialDevice::OpenFailure::NotFound:
         return linkText(QT_TRANSLATE_NOOP("DataSender",
                                           "There is no port %1 on this computer. Plug the "
                                           "adapter in, or %2."))
             .arg(portName, portChoice());
-    case QSerialPort::PermissionError:
+    case SerialDevice::OpenFailure::AccessDenied:
         return serialPort->errorString() + QLatin1Char('\n') +
                linkText(QT_TRANSLATE_NOOP(
                    "DataSender",
@@ -182,11 +169,10 @@ bool SerialLink::lineUsable()
         return false;
     }
     // An error may have arrived while log entries let events run.
-    if (isLineError(serialPort->error())) {
+    if (serialPort->failed()) {
         loseLine();
         return false;
     }
-    serialPort->clearError();
     return true;
 }
 
@@ -195,14 +181,17 @@ bool SerialLink::dropStaleInput()
     // An answer that came after its request's wait (a slow board, the tail of
     // a split answer) would otherwise be read as the next board's answer. The
     // poll fetches what is still in the system's buffer as well.
-    QByteArray stale = serialPort->readAll();
-    while (stale.size() < MaxStaleBytes && serialPort->waitForReadyRead(0))
-        stale.append(serialPort->readAll());
-    if (isLineError(serialPort->error())) {
+    QByteArray stale;
+    while (stale.size() < MaxStaleBytes) {
+        const QByteArray piece = serialPort->read(MaxStaleBytes - stale.size(), 0);
+        if (piece.isEmpty())
+            break;
+        stale.append(piece);
+    }
+    if (serialPort->failed()) {
         loseLine();
         return false;
     }
-    serialPort->clearError();
     // Every answer was read whole (see collectAnswer) and every silence was
     // waited out (settle), so what lies here came while no board was asked:
     // the line is noisy, and what a request gets back may be noise too.
@@ -220,12 +209,10 @@ void SerialLink::listenBeforeFirstRequest()
     stopwatch.start();
     for (qint64 remaining = OpeningQuietMs; remaining > 0 && heard.size() < MaxStaleBytes;
          remaining = OpeningQuietMs - stopwatch.elapsed()) {
-        if (serialPort->waitForReadyRead(int(remaining)))
-            heard.append(serialPort->readAll());
-        else if (isLineError(serialPort->error()))
+        heard.append(serialPort->read(MaxStaleBytes - heard.size(), int(remaining)));
+        if (serialPort->failed())
             return loseLine();
     }
-    serialPort->clearError();
     if (!heard.isEmpty()) {
         strayBytes += heard.size();
         qCDebug(lcLine) << "heard before the first request" << heard.toHex();
@@ -240,14 +227,12 @@ void SerialLink::settle()
     QElapsedTimer stopwatch;
     stopwatch.start();
     for (qint64 remaining = QuietMs; remaining > 0; remaining = QuietMs - stopwatch.elapsed()) {
-        if (serialPort->waitForReadyRead(int(remaining)))
-            late.append(serialPort->readAll());
-        else if (isLineError(serialPort->error()))
+        late.append(serialPort->read(MaxStaleBytes - late.size(), int(remaining)));
+        if (serialPort->failed())
             return loseLine();
         if (late.size() >= MaxStaleBytes)
             break;
     }
-    serialPort->clearError();
     if (!late.isEmpty())
         qCDebug(lcLine) << "dropped after an unanswered request" << late.toHex();
 }
@@ -265,26 +250,12 @@ void SerialLink::reportNoise()
 
 bool SerialLink::writeRequest(const QByteArray &request)
 {
-    serialPort->flush();
-    if (serialPort->write(request) != request.size()) {
+    // A request that does not leave within the wait means the line is gone
+    // as surely as a failed write does.
+    if (!serialPort->write(request, WriteWaitMs)) {
         loseLine();
         return false;
     }
-
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    while (serialPort->bytesToWrite() > 0) {
-        const qint64 remaining = WriteWaitMs - stopwatch.elapsed();
-        if (remaining <= 0) {
-            loseLine();
-            return false;
-        }
-        if (!serialPort->waitForBytesWritten(int(remaining)) && isLineError(serialPort->error())) {
-            loseLine();
-            return false;
-        }
-    }
-    serialPort->clearError();
     return true;
 }
 
@@ -298,21 +269,19 @@ QByteArray SerialLink::collectAnswer()
         // does not wait on the line for the next request.
         if (received.size() > AnswerEnoughBytes && !answerPieceOpen(received))
             break;
-        const qint64 available = serialPort->bytesAvailable();
-        if (available > 0) {
-            received.append(serialPort->read(qMin(available, MaxReadBytes)));
+        const QByteArray piece = serialPort->read(MaxReadBytes, 0);
+        if (!piece.isEmpty()) {
+            received.append(piece);
             continue;
+        }
+        if (serialPort->failed()) {
+            loseLine();
+            break;
         }
         const qint64 remaining = AnswerWaitMs + 1 - stopwatch.elapsed();
         if (remaining <= 0)
             break;
-        if (!serialPort->waitForReadyRead(int(remaining))) {
-            if (isLineError(serialPort->error())) {
-                loseLine();
-                break;
-            }
-            serialPort->clearError();
-        }
+        received.append(serialPort->read(MaxReadBytes, int(remaining)));
     }
     return received;
 }
@@ -322,13 +291,12 @@ void SerialLink::loseLine()
     // The system's text is often a stale errno ("Inappropriate ioctl for
     // device" for a vanished pseudo-terminal), so the operator gets a plain
     // statement and the diagnostic keeps what the port said.
-    qCWarning(lcProtocol) << "line lost:" << serialPort->error() << serialPort->errorString();
+    qCWarning(lcProtocol) << "line lost:" << serialPort->errorString();
     // Closed at once: a vanished device keeps the port's read notifier
     // firing, and the try's log entry lets events run. The operator hears of
     // the loss after that entry, when the operation closes the port, so the
     // log reads in the order things happened.
     serialPort->close();
-    serialPort->clearError();
     lineLost = true;
     lostInOperation = true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "protocol/SerialDevice.h"
+
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
 
 // Shows an operator error (title, text). The protocol library has no widgets,
 // so the application installs one that opens a modal box.
@@ -87,9 +89,9 @@ private:
     void reportNoise();
     void listenBeforeFirstRequest();
     // The reason an open failed, and what the operator can do about it.
-    QString openFailureAdvice(QSerialPort::SerialPortError error) const;
+    QString openFailureAdvice(SerialDevice::OpenFailure failure) const;
 
-    std::unique_ptr<QSerialPort> serialPort;
+    std::unique_ptr<SerialDevice> serialPort;
     PortErrorReporter errorReporter;
     QString portChoiceHint;
     // The name the operator gave, for the log; the port itself may be opened
