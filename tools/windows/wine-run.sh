@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs a Windows program of the cross build under Wine, with the DLLs of
+# MinGW and of the dependencies' prefix on its path:
+#
+#   wine-run.sh DEPS_PREFIX PROGRAM [ARGUMENTS...]
+#
+# CMake puts it before every suite of the Windows build
+# (CMAKE_CROSSCOMPILING_EMULATOR). The Wine prefix is WINEPREFIX, by default
+# one of the build's own beside the dependencies.
+set -eu
+prefix=$1
+shift
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+export WINEPREFIX="${WINEPREFIX:-$(dirname "$prefix")/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPATH="Z:$prefix/bin;Z:$gcc_dir;Z:/usr/x86_64-w64-mingw32/lib"
+export QT_PLUGIN_PATH="Z:$prefix/plugins"
+exec wine "$@"
