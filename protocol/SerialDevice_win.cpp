@@ -50,9 +50,11 @@ struct SerialDevice::Port
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD lastError = 0;
     bool lineFailed = false;
-    // The read wait the port was last told, so that a poll loop does not set
-    // the same timeouts again at every call.
-    int readWaitMs = -1;
+    // The read timeouts the port was last told, so that a poll loop does not
+    // set the same ones again at every call.
+    DWORD readInterval = 0;
+    DWORD readTotal = 0;
+    bool timeoutsKnown = false;
 
     void fail()
     {
@@ -60,23 +62,46 @@ struct SerialDevice::Port
         lineFailed = true;
     }
 
-    // Returns as soon as anything is there; with nothing there, waits up to
-    // waitMs for the first byte (the documented meaning of MAXDWORD in both
-    // the interval and the multiplier).
-    bool setReadWait(int waitMs)
+    bool setReadTimeouts(DWORD interval, DWORD total)
     {
-        if (waitMs == readWaitMs)
+        if (timeoutsKnown && interval == readInterval && total == readTotal)
             return true;
         COMMTIMEOUTS timeouts = {};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = waitMs > 0 ? MAXDWORD : 0;
-        timeouts.ReadTotalTimeoutConstant = DWORD(qMax(waitMs, 0));
-        timeouts.WriteTotalTimeoutMultiplier = 0;
-        timeouts.WriteTotalTimeoutConstant = 0;
+        timeouts.ReadIntervalTimeout = interval;
+        timeouts.ReadTotalTimeoutConstant = total;
         if (!SetCommTimeouts(handle, &timeouts))
             return false;
-        readWaitMs = waitMs;
+        readInterval = interval;
+        readTotal = total;
+        timeoutsKnown = true;
         return true;
+    }
+
+    // MAXDWORD as the interval alone: whatever is there, at once.
+    bool readAvailable(QByteArray &data, qint64 maxBytes)
+    {
+        return setReadTimeouts(MAXDWORD, 0) && readInto(data, maxBytes);
+    }
+
+    // One byte, waiting for it up to the total timeout. Windows' own
+    // "return on the first byte" timeouts (MAXDWORD in the interval and the
+    // multiplier) end only at the total under Wine, which would stretch every
+    // answer to the whole wait; a plain one-byte read means the same
+    // everywhere.
+    bool readFirstByte(QByteArray &data, int waitMs)
+    {
+        return setReadTimeouts(0, DWORD(waitMs)) && readInto(data, 1);
+    }
+
+    bool readInto(QByteArray &data, qint64 maxBytes)
+    {
+        const qsizetype before = data.size();
+        data.resize(before + qsizetype(qMin<qint64>(maxBytes, 65536)));
+        DWORD got = 0;
+        const bool read =
+            ReadFile(handle, data.data() + before, DWORD(data.size() - before), &got, nullptr) != 0;
+        data.truncate(before + qsizetype(got));
+        return read;
     }
 };
 
@@ -92,7 +117,7 @@ bool SerialDevice::open(const QString &path)
     close();
     port->lineFailed = false;
     port->lastError = 0;
-    port->readWaitMs = -1;
+    port->timeoutsKnown = false;
     const HANDLE handle =
         CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
                     0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -101,7 +126,7 @@ bool SerialDevice::open(const QString &path)
         return false;
     }
     port->handle = handle;
-    if (!setLine(handle) || !port->setReadWait(0)) {
+    if (!setLine(handle) || !port->setReadTimeouts(MAXDWORD, 0)) {
         port->lastError = GetLastError();
         close();
         return false;
@@ -139,19 +164,19 @@ QString SerialDevice::errorString() const
 
 QByteArray SerialDevice::read(qint64 maxBytes, int waitMs)
 {
+    QByteArray data;
     if (port->lineFailed || !isOpen() || maxBytes <= 0)
-        return QByteArray();
-    if (!port->setReadWait(waitMs)) {
+        return data;
+    bool read = port->readAvailable(data, maxBytes);
+    if (read && data.isEmpty() && waitMs > 0) {
+        read = port->readFirstByte(data, waitMs);
+        if (read && !data.isEmpty() && maxBytes > 1)
+            read = port->readAvailable(data, maxBytes - 1);
+    }
+    if (!read) {
         port->fail();
         return QByteArray();
     }
-    QByteArray data(int(qMin<qint64>(maxBytes, 65536)), Qt::Uninitialized);
-    DWORD got = 0;
-    if (!ReadFile(port->handle, data.data(), DWORD(data.size()), &got, nullptr)) {
-        port->fail();
-        return QByteArray();
-    }
-    data.truncate(int(got));
     return data;
 }
 
