@@ -9,7 +9,8 @@
 # Prints the prefix's path as its last line.
 set -euo pipefail
 
-cache_root=$1
+mkdir -p "$1"
+cache_root=$(cd "$1" && pwd)
 jobs=${2:-2}
 here=$(cd "$(dirname "$0")" && pwd)
 # Raised whenever the flags below change, so that an older prefix is not taken.

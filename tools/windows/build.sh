@@ -23,15 +23,11 @@ echo "Windows dependencies: $prefix ($(du -sh "$prefix" | cut -f1))"
 export RATEBOARD_WINDOWS_DEPS=$prefix
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-if [ ! -f "$windows_build/build.ninja" ] ||
-   ! grep -q "^CMAKE_PREFIX_PATH:.*=$prefix\$" "$windows_build/CMakeCache.txt"; then
-    cmake -S "$source_dir" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
-        -DCMAKE_PREFIX_PATH="$prefix" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-        -DRATEBOARD_HOST_ICONPAINTER="$(cd "$host_build" && pwd)/tools/iconpainter/iconpainter" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$prefix" \
-        -DRATEBOARD_WINDOWS_DEPS="$prefix"
-fi
+cmake -S "$source_dir" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    -DRATEBOARD_HOST_ICONPAINTER="$(cd "$host_build" && pwd)/tools/iconpainter/iconpainter" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-suite.sh;$prefix" > /dev/null
 cmake --build "$windows_build" -j "$jobs" --target rateboard rateboard-cli rateboard_translations
 "$here/make-dist.sh" "$windows_build" "$prefix"

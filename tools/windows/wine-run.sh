@@ -4,9 +4,9 @@
 #
 #   wine-run.sh DEPS_PREFIX PROGRAM [ARGUMENTS...]
 #
-# CMake puts it before every suite of the Windows build
-# (CMAKE_CROSSCOMPILING_EMULATOR). The Wine prefix is WINEPREFIX, by default
-# one of the build's own beside the dependencies.
+# The suites run through it (wine-suite.sh). The Wine prefix is WINEPREFIX,
+# by default one beside the dependencies. Wine does not hand variables
+# named QT_... to Windows programs; they go into the prefix's HKCU\Environment.
 set -eu
 prefix=$1
 shift
@@ -15,5 +15,4 @@ export WINEPREFIX="${WINEPREFIX:-$(dirname "$prefix")/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="Z:$prefix/bin;Z:$gcc_dir;Z:/usr/x86_64-w64-mingw32/lib"
-export QT_PLUGIN_PATH="Z:$prefix/plugins"
 exec wine "$@"
