@@ -25,6 +25,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_build/CMakeCach
 work=$(mktemp -d "${TMPDIR:-/tmp}/rateboard-windows.XXXXXX")
 export WINEPREFIX
 export WINEDEBUG=-all
+# Wine takes the programs' arguments and file names in the Unix locale's
+# encoding; without one of UTF-8 a Cyrillic name would not arrive whole.
+export LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 passed=0
 failed=0
@@ -164,6 +167,25 @@ import -window root "$windows_build/panel-under-wine.png" 2>/dev/null
 wine taskkill /IM rateboard.exe /F >/dev/null 2>&1
 wait "$panel" 2>/dev/null
 stop_tap
+
+# Non-ASCII names and UTF-8 on the console: a folder named in Cyrillic is
+# found, and its name comes back in an error as UTF-8. The lines on Windows
+# end in CR LF.
+cyrillic="$work/Касса"
+configure "$cyrillic" COM5
+"$host_build/rateboard-cli" --config "$cyrillic" rates > "$work/rates-linux.csv"
+rates_match() {
+    wine "$dist/bin/rateboard-cli.exe" --config "$(windows_path "$cyrillic")" rates \
+        > "$work/rates-windows.csv" &&
+        tr -d '\r' < "$work/rates-windows.csv" | cmp - "$work/rates-linux.csv"
+}
+check "rateboard-cli.exe reads a folder named in Cyrillic" rates_match
+named_in_utf8() {
+    wine "$dist/bin/rateboard-cli.exe" --config "$(windows_path "$work/Нет")" rates \
+        2> "$work/missing.txt"
+    grep -q 'Нет' "$work/missing.txt"
+}
+check "rateboard-cli.exe writes a Cyrillic name as UTF-8" named_in_utf8
 
 # 3. The installer.
 installed="$WINEPREFIX/drive_c/Program Files/Rateboard"
