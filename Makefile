@@ -88,7 +88,7 @@ windows: deps $(BUILD)/build.ninja
 # The Windows suites under Wine, then the programs end to end: on a COM port
 # mapped to the simulator's pseudo-terminal, installed and uninstalled.
 test-windows: windows
-	cmake --build $(BUILD) -j $(JOBS) --target rateboard-sim
+	cmake --build $(BUILD) -j $(JOBS) --target rateboard-sim rateboard-cli
 	./tools/windows/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 clean:
