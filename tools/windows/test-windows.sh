@@ -200,11 +200,24 @@ check "  ... the uninstaller, registered" wine reg query "$uninstall_key" /v Uni
 
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 rm -rf "$appdata/rateboard"
+configure "$appdata/rateboard" COM5
 wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Exchange Rates.lnk' \
     > "$work/start.log" 2>&1
 check "the Start-menu panel works in %APPDATA%\\rateboard" \
     wait_for 600 test -e "$appdata/rateboard/rateboard.lock"
+
+# The folder's lock: refused while the panel runs; once the panel is gone
+# without letting go, its lock is taken over.
+set_rate() {
+    wine "$installed/bin/rateboard-cli.exe" --config "C:\\users\\$(id -un)\\AppData\\Roaming\\rateboard" \
+        set-rate USD 41,30 41,90 > "$work/set-rate.txt" 2>&1
+}
+refused_while_held() { set_rate; [ $? -eq 4 ]; }
+check "rateboard-cli.exe is refused the folder the panel holds (exit code 4)" refused_while_held
 wine taskkill /IM rateboard.exe /F >/dev/null 2>&1
+wineserver -w 2>/dev/null
+taken_over() { set_rate && grep -q 'no longer runs, was taken over' "$work/set-rate.txt"; }
+check "  ... and takes the lock over once the panel is gone" taken_over
 wineserver -w 2>/dev/null
 
 # The uninstaller runs from a copy of itself and returns at once; the copy
