@@ -470,6 +470,11 @@ void MqttClient::housekeeping()
         dispatch();
         return;
     }
+    // Windows tells a refused connection only as an exception on the
+    // socket, which no read notification brings; the look at the socket's
+    // state finds it within a second.
+    if (!accepted && readNotifier && connectFailed())
+        return;
     if (readNotifier)
         afterLoop(mosquitto_loop_misc(handle));
 }

@@ -20,6 +20,9 @@ QString messageOf(DWORD code)
     QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
                                  : QStringLiteral("Windows error %1").arg(code);
     LocalFree(text);
+    // Said inside a sentence of the program's own, like strerror's texts.
+    if (message.endsWith(u'.'))
+        message.chop(1);
     return message;
 }
 

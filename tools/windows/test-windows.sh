@@ -187,6 +187,30 @@ named_in_utf8() {
 }
 check "rateboard-cli.exe writes a Cyrillic name as UTF-8" named_in_utf8
 
+# The credentials file's check: a file that other accounts may read is
+# refused before any connection; the owner's own file passes, and the
+# connection to a port where nobody listens is refused at once.
+office=$work/office
+mkdir -p "$office"
+printf '[Office]\nbroker=mqtts://127.0.0.1:1\ncredentials=office.cred\n' > "$office/main.ini"
+printf 'head:secret\n' > "$office/office.cred"
+offices() {
+    wine "$dist/bin/rateboard-cli.exe" --config "$(windows_path "$office")" offices \
+        > "$work/offices.txt" 2>&1
+}
+credentials_refused() {
+    chmod 644 "$office/office.cred"
+    offices
+    [ $? -eq 3 ] && grep -q 'may be read by other accounts' "$work/offices.txt"
+}
+check "rateboard-cli.exe refuses a credentials file that others may read" credentials_refused
+credentials_taken() {
+    chmod 600 "$office/office.cred"
+    offices
+    [ $? -eq 5 ] && grep -q 'Connection refused' "$work/offices.txt"
+}
+check "  ... takes the owner's own, and hears the broker's port refuse" credentials_taken
+
 # 3. The installer.
 installed="$WINEPREFIX/drive_c/Program Files/Rateboard"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
