@@ -163,6 +163,8 @@ panel_sent() {
 same_start() { cmp -n "$(stat -c %s "$work/linux.rec")" "$work/panel.rec" "$work/linux.rec"; }
 check "the panel's Send puts as many bytes on COM5 as the Linux CLI" panel_sent
 check "  ... byte for byte" same_start
+journal_has_rates() { grep -q 'RATE USD buy 41,25 sell 41,80' "$work/windows/journal/"*.log; }
+check "the sends are in the journal" journal_has_rates
 import -window root "$windows_build/panel-under-wine.png" 2>/dev/null
 wine taskkill /IM rateboard.exe /F >/dev/null 2>&1
 wait "$panel" 2>/dev/null
