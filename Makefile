@@ -18,8 +18,16 @@ PACKAGING_PACKAGES = dpkg-dev file lintian desktop-file-utils appstream
 PACKAGES += $(PACKAGING_PACKAGES)
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 FUZZ_PACKAGES = clang libclang-rt-dev
+# The Windows build: MinGW-w64 cross compilers, Wine to run what they make,
+# NSIS for the installer, dpkg-dev for fetching Debian's source packages of
+# the dependencies, Xvfb and ImageMagick to look at the windows under Wine.
+WINDOWS_BUILD ?= build-windows
+# Keyed by the dependencies' versions inside (see tools/windows/build-deps.sh).
+WINDOWS_CACHE ?= $(HOME)/.cache/rateboard-windows
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
+                   wine wine64 nsis dpkg-dev xvfb xauth xdotool imagemagick
 
-.PHONY: all deps build run test test-sanitize fuzz bench bench-settings clean
+.PHONY: all deps build run test test-sanitize fuzz bench bench-settings clean windows test-windows
 
 all: build
 
@@ -70,5 +78,19 @@ bench: build
 bench-settings: build
 	cmake --build $(BUILD) --target bench-settings
 
+# rateboard.exe and rateboard-cli.exe in $(WINDOWS_BUILD)/, the folder
+# $(WINDOWS_BUILD)/dist/ that runs on its own, and the installer
+# $(WINDOWS_BUILD)/rateboard-setup-<version>.exe. The first run cross-builds
+# Qt, OpenSSL and libmosquitto into $(WINDOWS_CACHE); later ones reuse them.
+windows: deps $(BUILD)/build.ninja
+	@./tools/install-deps.sh $(PACKAGES) $(WINDOWS_PACKAGES)
+	./tools/windows/build.sh $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_CACHE) $(JOBS)
+
+# The Windows suites under Wine, then the programs end to end: on a COM port
+# mapped to the simulator's pseudo-terminal, installed and uninstalled.
+test-windows: windows
+	cmake --build $(BUILD) -j $(JOBS) --target rateboard-sim rateboard-cli
+	./tools/windows/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/NativeWindowEvents.h"
 #include "app/OperatorStatus.h"
 #include "app/StatusTexts.h"
 #include "app/UsbAdapterWatcher.h"
@@ -44,16 +45,6 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
-
-#include <algorithm>
-
-// dbt.h uses the types windows.h declares and does not include it itself,
-// hence the blocks of their own, which the include sorting keeps in order.
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <dbt.h>
-#endif
 
 namespace {
 
@@ -153,7 +144,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 
     usbWatcher = new UsbAdapterWatcher(this);
     connect(usbWatcher, &UsbAdapterWatcher::adapterChanged, this, &MainForm::usbArrived);
-    registerForUsbNotifications();
+    NativeWindowEvents::registerForDeviceChanges(this);
 }
 
 MainForm::~MainForm() = default;
@@ -312,36 +303,8 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 bool MainForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-#ifdef Q_OS_WIN
-    if (eventType == "windows_generic_MSG") {
-        const auto *msg = static_cast<const MSG *>(message);
-        std::optional<quint32> broadcastDeviceType;
-        if (msg->message == WM_DEVICECHANGE && msg->lParam != 0)
-            broadcastDeviceType =
-                reinterpret_cast<const DEV_BROADCAST_HDR *>(msg->lParam)->dbch_devicetype;
-        if (usbWatcher->handleNativeMessage(msg->message, msg->wParam, broadcastDeviceType)) {
-            *result = 0;
-            return true;
-        }
-    }
-#endif
-    return QMainWindow::nativeEvent(eventType, message, result);
-}
-
-void MainForm::registerForUsbNotifications()
-{
-#ifdef Q_OS_WIN
-    // The USB device interface class; the result is not checked because the
-    // settings dialog's refresh button still works without notifications.
-    static const GUID usbDeviceInterface = {
-        0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-    DEV_BROADCAST_DEVICEINTERFACE filter = {};
-    filter.dbcc_size = sizeof(filter);
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = usbDeviceInterface;
-    RegisterDeviceNotification(reinterpret_cast<HANDLE>(winId()), &filter,
-                               DEVICE_NOTIFY_WINDOW_HANDLE);
-#endif
+    return NativeWindowEvents::handle(usbWatcher, eventType, message, result) ||
+           QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainForm::changeEvent(QEvent *event)

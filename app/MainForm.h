@@ -61,7 +61,6 @@ private slots:
 private:
     void setIcons();
     void setupRatesTable();
-    void registerForUsbNotifications();
     void setupStatus();
     // Keeps the whole frame on the screen the window is on.
     void keepOnScreen();

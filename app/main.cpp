@@ -1,3 +1,4 @@
+#include "app/ConfigHome.h"
 #include "app/HeadOfficeWindow.h"
 #include "app/MainForm.h"
 #include "app/Translations.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <memory>
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     const WorkingFolder::Choice choice = WorkingFolder::choose(
         arguments, QDir::currentPath(),
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        userConfigHome());
     const WorkingFolder::Entry entry = choice.request == WorkingFolder::Request::Run
                                            ? WorkingFolder::enter(choice)
                                            : WorkingFolder::Entry::Entered;

@@ -1,18 +1,19 @@
 #include "cli/CliRun.h"
 
+#include "cli/ConsoleText.h"
 #include "cli/ExitCode.h"
 
 CliRun::CliRun(std::FILE *out, std::FILE *err) : out(out), err(err) {}
 
 void CliRun::say(const QString &line)
 {
-    std::fprintf(out, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(out, "%s\n", ConsoleText::encode(line).constData());
     std::fflush(out);
 }
 
 void CliRun::complain(const QString &text)
 {
-    std::fprintf(err, "rateboard-cli: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(err, "rateboard-cli: %s\n", ConsoleText::encode(text).constData());
     std::fflush(err);
 }
 

@@ -2,12 +2,11 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // Turns SIGINT and SIGTERM into a Qt signal, so that a program running an
 // event loop ends it cleanly (files written, broker told goodbye) instead of
 // dying in the middle of a write. The handler only writes a byte to a pipe;
-// everything else happens on the event loop.
+// everything else happens on the event loop. On Windows the console's
+// Ctrl+C, Ctrl+Break and close events stand for them.
 class StopSignals : public QObject
 {
     Q_OBJECT
@@ -23,8 +22,5 @@ signals:
     void stopRequested(int signalNumber);
 
 private:
-    void readPipe();
-
-    QSocketNotifier *notifier = nullptr;
     bool armed = false;
 };

@@ -209,13 +209,17 @@ ConfigLock::Leftover ConfigLock::clearLeftover(const QString &candidate)
         return Leftover::Stuck;
     }
 #else
-    // Elsewhere a live owner keeps the file open, which keeps it from being
-    // removed; a lock naming a process that ended is Qt's own to take over.
+    // Elsewhere a live owner keeps the file open without letting others
+    // delete it, on this computer or over a network share: a removal that
+    // works shows an owner that no longer runs, and is told like on Linux
+    // (Qt would take the lock over without a word). An unreadable file may
+    // still be in the making.
     const Owner owner = ownerIn(contentsOf(candidate));
     const QDateTime changed = QFileInfo(candidate).lastModified();
-    if (!QFileInfo::exists(candidate) || owner.readable)
+    if (!QFileInfo::exists(candidate))
         return Leftover::None;
-    if (qAbs(changed.msecsTo(QDateTime::currentDateTime())) <= UnreadableGraceMs)
+    if (!owner.readable &&
+        qAbs(changed.msecsTo(QDateTime::currentDateTime())) <= UnreadableGraceMs)
         return Leftover::Young;
     if (!QFile::remove(candidate))
         return Leftover::None;

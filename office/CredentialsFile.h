@@ -25,4 +25,11 @@ public:
     // read or write; otherwise the result is false and `problem` says why
     // (never with the file's content), and `credentials` are left as they were.
     static bool read(const QString &path, Credentials &credentials, QString &problem);
+
+private:
+    // The whole file, once it is known to be a regular file of at most
+    // MaxBytes that belongs to the user the program runs as and that no other
+    // user may read; each system checks that its own way
+    // (CredentialsFile_unix.cpp, CredentialsFile_win.cpp).
+    static bool readOwnFile(const QString &path, QByteArray &content, QString &problem);
 };

@@ -2,6 +2,7 @@
 
 #include "office/OfficeLogging.h"
 #include "office/OfficeMessageHeader.h"
+#include "office/SocketSystem.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -13,22 +14,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Where Debian keeps the system's trusted CAs, hashed for OpenSSL.
-const char *const SystemCaPath = "/etc/ssl/certs";
 constexpr int AtLeastOnce = 1;
 // The most an MQTT 5 client may have awaiting acknowledgement.
 constexpr int MaxInFlight = 65535;
@@ -42,38 +36,6 @@ constexpr int PacketsPerCall = 1;
 // program was busy is read in one go, so that a burst is seen whole (and
 // only its newest message acted on), but a flood still lets other events in.
 constexpr int ReadsPerNotification = 512;
-
-bool hasDataWaiting(int socket)
-{
-    pollfd entry = {socket, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
-}
-
-bool isAddressLiteral(const QByteArray &host)
-{
-    in6_addr address = {};
-    return ::inet_pton(AF_INET, host.constData(), &address) == 1 ||
-           ::inet_pton(AF_INET6, host.constData(), &address) == 1;
-}
-
-QStringList addressesOf(const addrinfo *found)
-{
-    QStringList addresses;
-    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
-        const void *address = nullptr;
-        if (entry->ai_family == AF_INET)
-            address = &reinterpret_cast<const sockaddr_in *>(entry->ai_addr)->sin_addr;
-        else if (entry->ai_family == AF_INET6)
-            address = &reinterpret_cast<const sockaddr_in6 *>(entry->ai_addr)->sin6_addr;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (address && ::inet_ntop(entry->ai_family, address, text, sizeof text)) {
-            const QString shown = QString::fromLatin1(text);
-            if (!addresses.contains(shown))
-                addresses << shown;
-        }
-    }
-    return addresses;
-}
 
 static_assert(MqttClient::MaxPacketBytes > MaxOfficeMessageBytes,
               "a packet must hold the largest office message");
@@ -124,20 +86,8 @@ void resolveOnOwnThread(const QString &host, HostAnswer answer)
     const QByteArray name = host.toUtf8();
     try {
         std::thread([name, answer] {
-            addrinfo hints = {};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            hints.ai_flags = AI_ADDRCONFIG;
-            addrinfo *found = nullptr;
-            const int result = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
-            const QString problem =
-                result == 0 ? QString()
-                : result == EAI_SYSTEM ? QString::fromLocal8Bit(std::strerror(errno))
-                                       : QString::fromLocal8Bit(::gai_strerror(result));
-            const QStringList addresses = addressesOf(found);
-            if (found)
-                ::freeaddrinfo(found);
-            answer(addresses, problem);
+            const HostLookup lookup = lookUpHost(name);
+            answer(lookup.addresses, lookup.problem);
         }).detach();
     } catch (const std::system_error &error) {
         answer(QStringList(), QString::fromLocal8Bit(error.what()));
@@ -298,13 +248,13 @@ bool MqttClient::setUpTls(QString &problem)
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     const QByteArray caFile = QFile::encodeName(endpoint.caFile);
     const bool trusted = endpoint.caFile.isEmpty()
-                             ? SSL_CTX_load_verify_locations(context, nullptr, SystemCaPath) == 1
+                             ? trustSystemAuthorities(context)
                              : SSL_CTX_load_verify_locations(context, caFile.constData(), nullptr) == 1;
     if (!trusted) {
         ERR_clear_error();
         problem = endpoint.caFile.isEmpty()
                       ? tr("The system's CA certificates in %1 cannot be used.")
-                            .arg(QLatin1String(SystemCaPath))
+                            .arg(systemAuthoritiesPlace())
                       : tr("The CA file \"%1\" cannot be used.").arg(endpoint.caFile);
         return false;
     }
@@ -471,7 +421,7 @@ void MqttClient::readable()
         return;
     int result = mosquitto_loop_read(handle, PacketsPerCall);
     for (int reads = 1; result == MOSQ_ERR_SUCCESS && refusal.isEmpty() &&
-                        reads < ReadsPerNotification && hasDataWaiting(mosquitto_socket(handle));
+                        reads < ReadsPerNotification && socketHasData(mosquitto_socket(handle));
          ++reads)
         result = mosquitto_loop_read(handle, PacketsPerCall);
     afterLoop(result);
@@ -492,19 +442,16 @@ bool MqttClient::connectFailed()
     // connection for "nothing to read yet" and would keep the socket (and
     // this notifier) busy until the wait for acceptance runs out. A peek
     // tells a broken connection from data without taking the data.
-    const int socket = mosquitto_socket(handle);
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-        lose(QString::fromLocal8Bit(std::strerror(error)));
-    } else {
-        char byte = 0;
-        const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (peeked > 0 ||
-            (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
-            return false;
-        lose(peeked == 0 ? tr("the connection to the broker was refused or closed")
-                         : QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason;
+    switch (pendingSocketState(mosquitto_socket(handle), reason)) {
+    case PendingSocket::Waiting:
+        return false;
+    case PendingSocket::Closed:
+        lose(tr("the connection to the broker was refused or closed"));
+        break;
+    case PendingSocket::Failed:
+        lose(reason);
+        break;
     }
     dispatch();
     return true;
@@ -523,6 +470,11 @@ void MqttClient::housekeeping()
         dispatch();
         return;
     }
+    // Windows tells a refused connection only as an exception on the
+    // socket, which no read notification brings; the look at the socket's
+    // state finds it within a second.
+    if (!accepted && readNotifier && connectFailed())
+        return;
     if (readNotifier)
         afterLoop(mosquitto_loop_misc(handle));
 }

@@ -3,6 +3,7 @@
 #include "log/LogModel.h"
 #include "log/LoggingCategories.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/SerialDevice.h"
 #include "protocol/SerialPortPath.h"
 
 #include <QCoreApplication>
@@ -42,11 +43,6 @@ QString linkText(const char *text)
     return QCoreApplication::translate("DataSender", text);
 }
 
-bool isLineError(QSerialPort::SerialPortError error)
-{
-    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
-}
-
 void warnOperator(const QString &title, const QString &text)
 {
     qCWarning(lcProtocol).noquote() << title << "-" << text;
@@ -54,13 +50,8 @@ void warnOperator(const QString &title, const QString &text)
 
 } // namespace
 
-SerialLink::SerialLink() : serialPort(std::make_unique<QSerialPort>()), errorReporter(warnOperator)
+SerialLink::SerialLink() : serialPort(std::make_unique<SerialDevice>()), errorReporter(warnOperator)
 {
-    serialPort->setBaudRate(QSerialPort::Baud9600);
-    serialPort->setDataBits(QSerialPort::Data8);
-    serialPort->setParity(QSerialPort::NoParity);
-    serialPort->setStopBits(QSerialPort::OneStop);
-    serialPort->setFlowControl(QSerialPort::NoFlowControl);
 }
 
 SerialLink::~SerialLink() = default;
@@ -74,12 +65,10 @@ bool SerialLink::open(const QString &name)
         return false;
     }
     portName = name;
-    serialPort->setPortName(serialPortPath(portName));
-    clearPortError();
     lineLost = false;
     lostInOperation = false;
     strayBytes = 0;
-    if (serialPort->open(QIODevice::ReadWrite)) {
+    if (serialPort->open(serialPortPath(portName))) {
         // Busy before the entry, whose event processing may bring requests.
         setBusy(true);
         listenBeforeFirstRequest();
@@ -92,14 +81,12 @@ bool SerialLink::open(const QString &name)
     if (quiet) {
         qCDebug(lcProtocol).noquote()
             << "port" << portName << "not opened:" << serialPort->errorString();
-        serialPort->clearError();
         return false;
     }
 
     const QString logText =
         linkText(QT_TRANSLATE_NOOP("DataSender", "Port open error: %1")).arg(portName);
-    const QString advice = openFailureAdvice(serialPort->error());
-    clearPortError();
+    const QString advice = openFailureAdvice(serialPort->openFailure());
     errorReporter(linkText(QT_TRANSLATE_NOOP("DataSender", "Error")),
                   logText + QLatin1Char('\n') + advice);
     LogModel *log = LogModel::instance();
@@ -108,17 +95,17 @@ bool SerialLink::open(const QString &name)
     return false;
 }
 
-QString SerialLink::openFailureAdvice(QSerialPort::SerialPortError error) const
+QString SerialLink::openFailureAdvice(SerialDevice::OpenFailure failure) const
 {
     // Always the next step beside the system's reason: a bare "No such file
     // or directory" leaves the operator where he was.
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+    switch (failure) {
+    case SerialDevice::OpenFailure::NotFound:
         return linkText(QT_TRANSLATE_NOOP("DataSender",
                                           "There is no port %1 on this computer. Plug the "
                                           "adapter in, or %2."))
             .arg(portName, portChoice());
-    case QSerialPort::PermissionError:
+    case SerialDevice::OpenFailure::AccessDenied:
         return serialPort->errorString() + QLatin1Char('\n') +
                linkText(QT_TRANSLATE_NOOP(
                    "DataSender",
@@ -196,15 +183,17 @@ bool SerialLink::waitForQuietLine()
             qCDebug(lcLine) << "no quiet line to ask again on" << heard.toHex();
             return false;
         }
-        if (serialPort->waitForReadyRead(int(QuietMs - sinceByte.elapsed()))) {
-            heard.append(serialPort->readAll());
-            sinceByte.start();
-        } else if (isLineError(serialPort->error())) {
+        const QByteArray arrived =
+            serialPort->read(MaxStaleBytes - heard.size(), int(QuietMs - sinceByte.elapsed()));
+        if (serialPort->failed()) {
             loseLine();
             return false;
         }
+        if (!arrived.isEmpty()) {
+            heard.append(arrived);
+            sinceByte.start();
+        }
     }
-    clearPortError();
     if (!heard.isEmpty())
         qCDebug(lcLine) << "dropped before asking again" << heard.toHex();
     return true;
@@ -217,11 +206,10 @@ bool SerialLink::lineUsable()
         return false;
     }
     // An error may have arrived while log entries let events run.
-    if (isLineError(serialPort->error())) {
+    if (serialPort->failed()) {
         loseLine();
         return false;
     }
-    clearPortError();
     return true;
 }
 
@@ -230,14 +218,17 @@ bool SerialLink::dropStaleInput()
     // An answer that came after its request's wait (a slow board, the tail of
     // a split answer) would otherwise be read as the next board's answer. The
     // poll fetches what is still in the system's buffer as well.
-    QByteArray stale = serialPort->readAll();
-    while (stale.size() < MaxStaleBytes && serialPort->waitForReadyRead(0))
-        stale.append(serialPort->readAll());
-    if (isLineError(serialPort->error())) {
+    QByteArray stale;
+    while (stale.size() < MaxStaleBytes) {
+        const QByteArray piece = serialPort->read(MaxStaleBytes - stale.size(), 0);
+        if (piece.isEmpty())
+            break;
+        stale.append(piece);
+    }
+    if (serialPort->failed()) {
         loseLine();
         return false;
     }
-    clearPortError();
     // Every answer was read whole (see collectAnswer), so what lies here came
     // while no board was asked: the line is noisy, or a board answered after
     // its wait; either way what a request gets back may not be its answer.
@@ -255,12 +246,10 @@ void SerialLink::listenBeforeFirstRequest()
     stopwatch.start();
     for (qint64 remaining = OpeningQuietMs; remaining > 0 && heard.size() < MaxStaleBytes;
          remaining = OpeningQuietMs - stopwatch.elapsed()) {
-        if (serialPort->waitForReadyRead(int(remaining)))
-            heard.append(serialPort->readAll());
-        else if (isLineError(serialPort->error()))
+        heard.append(serialPort->read(MaxStaleBytes - heard.size(), int(remaining)));
+        if (serialPort->failed())
             return loseLine();
     }
-    clearPortError();
     if (!heard.isEmpty()) {
         strayBytes += heard.size();
         qCDebug(lcLine) << "heard before the first request" << heard.toHex();
@@ -280,26 +269,12 @@ void SerialLink::reportNoise()
 
 bool SerialLink::writeRequest(const QByteArray &request)
 {
-    serialPort->flush();
-    if (serialPort->write(request) != request.size()) {
+    // A request that does not leave within the wait means the line is gone
+    // as surely as a failed write does.
+    if (!serialPort->write(request, WriteWaitMs)) {
         loseLine();
         return false;
     }
-
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    while (serialPort->bytesToWrite() > 0) {
-        const qint64 remaining = WriteWaitMs - stopwatch.elapsed();
-        if (remaining <= 0) {
-            loseLine();
-            return false;
-        }
-        if (!serialPort->waitForBytesWritten(int(remaining)) && isLineError(serialPort->error())) {
-            loseLine();
-            return false;
-        }
-    }
-    clearPortError();
     return true;
 }
 
@@ -314,10 +289,14 @@ QByteArray SerialLink::collectAnswer()
         // does not wait on the line for the next request.
         if (received.size() > AnswerEnoughBytes && !answerPieceOpen(received))
             break;
-        const qint64 available = serialPort->bytesAvailable();
-        if (available > 0) {
-            received.append(serialPort->read(qMin(available, MaxReadBytes)));
+        const QByteArray piece = serialPort->read(MaxReadBytes, 0);
+        if (!piece.isEmpty()) {
+            received.append(piece);
             continue;
+        }
+        if (serialPort->failed()) {
+            loseLine();
+            break;
         }
         const qint64 remaining = AnswerWaitMs + 1 - stopwatch.elapsed();
         if (remaining <= 0) {
@@ -325,13 +304,7 @@ QByteArray SerialLink::collectAnswer()
             waitRanOut = true;
             break;
         }
-        if (!serialPort->waitForReadyRead(int(remaining))) {
-            if (isLineError(serialPort->error())) {
-                loseLine();
-                break;
-            }
-            clearPortError();
-        }
+        received.append(serialPort->read(MaxReadBytes, int(remaining)));
     }
     return received;
 }
@@ -341,13 +314,12 @@ void SerialLink::loseLine()
     // The system's text is often a stale errno ("Inappropriate ioctl for
     // device" for a vanished pseudo-terminal), so the operator gets a plain
     // statement and the diagnostic keeps what the port said.
-    qCWarning(lcProtocol) << "line lost:" << serialPort->error() << serialPort->errorString();
+    qCWarning(lcProtocol) << "line lost:" << serialPort->errorString();
     // Closed at once: a vanished device keeps the port's read notifier
     // firing, and the try's log entry lets events run. The operator hears of
     // the loss after that entry, when the operation closes the port, so the
     // log reads in the order things happened.
     serialPort->close();
-    clearPortError();
     lineLost = true;
     lostInOperation = true;
 }
@@ -376,14 +348,6 @@ QString SerialLink::portChoice() const
         return portChoiceHint;
     return linkText(
         QT_TRANSLATE_NOOP("DataSender", "set the port in main.ini"));
-}
-
-void SerialLink::clearPortError()
-{
-    // The port tells of every clearing by a signal, and a transaction clears
-    // three times or more; most find nothing to clear.
-    if (serialPort->error() != QSerialPort::NoError)
-        serialPort->clearError();
 }
 
 void SerialLink::setErrorReporter(PortErrorReporter reporter)

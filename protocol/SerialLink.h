@@ -1,12 +1,14 @@
 #pragma once
 
+#include "protocol/SerialDevice.h"
+
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
 
 // Shows an operator error (title, text). The protocol library has no widgets,
 // so the application installs one that opens a modal box.
@@ -91,15 +93,14 @@ private:
     bool writeRequest(const QByteArray &request);
     QByteArray collectAnswer();
     void loseLine();
-    void clearPortError();
     void reportLostLine();
     void reportNoise();
     void listenBeforeFirstRequest();
     // The reason an open failed, and what the operator can do about it.
-    QString openFailureAdvice(QSerialPort::SerialPortError error) const;
+    QString openFailureAdvice(SerialDevice::OpenFailure failure) const;
     bool waitForQuietLine();
 
-    std::unique_ptr<QSerialPort> serialPort;
+    std::unique_ptr<SerialDevice> serialPort;
     PortErrorReporter errorReporter;
     QString portChoiceHint;
     // The name the operator gave, for the log; the port itself may be opened

@@ -315,6 +315,14 @@
         <source>The credentials file &quot;%1&quot; belongs to another user (uid %2); only a file of the user the program runs as (uid %3) is used.</source>
         <translation>Файл учётных данных «%1» принадлежит другому пользователю (uid %2); используется только файл пользователя, от имени которого работает программа (uid %3).</translation>
     </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; belongs to another account; only a file of the account the program runs as is used.</source>
+        <translation>Файл учётных данных «%1» принадлежит другой учётной записи; используется только файл учётной записи, от имени которой работает программа.</translation>
+    </message>
+    <message>
+        <source>The credentials file &quot;%1&quot; may be read by other accounts; it holds a password, so only its owner may read it (Properties, Security).</source>
+        <translation>Файл учётных данных «%1» доступен для чтения другим учётным записям; он содержит пароль, поэтому читать его должен только владелец (Свойства, Безопасность).</translation>
+    </message>
 </context>
 <context>
     <name>CurrencyNamesDialog</name>

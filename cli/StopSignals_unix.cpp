@@ -29,8 +29,12 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     if (::sigaction(SIGINT, &action, nullptr) != 0 || ::sigaction(SIGTERM, &action, nullptr) != 0)
         return;
-    notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &StopSignals::readPipe);
+    auto *notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        if (::read(stopPipe[0], &byte, 1) == 1)
+            emit stopRequested(int(byte));
+    });
     armed = true;
 }
 
@@ -43,11 +47,4 @@ StopSignals::~StopSignals()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-}
-
-void StopSignals::readPipe()
-{
-    char byte = 0;
-    if (::read(stopPipe[0], &byte, 1) == 1)
-        emit stopRequested(int(byte));
 }
