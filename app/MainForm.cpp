@@ -2,6 +2,7 @@
 
 #include "app/NativeWindowEvents.h"
 #include "app/OperatorStatus.h"
+#include "app/PanelReference.h"
 #include "app/StatusTexts.h"
 #include "app/UsbAdapterWatcher.h"
 #include "config/SettingsDialog.h"
@@ -108,6 +109,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(operations, &LineOperations::ratesSent, this,
             [this] { setSentRates(settings->sentRates.lastSent()); });
     connect(settings->currencyModel, &QAbstractItemModel::dataChanged, this, &MainForm::autoResize);
+    setupReference();
 
     LogModel::instance()->addItem(LogKind::Info, tr("Programm Started"));
 
@@ -665,6 +667,33 @@ void MainForm::restoreSentRates()
     }
     LogModel::instance()->addItem(LogKind::Info,
                                   tr("The rates table shows the rates last sent again."));
+}
+
+void MainForm::setupReference()
+{
+    reference = new PanelReference(
+        settings,
+        [this](const QList<GuardedRate> &rates) {
+            return rateJumps(settings->sentRates.reference(), rates, settings->rateGuardPercent);
+        },
+        this);
+    // Only an office that set up a reference gets the action, so that the
+    // tool bar of every other one keeps its width.
+    if (!reference->isConfigured())
+        return;
+    auto *take = new QAction(tr("Rates from reference"), this);
+    take->setObjectName(QStringLiteral("actionReference"));
+    take->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    take->setToolTip(tr("Fetch the reference and put its rates into the table (Ctrl+R)"));
+    ui->toolBar->addAction(take);
+    addAction(take);
+    connect(take, &QAction::triggered, reference, &PanelReference::takeByHand);
+    connect(operations, &LineOperations::lineFreeChanged, take, &QAction::setEnabled);
+    connect(reference, &PanelReference::outcome, status, &OperatorStatus::setReferenceNote);
+    connect(reference, &PanelReference::sendWanted, this, [this] {
+        status->setReferenceNote(QString());
+        sendData();
+    });
 }
 
 void MainForm::setPortChoiceHint()

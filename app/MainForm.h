@@ -13,6 +13,7 @@ class DisplayEditFilter;
 class LineOperations;
 class Log;
 class ModeScheduler;
+class PanelReference;
 class OperatorStatus;
 class UnsentRateMarks;
 struct RatesMessage;
@@ -85,6 +86,7 @@ private:
     bool beginOperation(const char *request);
     void endOperation();
     void followHeadOffice();
+    void setupReference();
     void watchBoards();
     void discardTypedRate(qint64 version);
     bool askToApply(const RatesMessage &message);
@@ -103,6 +105,8 @@ private:
     QShortcut *latinSendKey = nullptr;
     UsbAdapterWatcher *usbWatcher = nullptr;
     ModeScheduler *modeScheduler = nullptr;
+    // Rates from the reference of main.ini, by hand (Ctrl+R) or at its times.
+    PanelReference *reference = nullptr;
     // Present while "main.ini" names a head office to follow.
     BranchFollower *follower = nullptr;
     // Gives boards that come back their rates; silentBoards() for the

@@ -68,6 +68,12 @@ void OperatorStatus::setSilentBoards(const QStringList &boards)
     refresh();
 }
 
+void OperatorStatus::setReferenceNote(const QString &note)
+{
+    referenceNote = note;
+    refresh();
+}
+
 QString OperatorStatus::statusText() const
 {
     return lines->text();
@@ -105,6 +111,8 @@ void OperatorStatus::refresh()
         text << transmissionText(*lastMode, now);
     if (!silent.isEmpty())
         text << silentBoardsText(silent);
+    if (!referenceNote.isEmpty())
+        text << referenceNote;
     if (unsent > 0)
         text << unsentRatesText(unsent);
     lines->setText(text.join(QLatin1Char('\n')));

@@ -26,6 +26,9 @@ public:
     void setUnsentCount(int count);
     void setNoBoards(bool none);
     void setSilentBoards(const QStringList &boards);
+    // What the last fetch of the reference at its time of day came to; ""
+    // takes the line away.
+    void setReferenceNote(const QString &note);
 
     // The lines as they read now.
     QString statusText() const;
@@ -51,6 +54,7 @@ private:
     std::optional<TransmissionReport> lastSend;
     std::optional<TransmissionReport> lastMode;
     QStringList silent;
+    QString referenceNote;
     int unsent = 0;
     bool noBoards = false;
 };

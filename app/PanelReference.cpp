@@ -21,14 +21,16 @@ QString dayText(const QDate &date)
 
 PanelReference::PanelReference(SettingsStorage *settings, Guard guard, QWidget *window)
     : QObject(window), settings(settings), guard(std::move(guard)), window(window),
-      update(new ReferenceUpdate(settings->reference, settings->currencyModel, this))
+      update(new ReferenceUpdate(settings->reference, settings->currencyModel, this)),
+      timer(new QTimer(this))
 {
     connect(update, &ReferenceUpdate::ready, this, &PanelReference::arrived);
     connect(update, &ReferenceUpdate::failed, this, &PanelReference::failed);
-    timer.setSingleShot(true);
+    timer->setObjectName(QStringLiteral("referenceTimer"));
+    timer->setSingleShot(true);
     // Minutes late are fine; waking the machine on the millisecond is not.
-    timer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&timer, &QTimer::timeout, this, &PanelReference::due);
+    timer->setTimerType(Qt::VeryCoarseTimer);
+    connect(timer, &QTimer::timeout, this, &PanelReference::due);
     armTimer();
 }
 
@@ -44,7 +46,7 @@ void PanelReference::armTimer()
     if (!next.isValid() || !isConfigured())
         return;
     // Never more than a day away, so the wait fits the timer.
-    timer.start(int(now.msecsTo(next)));
+    timer->start(int(now.msecsTo(next)));
 }
 
 void PanelReference::takeByHand()

@@ -53,6 +53,7 @@ private:
     Guard guard;
     QWidget *window;
     ReferenceUpdate *update;
-    QTimer timer;
+    // To the next time of the day; found by its name in the suites.
+    QTimer *timer;
     bool scheduled = false;
 };

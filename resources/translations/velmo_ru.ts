@@ -1337,6 +1337,14 @@ Send them anyway?</source>
         <source>typed in the panel</source>
         <translation>введены в панели</translation>
     </message>
+    <message>
+        <source>Rates from reference</source>
+        <translation>Курсы из источника</translation>
+    </message>
+    <message>
+        <source>Fetch the reference and put its rates into the table (Ctrl+R)</source>
+        <translation>Загрузить источник и внести его курсы в таблицу (Ctrl+R)</translation>
+    </message>
 </context>
 <context>
     <name>MqttClient</name>
