@@ -143,15 +143,15 @@ QString raiseFileLimit()
 // --swarm FILE CONNECTING: the first line "host port ca", then "branch user password"
 // a line. Prints "ready" once every branch is connected, subscribed and
 // online, then answers publications until it is terminated.
-int runSwarm(const QString &specPath, int connecting)
+int runSwarm(const QString &listPath, int connecting)
 {
     raiseFileLimit();
-    QFile spec(specPath);
-    if (!spec.open(QIODevice::ReadOnly)) {
-        say(QStringLiteral("swarm: cannot read %1").arg(specPath));
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("swarm: cannot read %1").arg(listPath));
         return 1;
     }
-    const QStringList lines = QString::fromUtf8(spec.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList broker = lines.value(0).split(u' ');
     MqttEndpoint endpoint;
     endpoint.host = broker.value(0);
@@ -428,7 +428,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 }
 
 // The swarm's part of the chain, as --swarm reads it.
-bool writeSwarmSpec(const QString &path, const BrokerFixture &broker, const QStringList &names)
+bool writeSwarmList(const QString &path, const BrokerFixture &broker, const QStringList &names)
 {
     QByteArray text = broker.address().toUtf8() + ' ' + QByteArray::number(broker.port()) + ' ' +
                       broker.caFile().toUtf8() + '\n';
@@ -468,15 +468,15 @@ Figures measureChain(const Options &options, int size)
     QProcess swarm;
     swarm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QByteArray said;
-    const QString spec = head.filePath(QStringLiteral("swarm.txt"));
+    const QString swarmList = head.filePath(QStringLiteral("swarm.txt"));
     clock.restart();
     if (!swarmNames.isEmpty()) {
-        if (!writeSwarmSpec(spec, broker, swarmNames)) {
+        if (!writeSwarmList(swarmList, broker, swarmNames)) {
             say(QStringLiteral("  cannot write the swarm's list"));
             return figures;
         }
         swarm.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--swarm"), spec, QString::number(options.connecting)});
+                    {QStringLiteral("--swarm"), swarmList, QString::number(options.connecting)});
         if (!waitFor([&] {
                 said += swarm.readAllStandardOutput();
                 return said.contains("ready") || swarm.state() == QProcess::NotRunning;
