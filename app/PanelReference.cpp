@@ -80,18 +80,9 @@ void PanelReference::failed(const QString &problem)
 
 bool PanelReference::askToTake(const ReferenceRates &rates, const QDate &date)
 {
-    QStringList lines;
-    for (const ReferenceChange &row : rates.rows) {
-        if (row.changes())
-            lines << tr("%1: buy %2 -> %3, sell %4 -> %5")
-                         .arg(row.currency, row.oldBuy, row.buy, row.oldSell, row.sell);
-    }
-    for (const QString &currency : rates.missing)
-        lines << tr("%1: not in the reference; its rates stay as they are").arg(currency);
+    const QStringList lines = referenceChangeLines(rates);
     if (rates.changeCount() == 0) {
-        QMessageBox::information(window, tr("Rates from reference"),
-                                 tr("The rates are those of the reference already.\n\n%1")
-                                     .arg(lines.join(u'\n')));
+        QMessageBox::information(window, tr("Rates from reference"), lines.join(u'\n'));
         return false;
     }
     const QString day = date.isValid() ? tr("The reference of %1 gives:").arg(dayText(date))

@@ -38,15 +38,8 @@ bool ReferenceCommands::fetchBytes(const QString &source, QByteArray &bytes)
 
 void ReferenceCommands::printChanges(const ReferenceRates &rates)
 {
-    for (const ReferenceChange &row : rates.rows) {
-        if (row.changes())
-            run.say(tr("%1: buy %2 -> %3, sell %4 -> %5")
-                        .arg(row.currency, row.oldBuy, row.buy, row.oldSell, row.sell));
-    }
-    for (const QString &currency : rates.missing)
-        run.say(tr("%1: not in the reference; its rates stay as they are").arg(currency));
-    if (rates.changeCount() == 0)
-        run.say(tr("The rates are those of the reference already."));
+    for (const QString &line : referenceChangeLines(rates))
+        run.say(line);
 }
 
 bool ReferenceCommands::passesRateGuard(const ReferenceRates &rates, const QString &source)

@@ -1644,24 +1644,8 @@ Send them anyway?</source>
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
-        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
-    </message>
-    <message>
-        <source>%1: not in the reference; its rates stay as they are</source>
-        <translation>%1: нет в источнике; курсы остаются прежними</translation>
-    </message>
-    <message>
         <source>Rates from reference</source>
         <translation>Курсы из источника</translation>
-    </message>
-    <message>
-        <source>The rates are those of the reference already.
-
-%1</source>
-        <translation>Курсы уже совпадают с источником.
-
-%1</translation>
     </message>
     <message>
         <source>The reference of %1 gives:</source>
@@ -2256,18 +2240,6 @@ offices завершается с кодом 1, если филиал не пр�
     <message>
         <source>%1; nothing was stored</source>
         <translation>%1; ничего не сохранено</translation>
-    </message>
-    <message>
-        <source>%1: buy %2 -&gt; %3, sell %4 -&gt; %5</source>
-        <translation>%1: покупка %2 -&gt; %3, продажа %4 -&gt; %5</translation>
-    </message>
-    <message>
-        <source>%1: not in the reference; its rates stay as they are</source>
-        <translation>%1: нет в источнике; курсы остаются прежними</translation>
-    </message>
-    <message>
-        <source>The rates are those of the reference already.</source>
-        <translation>Курсы уже совпадают с источником.</translation>
     </message>
     <message>
         <source>%1: the sell rate of %2 moves from %3 to %4, more than %5 %</source>
