@@ -1,24 +1,16 @@
 #include "data/UnsentRates.h"
 
-#include <QHash>
+#include "data/SentRates.h"
 
 QList<GuardedRate> sentCounterparts(const QList<GuardedRate> &sent,
                                     const QList<GuardedRate> &now)
 {
-    QHash<QString, QList<const GuardedRate *>> sentByName;
-    for (const GuardedRate &rate : sent)
-        sentByName[rate.name].append(&rate);
-    QHash<QString, int> seen;
+    // The matching is the rate guard's, which sentValues() already does.
+    const QStringList values = sentValues(now, sent);
     QList<GuardedRate> counterparts;
     counterparts.reserve(now.size());
-    for (const GuardedRate &rate : now) {
-        const int occurrence = seen[rate.name]++;
-        const QList<const GuardedRate *> candidates = sentByName.value(rate.name);
-        if (occurrence < candidates.size())
-            counterparts.append(*candidates.at(occurrence));
-        else
-            counterparts.append(GuardedRate{rate.name, QString(), QString()});
-    }
+    for (qsizetype row = 0; row < now.size(); ++row)
+        counterparts.append({now.at(row).name, values.at(2 * row), values.at(2 * row + 1)});
     return counterparts;
 }
 
